@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# One script for the whole project.
+#   ./run.sh test    install what is missing, build both trees, run every test
+#   ./run.sh demo    install, build, and run the demo installation
+#   ./run.sh build   install and build only
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")" && pwd)
+BUILD=$ROOT/build
+JOBS=$(nproc)
+
+# Debian packages the build and the tests need.
+PACKAGES=(cmake ninja-build g++ googletest libgtest-dev
+  gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  libz-mingw-w64-dev wine wine64 xvfb mscompress)
+
+say() { printf '== %s\n' "$*"; }
+
+install_packages() {
+  local missing=() p
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" != 0 ]; then
+    echo "missing Debian packages: ${missing[*]} (run as root, or install them)" >&2
+    exit 1
+  fi
+  say "installing ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+build_all() {
+  say "building (host tree: build/host, Windows tree: build/win)"
+  [ -f "$BUILD/host/build.ninja" ] ||
+    cmake -S "$ROOT" -B "$BUILD/host" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  [ -f "$BUILD/win/build.ninja" ] ||
+    cmake -S "$ROOT" -B "$BUILD/win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" >/dev/null
+  ninja -C "$BUILD/host" >/dev/null
+  ninja -C "$BUILD/win" >/dev/null
+}
+
+# --- Wine: a private prefix, one display and one wineserver for the whole run ---
+
+export WINEPREFIX=$BUILD/wineprefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+SMALL_DRIVE=$BUILD/smalldrive
+XVFB_PID=
+
+start_display() {
+  local fifo=$BUILD/xvfb.display
+  rm -f "$fifo"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  local i
+  for i in $(seq 1 100); do
+    [ -s "$fifo" ] && break
+    sleep 0.1
+  done
+  [ -s "$fifo" ] || { echo "Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=":$(head -n 1 "$fifo")"
+}
+
+# The copy tests' full-disk cases need a drive that fills up: a 64 KiB tmpfs as S:.
+# Mounting needs root; without it those cases skip.
+map_small_drive() {
+  mkdir -p "$SMALL_DRIVE"
+  if ! mountpoint -q "$SMALL_DRIVE"; then
+    mount -t tmpfs -o size=64k lexiloom-small "$SMALL_DRIVE" 2>/dev/null || return 0
+  fi
+  ln -sfn "$SMALL_DRIVE" "$WINEPREFIX/dosdevices/s:"
+}
+
+start_wine() {
+  mkdir -p "$BUILD"
+  start_display
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    say "creating the Wine prefix build/wineprefix"
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -w
+  fi
+  wineserver -p
+  # The first program of a wineserver session starts Wine's resident helpers
+  # (services, explorer); started here with no output, they hold no test's pipes open.
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+  # Windows unmanaged by a window manager (Xvfb has none): otherwise Wine waits two
+  # seconds for one at every window that closes.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+  map_small_drive
+  trap stop_wine EXIT
+}
+
+stop_wine() {
+  wineserver -k 2>/dev/null || true
+  if mountpoint -q "$SMALL_DRIVE" 2>/dev/null; then
+    rm -f "$WINEPREFIX/dosdevices/s:"
+    umount "$SMALL_DRIVE" 2>/dev/null || true
+  fi
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+}
+
+# --- commands ---
+
+# Runs one tree's tests; adds its counts to PASSED and FAILED.
+PASSED=0
+FAILED=0
+run_ctest() {
+  local tree=$1 log=$BUILD/$1-tests.log
+  say "tests of build/$tree"
+  ctest --test-dir "$BUILD/$tree" --output-on-failure -j "$JOBS" >"$log" 2>&1 || true
+  grep -E '^(The following tests FAILED|[[:space:]]+[0-9]+ - )|tests passed' "$log" || true
+  local line total failed
+  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
+  if [ -z "$line" ]; then
+    echo "no test summary for build/$tree; see $log" >&2
+    tail -n 30 "$log" >&2
+    FAILED=$((FAILED + 1))
+    return
+  fi
+  failed=$(echo "$line" | sed -E 's/.* ([0-9]+) tests? failed.*/\1/')
+  total=$(echo "$line" | sed -E 's/.*out of ([0-9]+).*/\1/')
+  [ "$failed" -gt 0 ] && sed -n '/The following tests FAILED/,$p' "$log" >/dev/null
+  PASSED=$((PASSED + total - failed))
+  FAILED=$((FAILED + failed))
+}
+
+cmd_test() {
+  install_packages
+  build_all
+  start_wine
+  run_ctest host
+  run_ctest win
+  echo "tests: $PASSED passed, $FAILED failed"
+  [ "$FAILED" -eq 0 ]
+}
+
+cmd_demo() {
+  install_packages
+  build_all
+  say "built: $(cd "$BUILD/win/bin" && ls ./*.exe | tr '\n' ' ')"
+  echo "The demo installation needs SETUP.EXE, MAIN.EXE, INSTENG.DLL and the demo disks,"
+  echo "which are not built yet; the build above is all there is for now."
+}
+
+case "${1:-}" in
+  test) cmd_test ;;
+  demo) cmd_demo ;;
+  build) install_packages; build_all ;;
+  *) echo "usage: $0 test|demo|build" >&2; exit 2 ;;
+esac

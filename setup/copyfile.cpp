@@ -1,0 +1,143 @@
+// Both copies go through CreateFile rather than OpenFile/LZOpenFile: those keep the
+// path in a 128-byte OFSTRUCT and refuse the longer paths that SETUP may form.
+#include "copyfile.h"
+
+#include <windows.h>
+#include <lzexpand.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "setupglobals.h"
+#include "tempbuf.h"
+
+namespace {
+
+constexpr DWORD kCopyBlock = 8192;
+
+HANDLE OpenSource(const char* path) {
+  return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                     OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+}
+
+// Creates the destination empty (an existing file is emptied).
+HANDLE CreateDestination(const char* path) {
+  return CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_ARCHIVE,
+                     nullptr);
+}
+
+bool WriteWhole(HANDLE out, const char* data, DWORD count) {
+  while (count > 0) {
+    DWORD written = 0;
+    if (!WriteFile(out, data, count, &written, nullptr) || written == 0) return false;
+    data += written;
+    count -= written;
+  }
+  return true;
+}
+
+// Closes the destination; a copy that did not reach it whole is removed, a whole one
+// gets the source's date and time. Returns the copy's result.
+int FinishCopy(HANDLE out, bool whole, const char* source, const char* destination) {
+  if (!CloseHandle(out)) whole = false;
+  if (!whole) {
+    DeleteFileA(destination);
+    return 0;
+  }
+  CopyFileTime(source, destination);
+  return 1;
+}
+
+// The length that an SZDD file's header promises, or -1 when the file is not one.
+int64_t SzddLength(const char* path) {
+  static const unsigned char kMagic[8] = {'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33};
+  unsigned char header[14];
+  DWORD got = 0;
+  HANDLE in = OpenSource(path);
+  if (in == INVALID_HANDLE_VALUE) return -1;
+  const BOOL read = ReadFile(in, header, sizeof header, &got, nullptr);
+  CloseHandle(in);
+  if (!read || got != sizeof header || std::memcmp(header, kMagic, sizeof kMagic) != 0) return -1;
+  return static_cast<int64_t>(header[10]) | static_cast<int64_t>(header[11]) << 8 |
+         static_cast<int64_t>(header[12]) << 16 | static_cast<int64_t>(header[13]) << 24;
+}
+
+}  // namespace
+
+int CopyPlain(const char* source, const char* destination) {
+  SetFileAttributesA(destination, FILE_ATTRIBUTE_ARCHIVE);
+  HANDLE in = OpenSource(source);
+  if (in == INVALID_HANDLE_VALUE) return 0;
+  HANDLE out = CreateDestination(destination);
+  if (out == INVALID_HANDLE_VALUE) {
+    CloseHandle(in);
+    return 0;
+  }
+  TempBuffer buffer(kCopyBlock);
+  bool whole = buffer.ok();
+  while (whole) {
+    DWORD got = 0;
+    if (!ReadFile(in, buffer.get(), kCopyBlock, &got, nullptr) ||
+        !WriteWhole(out, buffer.get(), got)) {
+      whole = false;
+      break;
+    }
+    PumpWaitMessages(WaitDlgWindow);
+    if (got < kCopyBlock) break;
+  }
+  CloseHandle(in);
+  return FinishCopy(out, whole, source, destination);
+}
+
+int CopyExpand(const char* source, const char* destination) {
+  const int64_t promised = SzddLength(source);
+  const HFILE raw = _lopen(source, OF_READ | OF_SHARE_DENY_NONE);
+  if (raw == HFILE_ERROR) return 0;
+  const INT lz = LZInit(raw);
+  if (lz < 0) {
+    _lclose(raw);
+    return 0;
+  }
+  HANDLE out = CreateDestination(destination);
+  if (out == INVALID_HANDLE_VALUE) {
+    LZClose(lz);
+    return 0;
+  }
+  TempBuffer buffer(kCopyBlock);
+  bool whole = buffer.ok();
+  int64_t total = 0;
+  // An SZDD file of an empty file holds no data; Wine's lz32 still yields one stray
+  // byte for it, so there is nothing to read.
+  while (whole && promised != 0) {
+    const INT got = LZRead(lz, buffer.get(), static_cast<INT>(kCopyBlock));
+    if (got < 0 || !WriteWhole(out, buffer.get(), static_cast<DWORD>(got))) {
+      whole = false;
+      break;
+    }
+    total += got;
+    if (got < static_cast<INT>(kCopyBlock)) break;
+  }
+  LZClose(lz);
+  if (promised >= 0 && total != promised) whole = false;
+  return FinishCopy(out, whole, source, destination);
+}
+
+int CopyFileTime(const char* source, const char* destination) {
+  HANDLE from = OpenSource(source);
+  if (from == INVALID_HANDLE_VALUE) return 0;
+  // Setting a time needs only the right to write attributes, which a read-only file
+  // grants too.
+  HANDLE to = CreateFileA(destination, FILE_WRITE_ATTRIBUTES,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, 0, nullptr);
+  if (to == INVALID_HANDLE_VALUE) {
+    CloseHandle(from);
+    return 0;
+  }
+  FILETIME written;
+  const bool set = GetFileTime(from, nullptr, nullptr, &written) &&
+                   SetFileTime(to, nullptr, nullptr, &written);
+  const bool closedFrom = CloseHandle(from);
+  const bool closedTo = CloseHandle(to);
+  return set && closedFrom && closedTo ? 1 : 0;
+}

@@ -1,0 +1,39 @@
+// Files and folders for Win32 tests: a private temporary folder per test, byte-exact
+// reading and writing, and the fixtures that the build makes beside the test programs.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+// A fresh folder under the temporary directory, removed with everything in it
+// (read-only files included) when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  // The folder with a trailing backslash.
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + name; }
+
+ private:
+  std::string path_;
+};
+
+// Removes a folder tree, clearing read-only attributes on the way.
+void RemoveTree(const std::string& path);
+
+bool WriteBytes(const std::string& path, const std::string& bytes);
+// The whole file, or "<missing>" when it cannot be read.
+std::string ReadBytes(const std::string& path);
+bool Exists(const std::string& path);
+
+// The folder of the running test program, with a trailing backslash.
+std::string ProgramDir();
+// A file that the build made into bin\fixtures\.
+std::string Fixture(const std::string& name);
+
+// The last-write time of a file (0 when it cannot be read), and setting it.
+ULONGLONG WriteTime(const std::string& path);
+bool SetWriteTime(const std::string& path, ULONGLONG time);
