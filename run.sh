@@ -3,6 +3,7 @@
 #   ./run.sh test    install what is missing, build both trees, run every test
 #   ./run.sh demo    install, build, and run the demo installation
 #   ./run.sh build   install and build only
+#   ./run.sh ctest [ARGS]  build, then ctest ARGS on the Windows tree under Wine
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")" && pwd)
@@ -149,5 +150,6 @@ case "${1:-}" in
   test) cmd_test ;;
   demo) cmd_demo ;;
   build) install_packages; build_all ;;
-  *) echo "usage: $0 test|demo|build" >&2; exit 2 ;;
+  ctest) shift; install_packages; build_all; start_wine; ctest --test-dir "$BUILD/win" "$@" ;;
+  *) echo "usage: $0 test|demo|build|ctest [ARGS]" >&2; exit 2 ;;
 esac

@@ -54,20 +54,16 @@ UINT IconOf(HWND box) {
   return 0;
 }
 
+// The push button drawn as the default one; failing that, the dialog's default id
+// when a button bears it (a message box's template names one it may have removed).
 int DefaultButtonOf(HWND box) {
-  // A focused push button is the default one; the dialog manager tracks it that way.
-  HWND focus = GetFocus();
-  if (focus && GetParent(focus) == box) {
-    const LONG type = GetWindowLongA(focus, GWL_STYLE) & BS_TYPEMASK;
-    if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) return GetDlgCtrlID(focus);
-  }
-  const LRESULT asked = SendMessageA(box, DM_GETDEFID, 0, 0);
-  if (HIWORD(asked) == DC_HASDEFID) return LOWORD(asked);
   for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     if ((GetWindowLongA(child, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON && Shown(child)) {
       return GetDlgCtrlID(child);
     }
   }
+  const LRESULT asked = SendMessageA(box, DM_GETDEFID, 0, 0);
+  if (HIWORD(asked) == DC_HASDEFID && GetDlgItem(box, LOWORD(asked))) return LOWORD(asked);
   return 0;
 }
 
