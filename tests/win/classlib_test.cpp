@@ -173,6 +173,46 @@ TEST(Dialog, CanRunModallyAgain) {
   EXPECT_EQ(IDCANCEL, dialog.DoModal());
 }
 
+// WM_PAINT and WM_NCPAINT through the map: the handlers paint, nothing else does.
+class CPaintDlg : public CDialog {
+ public:
+  CPaintDlg() : CDialog(IDD_PROBE) {}
+  int paints = 0;
+  int ncPaints = 0;
+
+ protected:
+  void OnPaint() {
+    PAINTSTRUCT ps;
+    BeginPaint(m_hWnd, &ps);
+    EndPaint(m_hWnd, &ps);
+    ++paints;
+  }
+  void OnNcPaint() { ++ncPaints; }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CPaintDlg, CDialog)
+  ON_WM_PAINT()
+  ON_WM_NCPAINT()
+END_MESSAGE_MAP()
+
+TEST(Dialog, PaintMessagesReachTheirHandlers) {
+  CPaintDlg dialog;
+  int paintsBefore = 0;
+  int ncPaintsBefore = 0;
+  MessageBoxScript script;
+  script.OnDialog([&](HWND window) {
+    paintsBefore = dialog.paints;
+    ncPaintsBefore = dialog.ncPaints;
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+    EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE));
+    PressButton(window, IDOK);
+  });
+  EXPECT_EQ(IDOK, dialog.DoModal());
+  EXPECT_EQ(paintsBefore + 1, dialog.paints);
+  EXPECT_EQ(ncPaintsBefore + 1, dialog.ncPaints);
+}
+
 COLORREF BrushColor(LRESULT brush) {
   LOGBRUSH info{};
   GetObjectA(reinterpret_cast<HBRUSH>(brush), sizeof info, &info);
