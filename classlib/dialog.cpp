@@ -1,4 +1,5 @@
 #include "classlib.h"
+#include "guard.h"
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
   ON_COMMAND(IDOK, OnOK)
@@ -30,10 +31,6 @@ INT_PTR CALLBACK CDialog::StaticDialogProc(HWND window, UINT message, WPARAM, LP
   if (message != WM_INITDIALOG) return FALSE;
   CDialog* self = reinterpret_cast<CDialog*>(lParam);
   self->Attach(window);
-  try {
-    return self->OnInitDialog();
-  } catch (...) {
-    OutputDebugStringA("classlib: exception in OnInitDialog\n");
-    return TRUE;
-  }
+  return NoThrow([self] { return static_cast<INT_PTR>(self->OnInitDialog()); }, INT_PTR{TRUE},
+                 "classlib: exception in OnInitDialog\n");
 }

@@ -1,4 +1,5 @@
 #include "classlib.h"
+#include "guard.h"
 
 namespace {
 CWinApp* TheApp = nullptr;
@@ -49,15 +50,10 @@ int AfxWinMain(HINSTANCE instance) {
   app->m_hInstance = instance;
   app->m_lpCmdLine = CommandTail(GetCommandLineA());
   // ExitInstance runs on every way out, an exception from start-up included.
-  try {
-    if (!app->InitInstance()) return app->ExitInstance();
-    return app->Run();
-  } catch (...) {
-    OutputDebugStringA("classlib: exception during start-up\n");
-  }
-  try {
-    app->ExitInstance();
-  } catch (...) {
-  }
+  constexpr int kFailed = -1000;
+  const int code = NoThrow([app] { return app->InitInstance() ? app->Run() : app->ExitInstance(); },
+                           kFailed, "classlib: exception during start-up\n");
+  if (code != kFailed) return code;
+  NoThrow([app] { return app->ExitInstance(); }, 0, "classlib: exception in ExitInstance\n");
   return -1;
 }

@@ -1,4 +1,5 @@
 #include "classlib.h"
+#include "guard.h"
 
 namespace {
 const char kObjectProp[] = "Classlib.Object";
@@ -72,13 +73,9 @@ LRESULT CALLBACK CWnd::StaticWindowProc(HWND window, UINT message, WPARAM wParam
                                         LPARAM lParam) {
   CWnd* self = FromHandle(window);
   if (!self) return DefWindowProcA(window, message, wParam, lParam);
-  LRESULT result = 0;
-  try {
-    result = self->WindowProc(message, wParam, lParam);
-  } catch (...) {
-    // No C++ exception may cross into Windows: the message counts as handled.
-    OutputDebugStringA("classlib: exception in a message handler\n");
-  }
+  // A handler that throws: the message counts as handled.
+  const LRESULT result = NoThrow([&] { return self->WindowProc(message, wParam, lParam); },
+                                 LRESULT{0}, "classlib: exception in a message handler\n");
   if (message == WM_NCDESTROY) self->Detach();
   return result;
 }

@@ -1,9 +1,10 @@
 // Both copies go through CreateFile rather than OpenFile/LZOpenFile: those keep the
-// path in a 128-byte OFSTRUCT and refuse the longer paths that SETUP may form.
+// path in a 128-byte OFSTRUCT and refuse the longer paths that SETUP may form. The LZ
+// functions come from the system's lz32.dll, loaded from the system directory only:
+// SETUP may run from a folder where anybody can put a DLL of that name.
 #include "copyfile.h"
 
 #include <windows.h>
-#include <lzexpand.h>
 
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,26 @@
 namespace {
 
 constexpr DWORD kCopyBlock = 8192;
+
+struct LzFunctions {
+  INT(WINAPI* init)(HFILE) = nullptr;
+  INT(WINAPI* read)(HFILE, LPSTR, INT) = nullptr;
+  void(WINAPI* close)(HFILE) = nullptr;
+  bool ok() const { return init && read && close; }
+};
+
+const LzFunctions& Lz() {
+  static const LzFunctions functions = [] {
+    LzFunctions f;
+    HMODULE lz32 = LoadLibraryExA("lz32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!lz32) return f;
+    f.init = reinterpret_cast<decltype(f.init)>(GetProcAddress(lz32, "LZInit"));
+    f.read = reinterpret_cast<decltype(f.read)>(GetProcAddress(lz32, "LZRead"));
+    f.close = reinterpret_cast<decltype(f.close)>(GetProcAddress(lz32, "LZClose"));
+    return f;
+  }();
+  return functions;
+}
 
 HANDLE OpenSource(const char* path) {
   return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -90,17 +111,19 @@ int CopyPlain(const char* source, const char* destination) {
 }
 
 int CopyExpand(const char* source, const char* destination) {
+  const LzFunctions& lzf = Lz();
+  if (!lzf.ok()) return 0;
   const int64_t promised = SzddLength(source);
   const HFILE raw = _lopen(source, OF_READ | OF_SHARE_DENY_NONE);
   if (raw == HFILE_ERROR) return 0;
-  const INT lz = LZInit(raw);
+  const INT lz = lzf.init(raw);
   if (lz < 0) {
     _lclose(raw);
     return 0;
   }
   HANDLE out = CreateDestination(destination);
   if (out == INVALID_HANDLE_VALUE) {
-    LZClose(lz);
+    lzf.close(lz);
     return 0;
   }
   TempBuffer buffer(kCopyBlock);
@@ -109,7 +132,7 @@ int CopyExpand(const char* source, const char* destination) {
   // An SZDD file of an empty file holds no data; Wine's lz32 still yields one stray
   // byte for it, so there is nothing to read.
   while (whole && promised != 0) {
-    const INT got = LZRead(lz, buffer.get(), static_cast<INT>(kCopyBlock));
+    const INT got = lzf.read(lz, buffer.get(), static_cast<INT>(kCopyBlock));
     if (got < 0 || !WriteWhole(out, buffer.get(), static_cast<DWORD>(got))) {
       whole = false;
       break;
@@ -117,7 +140,7 @@ int CopyExpand(const char* source, const char* destination) {
     total += got;
     if (got < static_cast<INT>(kCopyBlock)) break;
   }
-  LZClose(lz);
+  lzf.close(lz);
   if (promised >= 0 && total != promised) whole = false;
   return FinishCopy(out, whole, source, destination);
 }

@@ -1,0 +1,57 @@
+#include "filenames.h"
+
+#include <cstring>
+
+namespace {
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool IsDeviceName(const char* name) {
+  // The device is the part before the first dot, trailing blanks ignored.
+  size_t length = std::strcspn(name, ".");
+  while (length > 0 && name[length - 1] == ' ') --length;
+  char base[8] = "";
+  if (length >= sizeof base) return false;
+  for (size_t i = 0; i < length; ++i) base[i] = Upper(name[i]);
+  base[length] = '\0';
+  static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
+  for (const char* device : kDevices) {
+    if (std::strcmp(base, device) == 0) return true;
+  }
+  return length == 4 && (std::strncmp(base, "COM", 3) == 0 || std::strncmp(base, "LPT", 3) == 0) &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
+}  // namespace
+
+int CompressedName(const char* name, char* out, size_t size) {
+  const size_t length = std::strlen(name);
+  const char* dot = std::strchr(name[0] == '.' ? name + 1 : name, '.');
+  const char* suffix = "_";
+  size_t keep = length;
+  if (!dot || dot[1] == '\0') {
+    suffix = "._";
+  } else {
+    const char* next = std::strchr(dot + 1, '.');
+    const size_t extension = static_cast<size_t>((next ? next : name + length) - dot - 1);
+    if (extension == 3) keep = length - 1;
+  }
+  if (keep + std::strlen(suffix) >= size) {
+    if (size) out[0] = '\0';
+    return 0;
+  }
+  std::memmove(out, name, keep);
+  std::strcpy(out + keep, suffix);
+  return 1;
+}
+
+bool IsBareFileName(const char* name) {
+  if (!name || !*name || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
+  for (const char* p = name; *p; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || std::strchr("\\/:*?\"<>|", c)) return false;
+  }
+  const char last = name[std::strlen(name) - 1];
+  if (last == '.' || last == ' ') return false;
+  return !IsDeviceName(name);
+}

@@ -1,0 +1,40 @@
+#include "bootcalc.h"
+
+#include <cstring>
+
+#include "tempbuf.h"
+#include "toolkit.h"
+
+int MakeStagingPath(const char* windowsDir, char* out, size_t size) {
+  if (!CopyBounded(out, size, windowsDir)) return 0;
+  if (std::strlen(windowsDir) > 3 && !AppendBounded(out, size, "\\")) return out[0] = '\0', 0;
+  if (!AppendBounded(out, size, "~SETUPS")) return out[0] = '\0', 0;
+  return 1;
+}
+
+int ProgramDirectory(const char* programPath, char* out, size_t size) {
+  const size_t length = std::strlen(programPath);
+  TempBuffer name(length + 2);
+  if (!name.ok()) return out[0] = '\0', 0;
+  GetField(name.get(), programPath, "\\", static_cast<int16_t>(CountChar(programPath, '\\') + 1));
+  const size_t keep = length - std::strlen(name.get());
+  if (keep >= size) return out[0] = '\0', 0;
+  std::memcpy(out, programPath, keep);
+  out[keep] = '\0';
+  return 1;
+}
+
+int BuildMainCommandLine(const char* sourceDir, const char* stagingDir, char* out, size_t size) {
+  const char* pieces[] = {stagingDir, "MAIN.EXE", " ", sourceDir, " ", stagingDir};
+  out[0] = '\0';
+  for (const char* piece : pieces) {
+    if (!AppendBounded(out, size, piece)) return out[0] = '\0', 0;
+  }
+  return 1;
+}
+
+int16_t CenterEdge(int32_t outerLow, int32_t outerHigh, int32_t innerLow, int32_t innerHigh) {
+  const int16_t outerHalf = static_cast<int16_t>(static_cast<int16_t>(outerHigh - outerLow) / 2);
+  const int16_t innerHalf = static_cast<int16_t>(static_cast<int16_t>(innerLow - innerHigh) / 2);
+  return static_cast<int16_t>(outerHalf + innerHalf);
+}

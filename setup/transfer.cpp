@@ -1,0 +1,211 @@
+#include "transfer.h"
+
+#include <cstring>
+
+#include "copyfile.h"
+#include "filenames.h"
+#include "listreader.h"
+#include "messages.h"
+#include "setupglobals.h"
+#include "toolkit.h"
+#include "unsqzfile.h"
+
+namespace {
+
+constexpr size_t kPathSize = 180;
+
+using QueryCall = int16_t(WINAPI*)(const char* source);
+using ExpandCall = int16_t(WINAPI*)(int16_t code, const char* source, const char* name,
+                                    const char* dir, int16_t one, int16_t zero);
+
+const char* const kSkippedNames[] = {"SETUP.INF", "SETUP.LST", "SETUP.EXE", "FINISH.EXE",
+                                     "UNSQZ.XXX"};
+
+bool IsSkipped(const char* name) {
+  for (const char* skipped : kSkippedNames) {
+    if (StrEqual(name, skipped)) return true;
+  }
+  return false;
+}
+
+// The library, loaded by its full path for one call and freed after it.
+class UnsqzLibrary {
+ public:
+  explicit UnsqzLibrary(const char* dir) {
+    char path[kPathSize];
+    if (JoinText(path, sizeof path, dir, "UNSQZ.DLL")) module_ = LoadLibraryA(path);
+  }
+  ~UnsqzLibrary() {
+    if (module_) FreeLibrary(module_);
+  }
+  FARPROC Find(const char* name) const { return module_ ? GetProcAddress(module_, name) : nullptr; }
+
+ private:
+  HMODULE module_ = nullptr;
+};
+
+// The two kinds of entry differ only in where they go and in some French words.
+struct EntryKind {
+  const char* notFoundFrench;
+  const char* copyFailedFrench;
+};
+
+const EntryKind kStagedEntry = {
+    "Fichier source système non trouvé.\nSetup ne peut pas ouvrir %s\nLa disquette n' est peut être pas la bonne.\n\nSouhaitez vous réessayer ?",
+    "Echec du transfert de fichier système.\nSetup ne peut pas copier\n %s vers %s.\nLe répertoire destination n' est peut être pas disponible.\n\nVoulez vous recommencer?"};
+const EntryKind kCustomControl = {
+    "Fichier système source non trouvé.\nSetup ne peut pas ouvrir %s\nLa disquette n' est peut être pas la bonne.\n\nVoulez vous réessayer?",
+    "Erreur de copie de fichier sysème.\nSetup ne peut pas copier\n %s vers %s.\nLe répertoire destination n' est peut être pas disponible.\n\nVoulez vous recommencer?"};
+
+const char kNotFoundEnglish[] =
+    "System source file not found.\nSetup can 't open %s\nMaybe wrong disk is in this drive.\n\nDo you want to retry?";
+const char kCopyFailedEnglish[] =
+    "System file transfert error.\nSetup can 't copy %s to %s.\nMaybe destination directory is not valid.\n\nDo you want to retry?";
+
+// Finds the entry on the disk, asking while it is not there: false when the user gave up.
+bool FindSource(const EntryKind& kind, const char* name, char* source) {
+  ResolveSourceName(source, name);
+  while (!FileExists(source)) {
+    char text[600];
+    wsprintfA(text, Tr(kNotFoundEnglish, kind.notFoundFrench), name);
+    if (!SetupAsks(text)) return false;
+    ResolveSourceName(source, name);
+  }
+  return true;
+}
+
+// Copies, expanding through the library where it says so, asking while it fails.
+bool CopyEntry(const EntryKind& kind, const char* source, const char* destination) {
+  for (;;) {
+    const bool copied = UnsqzQuery(source, StagingDir) ? UnsqzExpand(source, destination, StagingDir)
+                                                       : CopyPlain(source, destination);
+    if (copied) return true;
+    char text[600];
+    wsprintfA(text, Tr(kCopyFailedEnglish, kind.copyFailedFrench), source, destination);
+    if (!SetupAsks(text)) return false;
+  }
+}
+
+bool StageLibrary() {
+  char source[kPathSize], destination[kPathSize];
+  JoinText(source, sizeof source, SourceDir, "UNSQZ.XXX");
+  JoinText(destination, sizeof destination, StagingDir, "UNSQZ.DLL");
+  if (CopyExpand(source, destination)) return true;
+  char text[600];
+  wsprintfA(text,
+            Tr("System file transfert error.\nSetup can 't copy %s to %s .\n\nMaybe destination directory is not valid.",
+               "Echec du transfert de fichier système.\nSetup ne peut pas copier\n %s vers %s .\n\nLe répertoire destination n' est peut être pas disponible."),
+            source, destination);
+  SetupMessage(text, MB_OK);
+  return false;
+}
+
+// One entry: false when the transfer must stop (the user has been told).
+bool TransferEntry(HWND dialog, char* name) {
+  CharUpperA(name);
+  RemoveWhitespace(name);
+  if (IsSkipped(name)) return true;
+  char extension[kSystemNameSize], source[kPathSize], destination[kPathSize];
+  GetField(extension, name, ".", 2);
+
+  if (StrEqual(extension, "VBX")) {
+    char system[MAX_PATH + 1];
+    GetSystemDirectoryA(system, sizeof system);
+    const bool fits = JoinText(destination, sizeof destination, system,
+                               std::strlen(system) > 3 ? "\\" : "", name);
+    if (!fits) {
+      return RefusePath("The Windows system directory is too long for Setup:\n",
+                        "Le répertoire système de Windows est trop long pour Setup:\n", system);
+    }
+    if (!FindSource(kCustomControl, name, source)) return false;
+    if (!SourceIsNewer(source, destination)) return true;
+    BackupExisting(destination);
+    return CopyEntry(kCustomControl, source, destination);
+  }
+
+  JoinText(destination, sizeof destination, StagingDir, name);
+  SetDlgItemTextA(dialog, -1, destination);
+  return FindSource(kStagedEntry, name, source) && CopyEntry(kStagedEntry, source, destination);
+}
+
+// The last-write day of a file as a DOS date; 0 when it cannot be read.
+WORD LastWriteDay(const char* path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  FILETIME local;
+  WORD date = 0, time = 0;
+  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data) ||
+      !FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) ||
+      !FileTimeToDosDateTime(&local, &date, &time)) {
+    return 0;
+  }
+  return date;
+}
+
+}  // namespace
+
+int TransferSystemFiles(HWND dialog) {
+  SetDlgItemTextA(dialog, 1000, Tr("Copying system file", "Copie du fichier système"));
+  if (!StageLibrary()) return 0;
+  for (int16_t i = 0; i < SystemFileCount; ++i) {
+    if (!TransferEntry(dialog, SystemFileList[i])) return 0;
+  }
+  return 1;
+}
+
+int ResolveSourceName(char* out, const char* name) {
+  char compressed[kSystemNameSize + 2];
+  if (CompressedName(name, compressed, sizeof compressed) &&
+      JoinText(out, kPathSize, SourceDir, compressed) && FileExists(out)) {
+    return 1;
+  }
+  if (JoinText(out, kPathSize, SourceDir, name) && FileExists(out)) return 1;
+  out[0] = '\0';
+  return 1;
+}
+
+int SourceIsNewer(const char* source, const char* destination) {
+  if (GetFileAttributesA(source) == INVALID_FILE_ATTRIBUTES) return 0;
+  if (GetFileAttributesA(destination) == INVALID_FILE_ATTRIBUTES) return 1;
+  return LastWriteDay(source) > LastWriteDay(destination) ? 1 : 0;
+}
+
+int BackupExisting(const char* path) {
+  if (!FileExists(path)) return 1;
+  SetFileAttributesA(path, FILE_ATTRIBUTE_ARCHIVE);
+  char backup[kPathSize];
+  MakeBackupName(path, backup);
+  CopyPlain(path, backup);
+  DeleteFileA(path);
+  return 1;
+}
+
+void MakeBackupName(const char* path, char* out) {
+  char base[kPathSize];
+  if (CountChar(path, '.') != 1 || !GetField(base, path, ".", 1)) CopyBounded(base, sizeof base, path);
+  for (int number = 0; number <= 998; ++number) {
+    char suffix[8];
+    wsprintfA(suffix, ".%03d", number);
+    // A name that does not fit stays empty: no backup is made under a cut name.
+    if (!JoinText(out, kPathSize, base, suffix)) return;
+    if (GetFileAttributesA(out) == INVALID_FILE_ATTRIBUTES) return;
+  }
+}
+
+int UnsqzQuery(const char* source, const char* libraryDir) {
+  UnsqzLibrary library(libraryDir);
+  auto query = reinterpret_cast<QueryCall>(library.Find("XX6"));
+  return query ? query(source) : 0;
+}
+
+int UnsqzExpand(const char* source, const char* destination, const char* libraryDir) {
+  UnsqzLibrary library(libraryDir);
+  auto expand = reinterpret_cast<ExpandCall>(library.Find("XXX5"));
+  if (!expand) return 0;
+  char name[16], dir[kPathSize];
+  CopyBounded(name, sizeof name, FileNamePart(destination));
+  CopyBounded(dir, sizeof dir, DirPart(destination));
+  const size_t length = std::strlen(dir);
+  if (length > 0) dir[length - 1] = '\0';
+  const int16_t result = expand(kUnsqzCallCode, source, name, dir, 1, 0);
+  return result == 0 || result == 10 ? 1 : 0;
+}

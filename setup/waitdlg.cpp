@@ -1,0 +1,108 @@
+#include "waitdlg.h"
+
+#include "bootcalc.h"
+#include "filelist.h"
+#include "messages.h"
+#include "setupglobals.h"
+#include "stagingdir.h"
+#include "tempbuf.h"
+#include "toolkit.h"
+#include "transfer.h"
+
+namespace {
+
+// The run: three stages, always in this order; each one that fails has told the user.
+struct RunStage {
+  const char* name;
+  int (*run)(HWND dialog);
+};
+
+const RunStage kRunStages[] = {
+    {"staging directory", [](HWND) { return PrepareStagingDir(); }},
+    {"system file list", [](HWND) { return ReadSystemFileList(); }},
+    {"system file transfer", [](HWND dialog) { return TransferSystemFiles(dialog); }},
+};
+
+// Starts the staged MAIN.EXE with the source and staging directories; nothing is
+// said when it is not there.
+void StartMain(HWND dialog, char* commandLine, size_t size) {
+  JoinText(commandLine, size, StagingDir, "MAIN.EXE");
+  if (!FileExists(commandLine)) return;
+  if (!BuildMainCommandLine(SourceDir, StagingDir, commandLine, size)) {
+    SetupMessage(Tr("The command line of the setup program is too long.",
+                    "La ligne de commande du programme d' installation est trop longue."),
+                 MB_OK, dialog);
+    return;
+  }
+  const UINT started = WinExec(commandLine, SW_SHOW);
+  if (static_cast<uint16_t>(started) < 32) {
+    SetupMessage(Tr("Can' t launch the setup program.",
+                    "Impossible de lancer le programme d' installation."),
+                 MB_OK, dialog);
+  }
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CWaitDlg, CDialog)
+  ON_MESSAGE(WM_STARTRUN, OnStartRun)
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+BOOL CWaitDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+
+  DialogFont = nullptr;
+  HFONT font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
+  if (font && GetObjectA(font, sizeof(LOGFONTA), &FontInfo)) {
+    FontInfo.lfWeight = FW_NORMAL;
+    DialogFont = CreateFontIndirectA(&FontInfo);
+    if (DialogFont) {
+      ::SendMessageA(GetDlgItem(IDC_FILELINE), WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont), FALSE);
+    }
+  }
+
+  BringWindowToTop(m_hWnd);
+  SetClassLongPtrA(m_hWnd, GCLP_HICON,
+                   reinterpret_cast<LONG_PTR>(LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDI_SETUP))));
+
+  RECT desktop, window;
+  GetWindowRect(GetDesktopWindow(), &desktop);
+  GetWindowRect(m_hWnd, &window);
+  SetWindowPos(m_hWnd, nullptr, CenterEdge(desktop.left, desktop.right, window.left, window.right),
+               CenterEdge(desktop.top, desktop.bottom, window.top, window.bottom), 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+
+  TempBuffer language(54);
+  LanguageId = 0;
+  if (language.ok()) {
+    GetProfileStringA("intl", "sLanguage", "", language.get(), 50);
+    CharUpperA(language.get());
+    if (lstrcmpA(language.get(), "FRA") == 0) {
+      SetDlgItemText(IDC_STATUS, "Initialisation - Veuillez patienter...");
+      LanguageId = 1;
+    }
+  }
+
+  PostMessage(WM_STARTRUN, 0, 0);
+  return TRUE;
+}
+
+LRESULT CWaitDlg::OnStartRun(WPARAM, LPARAM) {
+  TempBuffer commandLine(250);
+  WaitDlgWindow = m_hWnd;
+  bool ready = commandLine.ok();
+  for (const RunStage& stage : kRunStages) {
+    if (!ready) break;
+    ready = stage.run(m_hWnd) != 0;
+  }
+  if (ready) StartMain(m_hWnd, commandLine.get(), commandLine.size());
+  PostMessage(WM_CLOSE);
+  return 1;
+}
+
+void CWaitDlg::OnDestroy() {
+  Default();
+  if (DialogFont) DeleteObject(DialogFont);
+  DialogFont = nullptr;
+}

@@ -1,0 +1,45 @@
+// UNSQZ.DLL: the decompression library that SETUP stages from the disk (as
+// UNSQZ.XXX) and asks, file by file, whether a file is compressed for it and, if so,
+// to expand it. Its container is one gzip member per file.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "filenames.h"
+#include "unsqzfile.h"
+
+namespace {
+
+// The expanded file gets the source's last-write date and time, like SETUP's copies.
+void CopyWriteTime(const char* source, const std::string& destination) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(source, GetFileExInfoStandard, &data)) return;
+  HANDLE file = CreateFileA(destination.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  SetFileTime(file, nullptr, nullptr, &data.ftLastWriteTime);
+  CloseHandle(file);
+}
+
+}  // namespace
+
+// Nonzero when the file begins with a well-formed gzip header and is to be expanded.
+extern "C" int16_t WINAPI XX6(const char* source) {
+  return source && IsUnsqzFile(source) ? 1 : 0;
+}
+
+// Expands `source` into `dir`\`name`. `name` must be a bare file name and `dir` a
+// full path without its trailing backslash. 0 on success, an UnsqzResult otherwise;
+// a damaged or cut-short source leaves no destination behind.
+extern "C" int16_t WINAPI XXX5(int16_t code, const char* source, const char* name,
+                               const char* dir, int16_t, int16_t) {
+  if (code != kUnsqzCallCode) return static_cast<int16_t>(UnsqzResult::BadCode);
+  if (!source || !name || !dir || !IsBareFileName(name)) {
+    return static_cast<int16_t>(UnsqzResult::BadName);
+  }
+  const std::string destination = std::string(dir) + "\\" + name;
+  const UnsqzResult result = ExpandUnsqzFile(source, destination);
+  if (result == UnsqzResult::Ok) CopyWriteTime(source, destination);
+  return static_cast<int16_t>(result);
+}
