@@ -170,8 +170,8 @@ ListScan ScanSystemFileList(const char* path, int32_t headerLine) {
     GetField(name, line, "=", 2);
     RemoveWhitespace(name);
     if (std::strlen(name) < 2) continue;
-    if (std::strlen(name) >= kSystemNameSize) return Refuse(ListProblem::NameTooLong, number, name);
     if (!IsBareFileName(name)) return Refuse(ListProblem::NotAFileName, number, name);
+    if (std::strlen(name) >= kSystemNameSize) return Refuse(ListProblem::NameTooLong, number, name);
     if (SystemFileCount == kMaxSystemFiles) return Refuse(ListProblem::TooManyFiles, number, name);
     std::strcpy(SystemFileList[SystemFileCount++], name);
   }

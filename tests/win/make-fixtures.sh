@@ -29,3 +29,8 @@ len=$((len + 1))
 { head -c 10 TEXT.TX_
   printf "$(printf '\\%03o\\%03o\\%03o\\%03o' $((len & 255)) $(((len >> 8) & 255)) $(((len >> 16) & 255)) $(((len >> 24) & 255)))"
   tail -c +15 TEXT.TX_; } > LYING.TX_
+
+# The UNSQZ library's container is gzip: a sound member and one cut short.
+gzip -n -9 -c TEXT.TXT > TEXT.GZ
+size=$(wc -c < TEXT.GZ)
+head -c $((size - 6)) TEXT.GZ > TRUNC.GZ

@@ -1,0 +1,72 @@
+// The staging directory's four directory operations, by full path.
+#include <gtest/gtest.h>
+
+#include "stagingdir.h"
+#include "testfiles.h"
+
+namespace {
+
+std::string CurrentDir() {
+  char dir[MAX_PATH] = "";
+  GetCurrentDirectoryA(sizeof dir, dir);
+  return dir;
+}
+
+TEST(DirOperations, ExistAndCreate) {
+  TempDir dir;
+  const std::string before = CurrentDir();
+  EXPECT_EQ(1, DriveExists("C:\\"));
+  EXPECT_EQ(1, DriveExists("c:"));
+  EXPECT_EQ(0, DriveExists("Q:\\"));  // the test prefix maps no drive Q:
+  EXPECT_EQ(1, DirExists("C:\\"));
+  EXPECT_EQ(1, DirExists(dir.path().c_str()));
+  EXPECT_EQ(1, DirExists(dir.path().substr(0, dir.path().size() - 1).c_str()));
+  EXPECT_EQ(0, DirExists((dir / "NONE").c_str()));
+  ASSERT_TRUE(WriteBytes(dir / "FILE", "x"));
+  EXPECT_EQ(0, DirExists((dir / "FILE").c_str()));  // a file is no directory
+
+  EXPECT_EQ(1, CreateDirPath((dir / "A\\B\\C\\").c_str()));
+  EXPECT_EQ(1, DirExists((dir / "A\\B\\C").c_str()));
+  EXPECT_EQ(1, CreateDirPath((dir / "A\\B").c_str()));  // already there
+  EXPECT_EQ(0, CreateDirPath((dir / "FILE\\SUB").c_str()));  // a file in the way
+  EXPECT_EQ(1, CreateDirPath("C:\\LXDIR1"));  // one level under a root
+  EXPECT_EQ(1, DirExists("C:\\LXDIR1"));
+  RemoveDirectoryA("C:\\LXDIR1");
+  EXPECT_EQ(before, CurrentDir());
+}
+
+TEST(DeleteDirTree, EmptiesOneLevelAndRemovesTheDirectory) {
+  TempDir dir;
+  const std::string tree = dir / "~SETUPS";
+  CreateDirectoryA(tree.c_str(), nullptr);
+  WriteBytes(tree + "\\A.DLL", "a");
+  WriteBytes(tree + "\\B.EXE", "b");
+  WriteBytes(tree + "\\HIDDEN.SYS", "h");
+  SetFileAttributesA((tree + "\\HIDDEN.SYS").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  CreateDirectoryA((tree + "\\EMPTY").c_str(), nullptr);
+  EXPECT_EQ(1, DeleteDirTree((tree + "\\").c_str()));
+  EXPECT_FALSE(Exists(tree));
+  EXPECT_EQ(0, DeleteDirTree(tree.c_str()));  // already gone
+  EXPECT_EQ(0, DeleteDirTree(""));
+}
+
+TEST(DeleteDirTree, WhatCannotGoKeepsTheDirectory) {
+  TempDir dir;
+  const std::string tree = dir / "~SETUPS";
+  // A read-only file stays (no attribute is changed), and so does the directory.
+  CreateDirectoryA(tree.c_str(), nullptr);
+  WriteBytes(tree + "\\RO.DLL", "r");
+  WriteBytes(tree + "\\OTHER.DLL", "o");
+  SetFileAttributesA((tree + "\\RO.DLL").c_str(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(0, DeleteDirTree(tree.c_str()));
+  EXPECT_TRUE(Exists(tree + "\\RO.DLL"));
+  EXPECT_FALSE(Exists(tree + "\\OTHER.DLL"));
+  SetFileAttributesA((tree + "\\RO.DLL").c_str(), FILE_ATTRIBUTE_NORMAL);
+  // A non-empty subdirectory is not descended into.
+  CreateDirectoryA((tree + "\\SUB").c_str(), nullptr);
+  WriteBytes(tree + "\\SUB\\DEEP.DLL", "d");
+  EXPECT_EQ(0, DeleteDirTree(tree.c_str()));
+  EXPECT_TRUE(Exists(tree + "\\SUB\\DEEP.DLL"));
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+// The transfer's pieces: source names, dates, backups and the UNSQZ library calls.
+#include <gtest/gtest.h>
+
+#include "setupglobals.h"
+#include "testfiles.h"
+#include "toolkit.h"
+#include "transfer.h"
+
+namespace {
+
+const ULONGLONG kDay = 24ULL * 3600 * 10000000;
+const ULONGLONG kNoon = 133000000000000000ULL;  // some day at some time
+
+TEST(ResolveSourceName, CompressedFormFirst) {
+  TempDir disk;
+  CopyBounded(SourceDir, sizeof SourceDir, disk.path().c_str());
+  char out[180];
+  ResolveSourceName(out, "MAIN.EXE");
+  EXPECT_STREQ("", out);
+  WriteBytes(disk / "MAIN.EXE", "plain");
+  ResolveSourceName(out, "MAIN.EXE");
+  EXPECT_EQ(disk / "MAIN.EXE", out);
+  WriteBytes(disk / "MAIN.EX_", "packed");
+  ResolveSourceName(out, "MAIN.EXE");
+  EXPECT_EQ(disk / "MAIN.EX_", out);
+  WriteBytes(disk / "README._", "packed");
+  ResolveSourceName(out, "README");
+  EXPECT_EQ(disk / "README._", out);
+  WriteBytes(disk / "A.B_", "packed");
+  EXPECT_EQ(1, ResolveSourceName(out, "A.B"));
+  EXPECT_EQ(disk / "A.B_", out);
+}
+
+TEST(SourceIsNewer, ALaterDayOnly) {
+  TempDir dir;
+  const std::string source = dir / "NEW.VBX", installed = dir / "OLD.VBX";
+  WriteBytes(source, "s");
+  WriteBytes(installed, "d");
+  const struct {
+    ULONGLONG source, installed;
+    int newer;
+  } cases[] = {
+      {kNoon + kDay, kNoon, 1},
+      {kNoon, kNoon, 0},
+      {kNoon + 3600ULL * 10000000, kNoon, 0},  // an hour later, the same day
+      {kNoon, kNoon + kDay, 0},
+  };
+  for (const auto& c : cases) {
+    SetWriteTime(source, c.source);
+    SetWriteTime(installed, c.installed);
+    EXPECT_EQ(c.newer, SourceIsNewer(source.c_str(), installed.c_str()));
+  }
+  EXPECT_EQ(1, SourceIsNewer(source.c_str(), (dir / "NONE.VBX").c_str()));
+  EXPECT_EQ(0, SourceIsNewer((dir / "NONE.VBX").c_str(), installed.c_str()));
+}
+
+TEST(Backups, NumberedNamesAndTheCopyKept) {
+  TempDir dir;
+  const std::string grid = dir / "GRID.VBX";
+  char name[180];
+  MakeBackupName(grid.c_str(), name);
+  EXPECT_EQ(dir / "GRID.000", name);
+  WriteBytes(dir / "GRID.000", "x");
+  CreateDirectoryA((dir / "GRID.001").c_str(), nullptr);  // a directory takes a number too
+  MakeBackupName(grid.c_str(), name);
+  EXPECT_EQ(dir / "GRID.002", name);
+
+  WriteBytes(grid, "installed");
+  SetFileAttributesA(grid.c_str(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(1, BackupExisting(grid.c_str()));
+  EXPECT_FALSE(Exists(grid));
+  EXPECT_EQ("installed", ReadBytes(dir / "GRID.002"));
+  EXPECT_EQ(1, BackupExisting(grid.c_str()));  // nothing there: nothing done
+  EXPECT_FALSE(Exists(dir / "GRID.003"));
+}
+
+TEST(Backups, WithAllNumbersTakenTheLastIsUsed) {
+  TempDir dir;
+  for (int i = 0; i <= 998; ++i) {
+    char suffix[8];
+    wsprintfA(suffix, ".%03d", i);
+    WriteBytes(dir / (std::string("GRID") + suffix), "");
+  }
+  char name[180];
+  MakeBackupName((dir / "GRID.VBX").c_str(), name);
+  EXPECT_EQ(dir / "GRID.998", name);
+  // More than one dot in the path: the whole path is the base.
+  MakeBackupName((dir / "A.B.C").c_str(), name);
+  EXPECT_EQ(dir / "A.B.C.000", name);
+}
+
+TEST(UnsqzLibrary, QueryAndExpandThroughTheRealLibrary) {
+  TempDir staging, out;
+  ASSERT_TRUE(CopyFileA((ProgramDir() + "UNSQZ.DLL").c_str(), (staging / "UNSQZ.DLL").c_str(), FALSE));
+  const std::string packed = Fixture("TEXT.GZ"), damaged = Fixture("TRUNC.GZ");
+  EXPECT_NE(0, UnsqzQuery(packed.c_str(), staging.path().c_str()));
+  EXPECT_EQ(0, UnsqzQuery(Fixture("TEXT.TXT").c_str(), staging.path().c_str()));
+  EXPECT_EQ(0, UnsqzQuery(Fixture("TEXT.TX_").c_str(), staging.path().c_str()));  // SZDD is not ours
+
+  EXPECT_EQ(1, UnsqzExpand(packed.c_str(), (out / "TEXT.TXT").c_str(), staging.path().c_str()));
+  EXPECT_EQ(ReadBytes(Fixture("TEXT.TXT")), ReadBytes(out / "TEXT.TXT"));
+  EXPECT_EQ(WriteTime(packed), WriteTime(out / "TEXT.TXT"));
+  EXPECT_EQ(0, UnsqzExpand(damaged.c_str(), (out / "CUT.TXT").c_str(), staging.path().c_str()));
+  EXPECT_FALSE(Exists(out / "CUT.TXT"));
+
+  TempDir none;  // no library: every file is to be copied as it is, nothing expands
+  EXPECT_EQ(0, UnsqzQuery(packed.c_str(), none.path().c_str()));
+  EXPECT_EQ(0, UnsqzExpand(packed.c_str(), (out / "X.TXT").c_str(), none.path().c_str()));
+}
+
+TEST(UnsqzLibrary, AnswerTenCountsAsSuccess) {
+  TempDir out;
+  const std::string stub = ProgramDir() + "stub10\\";
+  EXPECT_EQ(1, UnsqzQuery(Fixture("TEXT.TXT").c_str(), stub.c_str()));
+  EXPECT_EQ(1, UnsqzExpand(Fixture("TEXT.TXT").c_str(), (out / "T.TXT").c_str(), stub.c_str()));
+  EXPECT_EQ(ReadBytes(Fixture("TEXT.TXT")), ReadBytes(out / "T.TXT"));
+}
+
+}  // namespace
