@@ -1,0 +1,271 @@
+// SETUP.EXE end to end under Wine: real disk folders, the real program, the UI robot
+// answering its boxes, and the files it leaves in the staging and system directories.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "robot.h"
+#include "testfiles.h"
+
+namespace {
+
+const char kUsableList[] = "[Files]\r\nFile1=MAIN.EXE\r\nFile2=HELPER.DLL\r\n";
+
+std::string WindowsDir() {
+  char dir[MAX_PATH];
+  GetWindowsDirectoryA(dir, MAX_PATH);
+  return dir;
+}
+
+std::string SystemDir() {
+  char dir[MAX_PATH];
+  GetSystemDirectoryA(dir, MAX_PATH);
+  return dir;
+}
+
+std::string Upper(std::string text) {
+  CharUpperA(&text[0]);
+  return text;
+}
+
+std::string DiskPiece(const std::string& name) { return ReadBytes(Fixture("disk\\" + name)); }
+
+// The language of the Windows settings, which SETUP reads as WIN.INI [intl] sLanguage.
+void SetLanguage(const char* value) {
+  HKEY key;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\International", 0, nullptr, 0,
+                      KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    return;
+  }
+  RegSetValueExA(key, "sLanguage", 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                 static_cast<DWORD>(strlen(value) + 1));
+  RegCloseKey(key);
+}
+
+class SetupRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RemoveTree(staging_);
+    SetLanguage("ENU");
+    UseDisk("DISK1");
+  }
+  void TearDown() override {
+    RemoveTree(staging_);
+    SetLanguage("ENU");
+  }
+
+  // A fresh disk folder with SETUP.EXE, SETUP.INF, UNSQZ.XXX, the probe as MAIN.EXE
+  // (packed for the library) and the helper DLL (packed too).
+  void UseDisk(const std::string& folder) {
+    disk_ = temp_ / (folder + "\\");
+    CreateDirectoryA(disk_.c_str(), nullptr);
+    Put("SETUP.EXE", ReadBytes(ProgramDir() + "SETUP.EXE"));
+    Put("SETUP.INF", "[Setup]\r\nProduct=Lexiloom 2.0\r\n");
+    Put("UNSQZ.XXX", DiskPiece("UNSQZ.XXX"));
+    Put("MAIN.EX_", DiskPiece("MAIN.EX_"));
+    Put("HELPER.DL_", DiskPiece("HELPER.DL_"));
+    Put("SETUP.LST", kUsableList);
+  }
+
+  void Put(const std::string& name, const std::string& bytes) { ASSERT_TRUE(WriteBytes(disk_ + name, bytes)); }
+  void Remove(const std::string& name) { DeleteFileA((disk_ + name).c_str()); }
+  std::string Staged(const std::string& name) { return ReadBytes(staging_ + name); }
+
+  // Runs SETUP.EXE from the disk under a scenario of scenarios\; false on a mismatch,
+  // with the robot's transcript in the failure message.
+  bool Runs(const std::string& scenario, const char* language = "ENU") {
+    SetLanguage(language);
+    robot_.Define("disk", Upper(disk_));
+    robot_.Define("staging", staging_);
+    robot_.Define("stagingpath", staging_.substr(0, staging_.size() - 1));
+    std::ifstream file(ProgramDir() + "scenarios\\" + scenario + ".txt", std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    const bool passed = file && robot_.Load(text.str()) && robot_.Run(disk_ + "SETUP.EXE", disk_);
+    if (!passed) ADD_FAILURE() << robot_.Failure() << "\ntranscript:\n" << robot_.Transcript();
+    return passed;
+  }
+
+  std::string MainCommandLine(const std::string& sourceDir) {
+    return staging_ + "MAIN.EXE " + sourceDir + " " + staging_;
+  }
+
+  TempDir temp_;
+  std::string disk_;
+  const std::string staging_ = WindowsDir() + "\\~SETUPS\\";
+  Robot robot_;
+};
+
+TEST_F(SetupRun, StagesEverythingAndStartsMainWithTheExactCommandLine) {
+  ASSERT_TRUE(Runs("silent"));
+  EXPECT_EQ(kUsableList, Staged("SETUP.LST"));
+  EXPECT_EQ(ReadBytes(disk_ + "SETUP.INF"), Staged("SETUP.INF"));
+  EXPECT_EQ(ReadBytes(ProgramDir() + "UNSQZ.DLL"), Staged("UNSQZ.DLL"));
+  EXPECT_EQ(DiskPiece("PROBE.EXE"), Staged("MAIN.EXE"));   // expanded through UNSQZ
+  EXPECT_EQ(DiskPiece("HELPER.DLL"), Staged("HELPER.DLL"));
+  EXPECT_EQ(MainCommandLine(Upper(disk_)), Staged("CMDLINE.TXT"));
+}
+
+TEST_F(SetupRun, ACompressedListIsStagedExpandedAndPlainNamesWork) {
+  Put("SETUP.LST", DiskPiece("LIST.SZ"));  // SZDD under its own name
+  Remove("MAIN.EX_");
+  Put("MAIN.EXE", DiskPiece("PROBE.EXE"));
+  ASSERT_TRUE(Runs("silent"));
+  EXPECT_EQ(kUsableList, Staged("SETUP.LST"));
+  EXPECT_EQ(DiskPiece("PROBE.EXE"), Staged("MAIN.EXE"));
+  EXPECT_EQ(MainCommandLine(Upper(disk_)), Staged("CMDLINE.TXT"));
+}
+
+TEST_F(SetupRun, TheCompressedFormWinsWhenBothAreOnTheDisk) {
+  Put("MAIN.EXE", "not a program");
+  Put("SETUP.LST", "[Files]\r\nFile1=main.exe\r\nFile2=SETUP.INF\r\nFile3=FINISH.EXE\r\n");
+  ASSERT_TRUE(Runs("silent"));
+  EXPECT_EQ(DiskPiece("PROBE.EXE"), Staged("MAIN.EXE"));
+  EXPECT_TRUE(Exists(staging_ + "CMDLINE.TXT"));
+  EXPECT_FALSE(Exists(staging_ + "FINISH.EXE"));
+}
+
+TEST_F(SetupRun, ABlankInTheDiskFolderGoesAsItsShortForm) {
+  UseDisk("DISK ONE");
+  ASSERT_TRUE(Runs("silent"));
+  char shortForm[MAX_PATH];
+  ASSERT_NE(0u, GetShortPathNameA(disk_.c_str(), shortForm, MAX_PATH));
+  const std::string expected = Upper(shortForm);
+  EXPECT_EQ(std::string::npos, expected.find(' '));
+  EXPECT_EQ(MainCommandLine(expected), Staged("CMDLINE.TXT"));
+}
+
+TEST_F(SetupRun, ListsWithoutEntriesOrWithoutAFilesSection) {
+  Put("SETUP.LST", "[Files]\r\n");  // read, but lists nothing: no MAIN.EXE, a silent end
+  ASSERT_TRUE(Runs("silent"));
+  EXPECT_TRUE(Exists(staging_ + "UNSQZ.DLL"));
+  EXPECT_FALSE(Exists(staging_ + "MAIN.EXE"));
+  EXPECT_FALSE(Exists(staging_ + "CMDLINE.TXT"));
+}
+
+TEST_F(SetupRun, NoFilesSectionIsFatal) {
+  Put("SETUP.LST", "[Files]");  // one line without a line break
+  ASSERT_TRUE(Runs("no-files-section"));
+  EXPECT_FALSE(Exists(staging_ + "UNSQZ.DLL"));
+}
+
+TEST_F(SetupRun, AnEntryThatIsNoPlainNameStopsSetupBeforeAnythingIsCopied) {
+  Put("SETUP.LST", "[Files]\r\nFile1=MAIN.EXE\r\nFile2=..\\..\\WIN.INI\r\n");
+  ASSERT_TRUE(Runs("unsafe-entry"));
+  EXPECT_FALSE(Exists(staging_ + "UNSQZ.DLL"));
+  EXPECT_FALSE(Exists(staging_ + "MAIN.EXE"));
+}
+
+TEST_F(SetupRun, TheLibraryMissingStopsTheTransfer) {
+  Remove("UNSQZ.XXX");
+  ASSERT_TRUE(Runs("library-missing"));
+  EXPECT_FALSE(Exists(staging_ + "MAIN.EXE"));
+}
+
+TEST_F(SetupRun, ASourceThatAppearsBeforeYesIsFound) {
+  Remove("HELPER.DL_");
+  robot_.OnCall("supply", [this] { Put("HELPER.DL_", DiskPiece("HELPER.DL_")); });
+  ASSERT_TRUE(Runs("source-appears"));
+  EXPECT_EQ(DiskPiece("HELPER.DLL"), Staged("HELPER.DLL"));
+  EXPECT_TRUE(Exists(staging_ + "CMDLINE.TXT"));
+}
+
+TEST_F(SetupRun, AMainThatCannotStartGetsTheOneMessage) {
+  Remove("MAIN.EX_");
+  Put("MAIN.EXE", "not a program");
+  ASSERT_TRUE(Runs("main-not-startable"));
+}
+
+TEST_F(SetupRun, AnOldStagingDirectoryIsDeletedOnYes) {
+  CreateDirectoryA(staging_.c_str(), nullptr);
+  WriteBytes(staging_ + "OLD.DLL", "left over");
+  ASSERT_TRUE(Runs("old-staging-yes"));
+  EXPECT_FALSE(Exists(staging_ + "OLD.DLL"));
+  EXPECT_TRUE(Exists(staging_ + "CMDLINE.TXT"));
+}
+
+TEST_F(SetupRun, AReadOnlyFileBringsTheQuestionBackAndNoEnds) {
+  CreateDirectoryA(staging_.c_str(), nullptr);
+  WriteBytes(staging_ + "LOCKED.DLL", "read-only");
+  SetFileAttributesA((staging_ + "LOCKED.DLL").c_str(), FILE_ATTRIBUTE_READONLY);
+  ASSERT_TRUE(Runs("old-staging-yes-then-no"));
+  EXPECT_TRUE(Exists(staging_ + "LOCKED.DLL"));
+  EXPECT_FALSE(Exists(staging_ + "SETUP.LST"));
+}
+
+TEST_F(SetupRun, FrenchFromTheWindowsSettings) {
+  CreateDirectoryA(staging_.c_str(), nullptr);
+  ASSERT_TRUE(Runs("old-staging-french", "fra"));
+  EXPECT_TRUE(Exists(staging_ + "CMDLINE.TXT"));
+}
+
+TEST_F(SetupRun, OtherFrenchSettingsAreEnglish) {
+  CreateDirectoryA(staging_.c_str(), nullptr);
+  ASSERT_TRUE(Runs("old-staging-yes", "FRC"));
+}
+
+TEST_F(SetupRun, FrenchSourceQuestion) {
+  Remove("HELPER.DL_");
+  ASSERT_TRUE(Runs("source-missing-french", "FRA"));
+  EXPECT_FALSE(Exists(staging_ + "CMDLINE.TXT"));
+}
+
+// Custom controls go to the system directory, and only when newer by date.
+class CustomControl : public SetupRun {
+ protected:
+  void SetUp() override {
+    SetupRun::SetUp();
+    Put("SETUP.LST", "[Files]\r\nFile1=LXGRID.VBX\r\n");
+    Put("LXGRID.VB_", "");  // replaced below by each case
+    Remove("LXGRID.VB_");
+    Put("LXGRID.VBX", "new control");
+    SetWriteTime(disk_ + "LXGRID.VBX", kSourceTime);
+    Clean();
+  }
+  void TearDown() override {
+    Clean();
+    SetupRun::TearDown();
+  }
+  void Clean() {
+    for (const char* name : {"LXGRID.VBX", "LXGRID.000", "LXGRID.001"}) {
+      const std::string path = installed_ + name;
+      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileA(path.c_str());
+    }
+  }
+  void Install(const char* bytes, ULONGLONG time) {
+    ASSERT_TRUE(WriteBytes(installed_ + "LXGRID.VBX", bytes));
+    SetWriteTime(installed_ + "LXGRID.VBX", time);
+  }
+
+  static constexpr ULONGLONG kDay = 24ULL * 3600 * 10000000;
+  static constexpr ULONGLONG kSourceTime = 133000000000000000ULL;
+  const std::string installed_ = SystemDir() + "\\";
+};
+
+TEST_F(CustomControl, NotInstalledIsCopiedWithoutBackup) {
+  ASSERT_TRUE(Runs("silent"));
+  EXPECT_EQ("new control", ReadBytes(installed_ + "LXGRID.VBX"));
+  EXPECT_FALSE(Exists(installed_ + "LXGRID.000"));
+  EXPECT_FALSE(Exists(staging_ + "LXGRID.VBX"));
+}
+
+TEST_F(CustomControl, NewerReplacesTheInstalledOneKeepingABackup) {
+  Install("old control", kSourceTime - kDay);
+  WriteBytes(installed_ + "LXGRID.000", "an older backup");
+  ASSERT_TRUE(Runs("silent"));
+  EXPECT_EQ("new control", ReadBytes(installed_ + "LXGRID.VBX"));
+  EXPECT_EQ("an older backup", ReadBytes(installed_ + "LXGRID.000"));
+  EXPECT_EQ("old control", ReadBytes(installed_ + "LXGRID.001"));
+}
+
+TEST_F(CustomControl, TheSameDayIsLeftAlone) {
+  Install("same day control", kSourceTime - 3600ULL * 10000000);
+  ASSERT_TRUE(Runs("silent"));
+  EXPECT_EQ("same day control", ReadBytes(installed_ + "LXGRID.VBX"));
+  EXPECT_FALSE(Exists(installed_ + "LXGRID.000"));
+}
+
+}  // namespace

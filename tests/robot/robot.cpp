@@ -1,0 +1,542 @@
+#include "robot.h"
+
+#include <tlhelp32.h>
+
+#include <cstdio>
+#include <sstream>
+
+namespace {
+
+constexpr int kMessageBoxTextId = 0xFFFF;
+constexpr DWORD kPollMs = 20;
+
+const struct {
+  const char* name;
+  int id;
+} kButtonNames[] = {{"ok", IDOK},         {"cancel", IDCANCEL}, {"abort", IDABORT},
+                    {"retry", IDRETRY},   {"ignore", IDIGNORE}, {"yes", IDYES},
+                    {"no", IDNO}};
+
+const char* ButtonName(int id) {
+  for (const auto& b : kButtonNames) {
+    if (b.id == id) return b.name;
+  }
+  return "?";
+}
+
+int ButtonId(const std::string& name) {
+  for (const auto& b : kButtonNames) {
+    if (name == b.name) return b.id;
+  }
+  return std::atoi(name.c_str());
+}
+
+bool Shown(HWND window) { return (GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+std::string TextOf(HWND window) {
+  wchar_t text[4096] = L"";
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                      2000, &copied);
+  return Narrow(text);
+}
+
+bool IsDialogClass(HWND window) {
+  wchar_t name[16] = L"";
+  GetClassNameW(window, name, 16);
+  return lstrcmpW(name, L"#32770") == 0;
+}
+
+std::string Trim(const std::string& s) {
+  const size_t first = s.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  const size_t last = s.find_last_not_of(" \t\r");
+  return s.substr(first, last - first + 1);
+}
+
+// Icons are handles of the process that loaded them: a box's icon is recognised by
+// its pixels on the screen, compared with the system icons where they are opaque.
+constexpr int kIconSize = 32;
+
+// 32-bit top-down pixels of a bitmap (or of the screen when `bitmap` is null).
+std::vector<DWORD> Pixels(HDC dc, HBITMAP bitmap) {
+  std::vector<DWORD> pixels(kIconSize * kIconSize);
+  BITMAPINFO bmi{};
+  bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), kIconSize, -kIconSize, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  GetDIBits(dc, bitmap, 0, kIconSize, pixels.data(), &bmi, DIB_RGB_COLORS);
+  return pixels;
+}
+
+std::vector<DWORD> ScreenPixels(const RECT& where) {
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, kIconSize, kIconSize);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, kIconSize, kIconSize, screen, where.left, where.top, SRCCOPY);
+  SelectObject(memory, old);
+  std::vector<DWORD> pixels = Pixels(memory, bitmap);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+bool LooksLike(const std::vector<DWORD>& shown, HICON icon) {
+  ICONINFO info{};
+  if (!GetIconInfo(icon, &info)) return false;
+  HDC dc = GetDC(nullptr);
+  const std::vector<DWORD> color = Pixels(dc, info.hbmColor);
+  const std::vector<DWORD> mask = Pixels(dc, info.hbmMask);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  bool alpha = false;
+  for (DWORD p : color) alpha |= (p >> 24) != 0;
+  int considered = 0, same = 0;
+  for (size_t i = 0; i < color.size(); ++i) {
+    const bool opaque = alpha ? (color[i] >> 24) == 0xFF : (mask[i] & 0xFFFFFF) == 0;
+    if (!opaque) continue;
+    ++considered;
+    int distance = 0;
+    for (int shift : {0, 8, 16}) distance += abs(static_cast<int>((color[i] >> shift) & 0xFF) -
+                                                 static_cast<int>((shown[i] >> shift) & 0xFF));
+    if (distance < 48) ++same;
+  }
+  return considered > 50 && same * 10 >= considered * 9;
+}
+
+std::string IconName(HWND box) {
+  static const struct {
+    int id;
+    const char* name;
+  } kIcons[] = {{32513, "stop"}, {32514, "question"}, {32515, "exclamation"}, {32516, "information"}};
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON || !Shown(child)) continue;
+    RECT where;
+    GetWindowRect(child, &where);
+    const std::vector<DWORD> shown = ScreenPixels(where);
+    for (const auto& candidate : kIcons) {
+      if (LooksLike(shown, LoadIconW(nullptr, MAKEINTRESOURCEW(candidate.id)))) return candidate.name;
+    }
+    return "unknown";
+  }
+  return "none";
+}
+
+std::string ButtonsOf(HWND box, std::string* defaultButton) {
+  auto has = [box](int id) {
+    HWND b = GetDlgItem(box, id);
+    return b && Shown(b);
+  };
+  for (int id = IDOK; id <= IDNO; ++id) {
+    HWND b = GetDlgItem(box, id);
+    if (b && Shown(b) && (GetWindowLongW(b, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+      *defaultButton = ButtonName(id);
+    }
+  }
+  if (has(IDABORT) && has(IDRETRY) && has(IDIGNORE)) return "abortretryignore";
+  if (has(IDYES) && has(IDNO)) return has(IDCANCEL) ? "yesnocancel" : "yesno";
+  if (has(IDRETRY) && has(IDCANCEL)) return "retrycancel";
+  if (has(IDOK) && has(IDCANCEL)) return "okcancel";
+  return "ok";
+}
+
+const char* EscapeButton(const std::string& buttons) {
+  if (buttons == "ok") return "ok";
+  if (buttons == "yesno") return "no";
+  if (buttons == "abortretryignore") return "abort";
+  return "cancel";
+}
+
+// Splits "a | b | c" into at most `count` fields; the last one keeps any further bars.
+std::vector<std::string> SplitFields(const std::string& text, size_t count) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  while (fields.size() + 1 < count) {
+    const size_t bar = text.find(" | ", start);
+    if (bar == std::string::npos) break;
+    fields.push_back(Trim(text.substr(start, bar - start)));
+    start = bar + 3;
+  }
+  fields.push_back(text.substr(start));
+  return fields;
+}
+
+bool SaveScreen(const std::string& path) {
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  const DWORD stride = ((width * 3 + 3) / 4) * 4;
+  std::string pixels(static_cast<size_t>(stride) * height, '\0');
+  GetDIBits(memory, bitmap, 0, height, &pixels[0], reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  BITMAPFILEHEADER file{0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof header + pixels.size()), 0, 0,
+                        sizeof(BITMAPFILEHEADER) + sizeof header};
+  FILE* out = _wfopen(Widen(path).c_str(), L"wb");
+  if (!out) return false;
+  std::fwrite(&file, sizeof file, 1, out);
+  std::fwrite(&header, sizeof header, 1, out);
+  std::fwrite(pixels.data(), 1, pixels.size(), out);
+  return std::fclose(out) == 0;
+}
+
+}  // namespace
+
+std::wstring Widen(const std::string& utf8) {
+  if (utf8.empty()) return L"";
+  std::wstring wide(utf8.size(), L'\0');
+  wide.resize(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0],
+                                  static_cast<int>(wide.size())));
+  return wide;
+}
+
+std::string Narrow(const std::wstring& wide) {
+  if (wide.empty()) return "";
+  std::string utf8(wide.size() * 3, '\0');
+  utf8.resize(WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &utf8[0],
+                                  static_cast<int>(utf8.size()), nullptr, nullptr));
+  return utf8;
+}
+
+std::string BoxView::Describe() const {
+  std::string escaped;
+  for (char c : text) escaped += c == '\n' ? std::string("{n}") : std::string(1, c);
+  return caption + " | " + icon + " | " + buttons + "/" + defaultButton + " | " + owner + " | " + escaped;
+}
+
+Robot::Robot() = default;
+
+Robot::~Robot() {
+  EndTree();
+  if (root_) CloseHandle(root_);
+}
+
+std::string Robot::Expand(const std::string& text) const {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const size_t close = text[i] == '{' ? text.find('}', i) : std::string::npos;
+    if (close != std::string::npos) {
+      const std::string name = text.substr(i + 1, close - i - 1);
+      if (name == "n") {
+        out += '\n';
+        i = close;
+        continue;
+      }
+      auto defined = defines_.find(name);
+      if (defined != defines_.end()) {
+        out += defined->second;
+        i = close;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+bool Robot::Load(const std::string& scenario) {
+  std::istringstream lines(scenario);
+  std::string line;
+  int number = 0;
+  static const std::set<std::string> kVerbs = {"box", "press", "dialog", "item", "type", "click",
+                                               "call", "shot", "timeout", "end"};
+  while (std::getline(lines, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string trimmed = Trim(line);
+    if (trimmed.empty() || trimmed[0] == '#') continue;
+    RobotStep step;
+    step.line = number;
+    const size_t space = trimmed.find(' ');
+    step.verb = trimmed.substr(0, space);
+    const std::string rest = space == std::string::npos ? "" : trimmed.substr(space + 1);
+    if (!kVerbs.count(step.verb)) {
+      failure_ = "scenario line " + std::to_string(number) + ": unknown step '" + step.verb + "'";
+      return false;
+    }
+    if (step.verb == "box") {
+      step.fields = SplitFields(rest, 5);
+      if (step.fields.size() != 5) {
+        failure_ = "scenario line " + std::to_string(number) + ": a box has five fields";
+        return false;
+      }
+      for (std::string& field : step.fields) field = Expand(field);
+    } else if (step.verb == "item" || step.verb == "type") {
+      const size_t blank = rest.find(' ');
+      step.argument = rest.substr(0, blank);
+      step.text = blank == std::string::npos ? "" : Expand(rest.substr(blank + 1));
+    } else {
+      step.argument = Expand(Trim(rest));
+    }
+    steps_.push_back(step);
+  }
+  return true;
+}
+
+bool Robot::Run(const std::string& commandLine, const std::string& folder) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::wstring line = Widen(commandLine);
+  if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                      folder.empty() ? nullptr : Widen(folder).c_str(), &startup, &process)) {
+    failure_ = "cannot start " + commandLine + " (error " + std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  CloseHandle(process.hThread);
+  root_ = process.hProcess;
+  rootId_ = process.dwProcessId;
+  tree_ = {rootId_};
+  Note("start " + commandLine);
+  for (const RobotStep& step : steps_) {
+    if (!Step(step)) {
+      EndTree();
+      return false;
+    }
+  }
+  return true;
+}
+
+void Robot::Note(const std::string& line) { transcript_ += line + "\n"; }
+
+bool Robot::Fail(const RobotStep& step, const std::string& why) {
+  failure_ = "scenario line " + std::to_string(step.line) + " (" + step.verb + "): " + why;
+  Note("FAILED: " + failure_);
+  return false;
+}
+
+bool Robot::Step(const RobotStep& step) {
+  if (step.verb == "box") return WaitBox(step);
+  if (step.verb == "press") return Press(step);
+  if (step.verb == "dialog") return WaitDialog(step);
+  if (step.verb == "item") return CheckItem(step);
+  if (step.verb == "end") return WaitEnd(step);
+  if (step.verb == "timeout") {
+    timeoutMs_ = static_cast<DWORD>(std::atoi(step.argument.c_str())) * 1000;
+    return true;
+  }
+  if (step.verb == "call") {
+    auto call = calls_.find(step.argument);
+    if (call == calls_.end()) return Fail(step, "no action named " + step.argument);
+    Note("call " + step.argument);
+    call->second();
+    return true;
+  }
+  if (step.verb == "shot") {
+    if (shots_.empty()) return true;
+    Sleep(200);  // let the windows finish painting
+    const std::string path = shots_ + "\\" + step.argument + ".bmp";
+    Note("shot " + path);
+    return SaveScreen(path) || Fail(step, "cannot write " + path);
+  }
+  // type and click act on the current dialog.
+  if (!current_ || !IsWindow(current_)) return Fail(step, "no current dialog");
+  HWND control = GetDlgItem(current_, std::atoi(step.argument.c_str()));
+  if (!control) return Fail(step, "the dialog has no control " + step.argument);
+  if (step.verb == "type") {
+    Note("type " + step.argument + " " + step.text);
+    SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Widen(step.text).c_str()));
+  } else {
+    Note("click " + step.argument);
+    SendMessageW(control, BM_CLICK, 0, 0);
+  }
+  return true;
+}
+
+bool Robot::ReadBox(HWND window, BoxView* view) {
+  if (!IsDialogClass(window) || !GetDlgItem(window, kMessageBoxTextId)) return false;
+  wchar_t caption[512] = L"";
+  GetWindowTextW(window, caption, 512);
+  view->caption = Narrow(caption);
+  view->text = TextOf(GetDlgItem(window, kMessageBoxTextId));
+  view->icon = IconName(window);
+  view->defaultButton.clear();
+  view->buttons = ButtonsOf(window, &view->defaultButton);
+  view->owner = GetWindow(window, GW_OWNER) ? "owned" : "none";
+  return true;
+}
+
+bool Robot::WaitBox(const RobotStep& step) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    for (HWND window : Windows(true)) {
+      if (seenBoxes_.count(window)) continue;
+      BoxView view;
+      if (!ReadBox(window, &view)) continue;
+      // Read again until it is painted: the box may still be filling in.
+      for (int i = 0; i < 50 && (i == 0 || view.icon == "unknown"); ++i) {
+        Sleep(kPollMs);
+        ReadBox(window, &view);
+      }
+      seenBoxes_.insert(window);
+      current_ = window;
+      Note("box " + view.Describe());
+      const std::string& wantedButtons = step.fields[2];
+      const size_t slash = wantedButtons.find('/');
+      const bool same = view.caption == step.fields[0] && view.icon == step.fields[1] &&
+                        view.buttons == wantedButtons.substr(0, slash) &&
+                        (slash == std::string::npos || view.defaultButton == wantedButtons.substr(slash + 1)) &&
+                        view.owner == step.fields[3] && view.text == step.fields[4];
+      if (same) return true;
+      PostMessageW(window, WM_COMMAND, MAKEWPARAM(ButtonId(EscapeButton(view.buttons)), BN_CLICKED), 0);
+      BoxView wanted{step.fields[0], step.fields[1], wantedButtons, "", step.fields[3], step.fields[4]};
+      return Fail(step, "expected  " + wanted.Describe() + "\n  but saw " + view.Describe());
+    }
+    if (!TreeRunning()) return Fail(step, "the programs ended without showing the box");
+    if (GetTickCount() - start > timeoutMs_) return Fail(step, "no message box came up");
+    Sleep(kPollMs);
+  }
+}
+
+bool Robot::Press(const RobotStep& step) {
+  if (!current_ || !IsWindow(current_)) return Fail(step, "nothing to press on");
+  const int id = ButtonId(step.argument);
+  HWND button = GetDlgItem(current_, id);
+  if (!button) return Fail(step, "no button " + step.argument);
+  Note("press " + step.argument);
+  const bool box = GetDlgItem(current_, kMessageBoxTextId) != nullptr;
+  PostMessageW(current_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+  if (!box) return true;
+  const DWORD start = GetTickCount();
+  while (IsWindow(current_) && Shown(current_)) {
+    if (GetTickCount() - start > timeoutMs_) return Fail(step, "the box did not close");
+    Sleep(kPollMs);
+  }
+  // Window handles are used again: a later box may get this one's.
+  seenBoxes_.erase(current_);
+  current_ = nullptr;
+  return true;
+}
+
+bool Robot::WaitDialog(const RobotStep& step) {
+  const int id = std::atoi(step.argument.c_str());
+  const DWORD start = GetTickCount();
+  for (;;) {
+    for (HWND window : Windows(false)) {
+      if (GetDlgItem(window, kMessageBoxTextId) || !GetDlgItem(window, id)) continue;
+      current_ = window;
+      wchar_t caption[512] = L"";
+      GetWindowTextW(window, caption, 512);
+      Note("dialog " + step.argument + " \"" + Narrow(caption) + "\"");
+      return true;
+    }
+    if (!TreeRunning()) return Fail(step, "the programs ended without showing the dialog");
+    if (GetTickCount() - start > timeoutMs_) return Fail(step, "no dialog with control " + step.argument);
+    Sleep(kPollMs);
+  }
+}
+
+bool Robot::CheckItem(const RobotStep& step) {
+  const int id = std::atoi(step.argument.c_str());
+  const DWORD start = GetTickCount();
+  std::string seen = "<no dialog with that control>";
+  for (;;) {
+    for (HWND window : Windows(false)) {
+      HWND control = GetDlgItem(window, id);
+      if (GetDlgItem(window, kMessageBoxTextId) || !control) continue;
+      seen = TextOf(control);
+      if (seen == step.text) {
+        Note("item " + step.argument + " " + seen);
+        return true;
+      }
+    }
+    if (GetTickCount() - start > timeoutMs_) {
+      return Fail(step, "control " + step.argument + " reads \"" + seen + "\", not \"" + step.text + "\"");
+    }
+    Sleep(kPollMs);
+  }
+}
+
+bool Robot::WaitEnd(const RobotStep& step) {
+  const DWORD start = GetTickCount();
+  while (TreeRunning()) {
+    for (HWND window : Windows(true)) {
+      BoxView view;
+      if (seenBoxes_.count(window) || !ReadBox(window, &view)) continue;
+      Sleep(kPollMs);
+      ReadBox(window, &view);
+      seenBoxes_.insert(window);
+      Note("box " + view.Describe());
+      PostMessageW(window, WM_COMMAND, MAKEWPARAM(ButtonId(EscapeButton(view.buttons)), BN_CLICKED), 0);
+      return Fail(step, "unexpected box " + view.Describe());
+    }
+    if (GetTickCount() - start > timeoutMs_) return Fail(step, "the programs did not end");
+    Sleep(kPollMs);
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(root_, &code);
+  Note("end " + std::to_string(code));
+  if (std::to_string(code) != step.argument) return Fail(step, "exit code " + std::to_string(code));
+  return true;
+}
+
+void Robot::RefreshTree() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return;
+  // Children of known processes join the tree, also after their parent has ended.
+  bool grown = true;
+  while (grown) {
+    grown = false;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+      if (tree_.count(entry.th32ParentProcessID) && !tree_.count(entry.th32ProcessID)) {
+        tree_.insert(entry.th32ProcessID);
+        grown = true;
+      }
+    }
+  }
+  CloseHandle(snapshot);
+}
+
+bool Robot::TreeRunning() {
+  RefreshTree();
+  for (DWORD id : tree_) {
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+    if (!process) continue;
+    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    if (running) return true;
+  }
+  return false;
+}
+
+void Robot::EndTree() {
+  RefreshTree();
+  for (DWORD id : tree_) {
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
+    if (!process) continue;
+    if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
+      TerminateProcess(process, 99);
+      WaitForSingleObject(process, 5000);
+    }
+    CloseHandle(process);
+  }
+}
+
+std::vector<HWND> Robot::Windows(bool boxes) {
+  RefreshTree();
+  struct Search {
+    Robot* robot;
+    bool boxes;
+    std::vector<HWND> found;
+  } search{this, boxes, {}};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (!s->robot->tree_.count(process) || !Shown(window) || !IsDialogClass(window)) return TRUE;
+        if (!s->boxes || GetDlgItem(window, kMessageBoxTextId)) s->found.push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}

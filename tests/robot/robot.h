@@ -1,0 +1,103 @@
+// The UI robot: drives the real programs from outside, the way a user would. It starts
+// a program, watches the top-level windows of that program and of every process it
+// starts, reads message boxes and dialogs back from their controls, answers and types
+// as a scenario says, and fails with a transcript as soon as what appears differs.
+//
+// A scenario is a text file (UTF-8), one step a line; "#" starts a comment line.
+//   box CAPTION | ICON | BUTTONS[/DEFAULT] | OWNER | TEXT
+//        wait for the next message box and compare it: ICON is stop, question,
+//        exclamation, information or none; BUTTONS ok, okcancel, yesno, yesnocancel,
+//        retrycancel or abortretryignore, DEFAULT the default button's name; OWNER is
+//        none or owned; TEXT is the whole text
+//   press BUTTON     press a button (ok, cancel, yes, no, abort, retry, ignore, or a
+//                    control id) of the current box or dialog; a box must then close
+//   dialog ID        wait for a dialog (not a message box) that has control ID
+//   item ID TEXT     control ID of a shown dialog reads TEXT (waited for)
+//   type ID TEXT     put TEXT into control ID of the current dialog
+//   click ID         click control ID (a button or check box) of the current dialog
+//   call NAME        run the action NAME that the caller registered
+//   shot NAME        save a screenshot of the screen as NAME.bmp (when the caller
+//                    gave a folder)
+//   timeout SECONDS  how long later steps wait (30 unless set)
+//   end CODE         wait until every process of the tree has ended; the first one's
+//                    exit code must be CODE, and no box may come up meanwhile
+// In texts, {n} is a line break and {NAME} the value the caller defined for NAME.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+struct RobotStep {
+  std::string verb;
+  std::vector<std::string> fields;  // box: caption, icon, buttons, owner, text
+  std::string argument;             // press, dialog, item, type, click, call, shot, end
+  std::string text;                 // item, type
+  int line = 0;
+};
+
+// What a message box shows, read from its window.
+struct BoxView {
+  std::string caption, icon, buttons, defaultButton, owner, text;
+  std::string Describe() const;
+};
+
+class Robot {
+ public:
+  Robot();
+  ~Robot();
+
+  void Define(const std::string& name, const std::string& value) { defines_[name] = value; }
+  void OnCall(const std::string& name, std::function<void()> action) { calls_[name] = std::move(action); }
+  void SetShotFolder(const std::string& folder) { shots_ = folder; }
+
+  // Parses a scenario; false with the reason in Failure().
+  bool Load(const std::string& scenario);
+  // Starts `commandLine` in `folder` and runs the loaded steps. False with the reason
+  // in Failure(); every process of the tree still running then is ended.
+  bool Run(const std::string& commandLine, const std::string& folder);
+
+  const std::string& Transcript() const { return transcript_; }
+  const std::string& Failure() const { return failure_; }
+
+  // Reads a message box from outside its process; false when `window` is none.
+  static bool ReadBox(HWND window, BoxView* view);
+
+ private:
+  bool Step(const RobotStep& step);
+  bool WaitBox(const RobotStep& step);
+  bool Press(const RobotStep& step);
+  bool WaitDialog(const RobotStep& step);
+  bool CheckItem(const RobotStep& step);
+  bool WaitEnd(const RobotStep& step);
+  bool Fail(const RobotStep& step, const std::string& why);
+  void Note(const std::string& line);
+
+  // The shown top-level dialog-class windows of the tree, message boxes when `boxes`.
+  std::vector<HWND> Windows(bool boxes);
+  void RefreshTree();
+  bool TreeRunning();
+  void EndTree();
+
+  std::string Expand(const std::string& text) const;
+
+  std::map<std::string, std::string> defines_;
+  std::map<std::string, std::function<void()>> calls_;
+  std::vector<RobotStep> steps_;
+  std::string shots_;
+  std::string transcript_;
+  std::string failure_;
+  DWORD timeoutMs_ = 30000;
+  HANDLE root_ = nullptr;
+  DWORD rootId_ = 0;
+  std::set<DWORD> tree_;
+  std::set<HWND> seenBoxes_;
+  HWND current_ = nullptr;
+};
+
+// UTF-8 and the wide strings that windows hold.
+std::wstring Widen(const std::string& utf8);
+std::string Narrow(const std::wstring& wide);
