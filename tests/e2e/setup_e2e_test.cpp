@@ -44,6 +44,51 @@ void SetLanguage(const char* value) {
   RegCloseKey(key);
 }
 
+// The Unix path of a Windows path, from Wine's own kernel32 (empty elsewhere).
+std::string UnixPath(const std::string& path) {
+  using UnixName = char*(CDECL*)(LPCWSTR);
+  auto unixName = reinterpret_cast<UnixName>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"));
+  if (!unixName) return "";
+  wchar_t wide[MAX_PATH];
+  MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
+  char* name = unixName(wide);
+  const std::string result = name ? name : "";
+  HeapFree(GetProcessHeap(), 0, name);
+  return result;
+}
+
+// Starts a Unix command (Wine starts native programs too).
+bool RunUnix(std::string commandLine) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    return false;
+  }
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  return true;
+}
+
+// A symbolic link at `link` (a Windows path) to the folder `target`.
+bool MakeLink(const std::string& target, const std::string& link) {
+  const std::string from = UnixPath(link);
+  if (from.empty() || !RunUnix("Z:\\bin\\ln -s " + UnixPath(target) + " " + from)) return false;
+  // Wine does not wait for a native program to finish: wait for the link itself.
+  for (int i = 0; i < 250; ++i, Sleep(20)) {
+    const DWORD attributes = GetFileAttributesA(link.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+  }
+  return false;
+}
+
+void RemoveLink(const std::string& link) {
+  RunUnix("Z:\\bin\\rm -f " + UnixPath(link));
+  for (int i = 0; i < 250 && GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES; ++i) Sleep(20);
+}
+
 class SetupRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -193,6 +238,46 @@ TEST_F(SetupRun, AReadOnlyFileBringsTheQuestionBackAndNoEnds) {
   ASSERT_TRUE(Runs("old-staging-yes-then-no"));
   EXPECT_TRUE(Exists(staging_ + "LOCKED.DLL"));
   EXPECT_FALSE(Exists(staging_ + "SETUP.LST"));
+}
+
+TEST_F(SetupRun, AStagingDirectoryThatIsALinkNeverLosesWhatItPointsTo) {
+  TempDir target;
+  WriteBytes(target / "KEEP.TXT", "not Setup's");
+  const std::string link = staging_.substr(0, staging_.size() - 1);
+  ASSERT_TRUE(MakeLink(target.path().substr(0, target.path().size() - 1), link));
+  // Wine cannot remove a link from the Windows side: the question comes back.
+  const bool ran = Runs("old-staging-yes-then-no");
+  EXPECT_EQ("not Setup's", ReadBytes(target / "KEEP.TXT"));
+  RemoveLink(link);
+  EXPECT_TRUE(ran);
+}
+
+TEST_F(SetupRun, ALinkInsideTheOldStagingDirectoryIsNotFollowed) {
+  TempDir target;
+  WriteBytes(target / "KEEP.TXT", "not Setup's");
+  CreateDirectoryA(staging_.c_str(), nullptr);
+  WriteBytes(staging_ + "OLD.DLL", "left over");
+  ASSERT_TRUE(MakeLink(target.path().substr(0, target.path().size() - 1), staging_ + "LINKED"));
+  const bool ran = Runs("old-staging-yes-then-no");
+  EXPECT_EQ("not Setup's", ReadBytes(target / "KEEP.TXT"));
+  EXPECT_FALSE(Exists(staging_ + "OLD.DLL"));
+  RemoveLink(staging_ + "LINKED");
+  EXPECT_TRUE(ran);
+}
+
+TEST_F(SetupRun, ADiskFolderTooLongForSetupIsRefused) {
+  std::string folder = "DISK1";
+  while ((temp_.path() + folder).size() < 125) folder += "\\SUBFOLDER";
+  std::string path = temp_.path();
+  for (size_t start = 0; start != std::string::npos;) {
+    const size_t slash = folder.find('\\', start);
+    path += folder.substr(start, slash == std::string::npos ? std::string::npos : slash - start) + "\\";
+    CreateDirectoryA(path.c_str(), nullptr);
+    start = slash == std::string::npos ? slash : slash + 1;
+  }
+  UseDisk(folder);
+  ASSERT_TRUE(Runs("disk-folder-too-long"));
+  EXPECT_FALSE(Exists(staging_));
 }
 
 TEST_F(SetupRun, FrenchFromTheWindowsSettings) {
