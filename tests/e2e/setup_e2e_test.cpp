@@ -217,6 +217,14 @@ TEST_F(SetupRun, ASourceThatAppearsBeforeYesIsFound) {
   EXPECT_TRUE(Exists(staging_ + "CMDLINE.TXT"));
 }
 
+TEST_F(SetupRun, ADamagedPackedFileIsAFailedCopyAndLeavesNothing) {
+  const std::string packed = DiskPiece("HELPER.DL_");
+  Put("HELPER.DL_", packed.substr(0, packed.size() - 10));
+  ASSERT_TRUE(Runs("copy-failed"));
+  EXPECT_FALSE(Exists(staging_ + "HELPER.DLL"));
+  EXPECT_FALSE(Exists(staging_ + "CMDLINE.TXT"));
+}
+
 TEST_F(SetupRun, AMainThatCannotStartGetsTheOneMessage) {
   Remove("MAIN.EX_");
   Put("MAIN.EXE", "not a program");

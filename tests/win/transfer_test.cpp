@@ -108,6 +108,31 @@ TEST(UnsqzLibrary, QueryAndExpandThroughTheRealLibrary) {
   EXPECT_EQ(0, UnsqzExpand(packed.c_str(), (out / "X.TXT").c_str(), none.path().c_str()));
 }
 
+TEST(UnsqzLibrary, ExpandChecksItsCodeAndWritesOnlyTheNamedFile) {
+  using Expand = int16_t(WINAPI*)(int16_t, const char*, const char*, const char*, int16_t, int16_t);
+  HMODULE library = LoadLibraryA((ProgramDir() + "UNSQZ.DLL").c_str());
+  ASSERT_TRUE(library);
+  auto expand = reinterpret_cast<Expand>(GetProcAddress(library, "XXX5"));
+  ASSERT_TRUE(expand);
+  TempDir out;
+  const std::string dir = out.path().substr(0, out.path().size() - 1);
+  const std::string packed = Fixture("TEXT.GZ");
+  const struct {
+    int16_t code;
+    const char* name;
+    int16_t result;
+  } cases[] = {{0x5351, "TEXT.TXT", 0}, {0x1234, "TEXT.TXT", 1}, {0x5351, "..\\TEXT.TXT", 2},
+               {0x5351, "SUB\\TEXT.TXT", 2}, {0x5351, "C:TEXT.TXT", 2}, {0x5351, "NUL", 2}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.result, expand(c.code, packed.c_str(), c.name, dir.c_str(), 1, 0)) << c.name;
+  }
+  EXPECT_EQ(3, expand(0x5351, (out / "NONE.GZ").c_str(), "X.TXT", dir.c_str(), 1, 0));
+  EXPECT_EQ(4, expand(0x5351, Fixture("TEXT.TXT").c_str(), "X.TXT", dir.c_str(), 1, 0));
+  EXPECT_FALSE(Exists(out / "X.TXT"));
+  EXPECT_EQ(ReadBytes(Fixture("TEXT.TXT")), ReadBytes(out / "TEXT.TXT"));
+  FreeLibrary(library);
+}
+
 TEST(UnsqzLibrary, AnswerTenCountsAsSuccess) {
   TempDir out;
   const std::string stub = ProgramDir() + "stub10\\";
