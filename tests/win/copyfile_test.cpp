@@ -2,8 +2,11 @@
 // Debian's mscompress.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "copyfile.h"
 #include "setupglobals.h"
+#include "szdd.h"
 #include "testfiles.h"
 
 namespace {
@@ -89,6 +92,22 @@ TEST(CopyExpand, ExpandsSzddAndCopiesPlainFilesUnchanged) {
     EXPECT_EQ(1, CopyExpand(source.c_str(), destination.c_str())) << c.source;
     EXPECT_EQ(ReadBytes(Fixture(c.expanded)), ReadBytes(destination)) << c.source;
     EXPECT_EQ(kOldTime, WriteTime(destination)) << c.source;
+  }
+}
+
+TEST(CopyExpand, Lz32ExpandsWhatOurEncoderWrites) {
+  std::mt19937 random(5);
+  std::string noise(50000, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "LxString::Append(" + std::to_string(i % 13) + ");\r\n";
+  const std::string inputs[] = {"", "x", std::string(5000, ' '), std::string(20000, 'a'), noise,
+                                text, ReadBytes(Fixture("MIXED.BIN"))};
+  TempDir dir;
+  for (const std::string& input : inputs) {
+    ASSERT_TRUE(WriteBytes(dir / "OURS.BI_", SzddEncode(input)));
+    EXPECT_EQ(1, CopyExpand((dir / "OURS.BI_").c_str(), (dir / "OUT.BIN").c_str())) << input.size();
+    EXPECT_EQ(input, ReadBytes(dir / "OUT.BIN")) << input.size();
   }
 }
 
