@@ -4,6 +4,7 @@
 #   ./run.sh demo    install, build, and run the demo installation
 #   ./run.sh build   install and build only
 #   ./run.sh ctest [ARGS]  build, then ctest ARGS on the Windows tree under Wine
+#   ./run.sh bench   the benchmarks (not part of the tests)
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")" && pwd)
@@ -146,10 +147,22 @@ cmd_demo() {
   echo "which are not built yet; the build above is all there is for now."
 }
 
+cmd_bench() {
+  PACKAGES+=(libmspack-dev)
+  install_packages
+  # The host tree looks for libmspack when it is configured.
+  [ -f "$BUILD/host/bin/szdd_bench" ] || rm -f "$BUILD/host/build.ninja"
+  build_all
+  local work=$BUILD/bench
+  mkdir -p "$work"
+  "$BUILD/host/bin/szdd_bench" "$work"
+}
+
 case "${1:-}" in
   test) cmd_test ;;
   demo) cmd_demo ;;
   build) install_packages; build_all ;;
+  bench) cmd_bench ;;
   ctest) shift; install_packages; build_all; start_wine; ctest --test-dir "$BUILD/win" "$@" ;;
-  *) echo "usage: $0 test|demo|build|ctest [ARGS]" >&2; exit 2 ;;
+  *) echo "usage: $0 test|demo|build|bench|ctest [ARGS]" >&2; exit 2 ;;
 esac

@@ -48,6 +48,13 @@ bool SzddDecode(const std::string& data, std::string* out, SzddError* error) {
   // (kStart + pos) % 4096 == w; positions never written yet hold blanks.
   while (pos < length && in < end) {
     unsigned flags = *in++;
+    // Eight literals in a row, with room for them: one copy.
+    if (flags == 0xFF && end - in >= 8 && length - pos >= 8) {
+      std::memcpy(base + pos, in, 8);
+      in += 8;
+      pos += 8;
+      continue;
+    }
     for (int bit = 0; bit < 8 && pos < length; ++bit, flags >>= 1) {
       if (flags & 1) {
         if (in >= end) break;
@@ -67,9 +74,18 @@ bool SzddDecode(const std::string& data, std::string* out, SzddError* error) {
       }
       size_t distance = (kStart + pos - where) & (kWindow - 1);
       if (distance == 0) distance = kWindow;
-      for (size_t k = 0; k < count; ++k, ++pos) {
-        base[pos] = pos >= distance ? base[pos - distance] : ' ';
+      unsigned char* to = base + pos;
+      if (pos >= distance) {
+        const unsigned char* from = to - distance;
+        if (distance >= count) {
+          std::memcpy(to, from, count);
+        } else {
+          for (size_t k = 0; k < count; ++k) to[k] = from[k];  // overlapping: byte by byte
+        }
+      } else {
+        for (size_t k = 0; k < count; ++k) to[k] = pos + k >= distance ? to[k - distance] : ' ';
       }
+      pos += count;
     }
     if (*error != SzddError::None) break;
   }
@@ -94,29 +110,39 @@ std::string SzddEncode(const std::string& data, char lastChar) {
 
   // Longest match at every position (hash chains of three-byte prefixes).
   constexpr size_t kHashBits = 15;
-  constexpr size_t kChainLimit = 256;
+  constexpr size_t kChainLimit = 128;
+  constexpr size_t kFairMatch = 10;
+  constexpr size_t kShortChain = 8;
   std::vector<int32_t> head(size_t{1} << kHashBits, -1), prev(text.size(), -1);
   auto hash = [t](size_t i) {
     return ((t[i] << 10) ^ (t[i + 1] << 5) ^ t[i + 2]) & ((1u << kHashBits) - 1);
   };
   std::vector<uint8_t> bestLength(n + 1, 0);
   std::vector<uint16_t> bestFrom(n + 1, 0);
+  // A match at i, less its first byte, is a match at i + 1: the search starts from it
+  // and looks less far once it has a fair match.
+  size_t carriedLength = 0, carriedFrom = 0;
   for (size_t i = 0; i + kMinMatch <= text.size(); ++i) {
     const size_t h = hash(i);
     if (i >= pad) {
       const size_t limit = std::min(kMaxMatch, text.size() - i);
       size_t best = 0, from = 0, chain = 0;
-      for (int32_t c = head[h]; c >= 0 && i - c <= kMaxDistance && chain < kChainLimit;
-           c = prev[c], ++chain) {
+      if (carriedLength > kMinMatch) {
+        best = std::min(carriedLength - 1, limit);
+        from = carriedFrom + 1;
+      }
+      for (int32_t c = head[h]; c >= 0 && i - c <= kMaxDistance && best < limit; c = prev[c], ++chain) {
+        if (chain >= (best >= kFairMatch ? kShortChain : kChainLimit)) break;
         if (t[c + best] != t[i + best] || t[c] != t[i]) continue;
         size_t len = 0;
         while (len < limit && t[c + len] == t[i + len]) ++len;
         if (len > best) {
           best = len;
           from = static_cast<size_t>(c);
-          if (len == limit) break;
         }
       }
+      carriedLength = best;
+      carriedFrom = from;
       if (best >= kMinMatch) {
         bestLength[i - pad] = static_cast<uint8_t>(best);
         bestFrom[i - pad] = static_cast<uint16_t>((kStart + from - pad) & (kWindow - 1));
