@@ -150,9 +150,10 @@ cmd_demo() {
 cmd_bench() {
   PACKAGES+=(libmspack-dev)
   install_packages
-  # The host tree looks for libmspack when it is configured.
-  [ -f "$BUILD/host/bin/szdd_bench" ] || rm -f "$BUILD/host/build.ninja"
   build_all
+  # The host tree looks for libmspack when it is configured: look again.
+  cmake -S "$ROOT" -B "$BUILD/host" -U MSPACK_LIBRARY >/dev/null
+  ninja -C "$BUILD/host" >/dev/null
   local work=$BUILD/bench
   mkdir -p "$work"
   "$BUILD/host/bin/szdd_bench" "$work"

@@ -1,0 +1,195 @@
+#include "setupinf.h"
+
+#include <zlib.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "filenames.h"
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  const size_t first = s.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::vector<std::string> Split(const std::string& s, char delimiter) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t at = s.find(delimiter, start);
+    parts.push_back(Trim(s.substr(start, at == std::string::npos ? std::string::npos : at - start)));
+    if (at == std::string::npos) return parts;
+    start = at + 1;
+  }
+}
+
+bool ParseNumber(const std::string& s, uint64_t* value) {
+  if (s.empty() || s.size() > 15 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+  *value = std::strtoull(s.c_str(), nullptr, 10);
+  return true;
+}
+
+bool ValidTime(const std::string& t) {
+  if (t.size() != 15 || t[8] != 'T') return false;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (i != 8 && !std::isdigit(static_cast<unsigned char>(t[i]))) return false;
+  }
+  auto field = [&t](size_t at, size_t n) { return std::atoi(t.substr(at, n).c_str()); };
+  return field(0, 4) >= 1980 && field(4, 2) >= 1 && field(4, 2) <= 12 && field(6, 2) >= 1 &&
+         field(6, 2) <= 31 && field(9, 2) < 24 && field(11, 2) < 60 && field(13, 2) < 60;
+}
+
+bool ParseMethod(const std::string& s, PackMethod* method) {
+  const std::string u = Upper(s);
+  if (u == "NONE") *method = PackMethod::None;
+  else if (u == "SZDD") *method = PackMethod::Szdd;
+  else if (u == "UNSQZ") *method = PackMethod::Unsqz;
+  else return false;
+  return true;
+}
+
+// One file line of a component section; the reason in `why` when it is refused.
+bool ParseFile(const std::string& key, const std::string& value, InfFile* file, std::string* why) {
+  file->destination = key;
+  if (!IsSafeRelativePath(key)) return *why = "the destination \"" + key + "\" is not a safe relative path", false;
+  const std::vector<std::string> f = Split(value, ',');
+  if (f.size() != 6) return *why = "a file line has six fields after \"=\"", false;
+  uint64_t disk = 0, crc = 0;
+  if (!ParseNumber(f[0], &disk) || disk == 0) return *why = "bad disk number \"" + f[0] + "\"", false;
+  file->disk = static_cast<int>(disk);
+  file->diskName = f[1];
+  if (!IsSafeRelativePath(f[1])) return *why = "the disk name \"" + f[1] + "\" is not a safe relative path", false;
+  if (!ParseMethod(f[2], &file->method)) return *why = "unknown method \"" + f[2] + "\"", false;
+  if (!ParseNumber(f[3], &file->size)) return *why = "bad size \"" + f[3] + "\"", false;
+  file->time = f[4];
+  if (!ValidTime(f[4])) return *why = "bad time \"" + f[4] + "\" (YYYYMMDDTHHMMSS)", false;
+  if (f[5].size() != 8 || f[5].find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+    return *why = "bad CRC \"" + f[5] + "\" (8 hexadecimal digits)", false;
+  }
+  crc = std::strtoull(f[5].c_str(), nullptr, 16);
+  file->crc = static_cast<uint32_t>(crc);
+  return true;
+}
+
+}  // namespace
+
+const InfSection* SetupInf::Find(const std::string& name) const {
+  for (const InfSection& section : sections) {
+    if (Upper(section.name) == Upper(name)) return &section;
+  }
+  return nullptr;
+}
+
+bool IsSafeRelativePath(const std::string& path) {
+  if (path.empty() || path.size() > 240) return false;
+  for (const std::string& part : Split(path, '\\')) {
+    if (part.empty() || !IsBareFileName(part.c_str())) return false;
+  }
+  return true;
+}
+
+uint32_t Crc32(const std::string& data) {
+  return static_cast<uint32_t>(
+      crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+}
+
+const char* PackMethodName(PackMethod method) {
+  switch (method) {
+    case PackMethod::Szdd: return "SZDD";
+    case PackMethod::Unsqz: return "UNSQZ";
+    default: return "NONE";
+  }
+}
+
+bool ParseSetupInf(const std::string& text, SetupInf* out, std::string* error) {
+  *out = SetupInf();
+  std::istringstream lines(text);
+  std::string raw, section;
+  int number = 0, format = 0;
+  auto fail = [&](const std::string& why) {
+    *error = "line " + std::to_string(number) + ": " + why;
+    return false;
+  };
+  while (std::getline(lines, raw)) {
+    ++number;
+    const std::string line = Trim(raw);
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] == '[') {
+      if (line.back() != ']' || line.size() < 3) return fail("a section header is [Name]");
+      section = Trim(line.substr(1, line.size() - 2));
+      const std::string u = Upper(section);
+      if (u != "SETUP" && u != "DISKS") {
+        if (out->Find(section)) return fail("section [" + section + "] comes twice");
+        out->sections.push_back({section, {}});
+      }
+      continue;
+    }
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) return fail("a line has the form key=value");
+    if (section.empty()) return fail("a line before any section");
+    const std::string key = Trim(line.substr(0, equals)), value = Trim(line.substr(equals + 1));
+    const std::string u = Upper(section);
+    if (u == "SETUP") {
+      if (Upper(key) == "FORMAT") format = std::atoi(value.c_str());
+      if (Upper(key) == "PRODUCT") out->product = value;
+    } else if (u == "DISKS") {
+      const std::vector<std::string> f = Split(value, ',');
+      uint64_t disk = 0;
+      if (!ParseNumber(key, &disk) || disk != out->disks.size() + 1) {
+        return fail("disks are numbered 1, 2, ... in order");
+      }
+      if (f.size() < 2 || !IsBareFileName(f[0].c_str())) return fail("a disk is N=FOLDER,LABEL");
+      out->disks.push_back({f[0], value.substr(value.find(',') + 1)});
+    } else {
+      InfFile file;
+      std::string why;
+      if (!ParseFile(key, value, &file, &why)) return fail(why);
+      for (const InfFile& other : out->sections.back().files) {
+        if (Upper(other.destination) == Upper(file.destination)) return fail("\"" + key + "\" comes twice");
+      }
+      out->sections.back().files.push_back(file);
+    }
+  }
+  if (format != 1) {
+    *error = "not a SETUP.INF of format 1 ([Setup] Format=1)";
+    return false;
+  }
+  for (const InfSection& s : out->sections) {
+    for (const InfFile& f : s.files) {
+      if (f.disk > static_cast<int>(out->disks.size())) {
+        *error = "[" + s.name + "] \"" + f.destination + "\" is on disk " + std::to_string(f.disk) +
+                 ", which [Disks] does not declare";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+std::string WriteSetupInf(const SetupInf& inf) {
+  std::string out = "; " + inf.product + " installation script, written by mkdisks\r\n";
+  out += "[Setup]\r\nFormat=1\r\nProduct=" + inf.product + "\r\n\r\n[Disks]\r\n";
+  for (size_t i = 0; i < inf.disks.size(); ++i) {
+    out += std::to_string(i + 1) + "=" + inf.disks[i].folder + "," + inf.disks[i].label + "\r\n";
+  }
+  for (const InfSection& section : inf.sections) {
+    out += "\r\n[" + section.name + "]\r\n";
+    for (const InfFile& f : section.files) {
+      char crc[9];
+      std::snprintf(crc, sizeof crc, "%08X", f.crc);
+      out += f.destination + "=" + std::to_string(f.disk) + "," + f.diskName + "," + PackMethodName(f.method) +
+             "," + std::to_string(f.size) + "," + f.time + "," + crc + "\r\n";
+    }
+  }
+  return out;
+}

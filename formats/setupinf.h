@@ -1,0 +1,52 @@
+// SETUP.INF, the engine's script (docs/setup-inf.md): the disks, and per component
+// section the files with their disk, name on the disk, destination, packing, size,
+// time and CRC-32. The reader is what the engine uses; mkdisks writes it.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class PackMethod { None, Szdd, Unsqz };
+
+struct InfFile {
+  std::string destination;  // relative to the component's target directory
+  int disk = 1;
+  std::string diskName;     // relative to the disk's folder
+  PackMethod method = PackMethod::None;
+  uint64_t size = 0;        // expanded
+  std::string time;         // last write, UTC, YYYYMMDDTHHMMSS
+  uint32_t crc = 0;         // CRC-32 of the expanded content
+};
+
+struct InfDisk {
+  std::string folder;  // DISK1, ...
+  std::string label;
+};
+
+struct InfSection {
+  std::string name;
+  std::vector<InfFile> files;
+};
+
+struct SetupInf {
+  std::string product;
+  std::vector<InfDisk> disks;  // disk N is disks[N - 1]
+  std::vector<InfSection> sections;
+
+  // The component section of that name (any case), or nullptr.
+  const InfSection* Find(const std::string& name) const;
+};
+
+// Parses a script; false with "line N: reason" in `error` for a malformed or unsafe one.
+bool ParseSetupInf(const std::string& text, SetupInf* out, std::string* error);
+
+// The script's text (CR LF lines), in the order of `inf`.
+std::string WriteSetupInf(const SetupInf& inf);
+
+// A relative path that stays where it is put: "\"-separated parts, each a bare file
+// name (no ".", "..", drive or device), none empty, not absolute.
+bool IsSafeRelativePath(const std::string& path);
+
+uint32_t Crc32(const std::string& data);
+
+const char* PackMethodName(PackMethod method);

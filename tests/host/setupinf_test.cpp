@@ -1,0 +1,80 @@
+// SETUP.INF: what the writer writes the reader reads back; bad scripts name their line.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "setupinf.h"
+
+namespace {
+
+SetupInf Sample() {
+  SetupInf inf;
+  inf.product = "Lexiloom 2.0";
+  inf.disks = {{"DISK1", "Lexiloom 2.0 - Disk 1"}, {"DISK2", "Lexiloom 2.0 - Disk 2"}};
+  inf.sections = {
+      {"MAIN",
+       {{"LXLM.HLP", 1, "LXLM.HL_", PackMethod::Szdd, 52311, "19940601T120000", 0x8A1F03C2},
+        {"INCLUDE\\LXSTR.H", 1, "INCLUDE\\LXSTR.H_", PackMethod::Szdd, 10294, "19940601T120000", 0xC1D2E3}}},
+      {"DOS", {{"DOS\\LXDOS.LIB", 2, "DOS\\LXDOS.LIB", PackMethod::None, 0, "20261222T235959", 0}}}};
+  return inf;
+}
+
+TEST(SetupInf, WhatIsWrittenIsReadBack) {
+  const SetupInf inf = Sample();
+  const std::string text = WriteSetupInf(inf);
+  SetupInf back;
+  std::string error;
+  ASSERT_TRUE(ParseSetupInf(text, &back, &error)) << error;
+  EXPECT_EQ(WriteSetupInf(back), text);
+  EXPECT_EQ("Lexiloom 2.0", back.product);
+  ASSERT_EQ(2u, back.disks.size());
+  EXPECT_EQ("Lexiloom 2.0 - Disk 2", back.disks[1].label);
+  ASSERT_NE(nullptr, back.Find("main"));
+  EXPECT_EQ(0xC1D2E3u, back.Find("MAIN")->files[1].crc);
+  EXPECT_EQ(PackMethod::None, back.Find("Dos")->files[0].method);
+  EXPECT_EQ(nullptr, back.Find("SETUP"));
+  EXPECT_NE(std::string::npos, text.find("LXLM.HLP=1,LXLM.HL_,SZDD,52311,19940601T120000,8A1F03C2\r\n"));
+}
+
+TEST(SetupInf, MalformedOrUnsafeScriptsNameTheLine) {
+  const std::string head = "[Setup]\nFormat=1\n[Disks]\n1=DISK1,Disk 1\n[MAIN]\n";
+  const struct {
+    std::string text;
+    const char* error;
+  } cases[] = {
+      {head + "..\\WIN.INI=1,A.DL_,SZDD,1,19940601T120000,00000000\n", "line 6: the destination"},
+      {head + "C:\\X.DLL=1,A.DL_,SZDD,1,19940601T120000,00000000\n", "line 6: the destination"},
+      {head + "\\X.DLL=1,A.DL_,SZDD,1,19940601T120000,00000000\n", "line 6: the destination"},
+      {head + "A\\\\X.DLL=1,A.DL_,SZDD,1,19940601T120000,00000000\n", "line 6: the destination"},
+      {head + "SUB\\CON=1,A.DL_,SZDD,1,19940601T120000,00000000\n", "line 6: the destination"},
+      {head + "X.DLL=1,..\\A.DL_,SZDD,1,19940601T120000,00000000\n", "line 6: the disk name"},
+      {head + "X.DLL=1,A.DL_,ZIP,1,19940601T120000,00000000\n", "line 6: unknown method"},
+      {head + "X.DLL=1,A.DL_,SZDD,-1,19940601T120000,00000000\n", "line 6: bad size"},
+      {head + "X.DLL=1,A.DL_,SZDD,1,19941301T120000,00000000\n", "line 6: bad time"},
+      {head + "X.DLL=1,A.DL_,SZDD,1,19940601T120000,0000000G\n", "line 6: bad CRC"},
+      {head + "X.DLL=0,A.DL_,SZDD,1,19940601T120000,00000000\n", "line 6: bad disk number"},
+      {head + "X.DLL=1,A.DL_,SZDD,1,19940601T120000\n", "line 6: a file line has six fields"},
+      {head + "X.DLL=1,A.DL_,SZDD,1,19940601T120000,00000000\nx.dll=1,B.DL_,SZDD,1,19940601T120000,00000000\n",
+       "line 7: \"x.dll\" comes twice"},
+      {head + "no equals sign\n", "line 6: a line has the form key=value"},
+      {"X=1\n" + head, "line 1: a line before any section"},
+      {"[Setup]\nFormat=1\n[Disks]\n2=DISK2,Disk 2\n", "line 4: disks are numbered"},
+      {"[Setup]\nFormat=1\n[Disks]\n1=..,Disk 1\n", "line 4: a disk is N=FOLDER,LABEL"},
+      {head + "X.DLL=2,A.DL_,SZDD,1,19940601T120000,00000000\n", "[MAIN] \"X.DLL\" is on disk 2"},
+      {"[Setup]\nFormat=2\n", "not a SETUP.INF of format 1"},
+      {head + "[MAIN]\n", "line 6: section [MAIN] comes twice"},
+  };
+  for (const auto& c : cases) {
+    SetupInf inf;
+    std::string error;
+    EXPECT_FALSE(ParseSetupInf(c.text, &inf, &error)) << c.text;
+    EXPECT_EQ(0u, error.find(c.error)) << error;
+  }
+}
+
+TEST(SetupInf, Crc32IsTheUsualOne) {
+  EXPECT_EQ(0xCBF43926u, Crc32("123456789"));
+  EXPECT_EQ(0u, Crc32(""));
+}
+
+}  // namespace
