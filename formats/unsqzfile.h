@@ -21,11 +21,12 @@ enum class UnsqzResult : int16_t {
   WriteFailed = 8,   // the destination could not be written whole
 };
 
-// True when `bytes` begins with a well-formed gzip header (magic, deflate method, no
-// reserved flag, and every optional field whole).
-bool HasUnsqzHeader(const std::string& bytes);
+// True when the `size` bytes at `bytes` begin with a well-formed gzip header (magic,
+// deflate method, no reserved flag, and every optional field whole).
+bool HasUnsqzHeader(const char* bytes, size_t size);
+inline bool HasUnsqzHeader(const std::string& bytes) { return HasUnsqzHeader(bytes.data(), bytes.size()); }
 // The same for the first bytes of a file; false when it cannot be read.
-bool IsUnsqzFile(const std::string& path);
+bool IsUnsqzFile(const char* path);
 
 // Expands `data`, checking the trailer's CRC-32 and length; nothing may follow the
 // member. False with a reason in `error` when the data is not a whole, sound member.
@@ -35,6 +36,7 @@ bool UnsqzDecode(const std::string& data, std::string* out, UnsqzResult* error);
 // input always gives the same bytes.
 std::string UnsqzEncode(const std::string& data);
 
-// Expands the file `source` into `destination`. A destination that cannot be written
-// whole is removed, so a damaged file never stays behind as if expanded.
-UnsqzResult ExpandUnsqzFile(const std::string& source, const std::string& destination);
+// Expands the file `source` into `destination`, streaming, in fixed buffers (no C++
+// string or exception code: UNSQZ.DLL is built from this). A destination that cannot be
+// written whole is removed, so a damaged file never stays behind as if expanded.
+UnsqzResult ExpandUnsqzFile(const char* source, const char* destination);

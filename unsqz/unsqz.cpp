@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <string>
+#include <cstring>
 
 #include "filenames.h"
 #include "unsqzfile.h"
@@ -12,10 +12,10 @@
 namespace {
 
 // The expanded file gets the source's last-write date and time, like SETUP's copies.
-void CopyWriteTime(const char* source, const std::string& destination) {
+void CopyWriteTime(const char* source, const char* destination) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExA(source, GetFileExInfoStandard, &data)) return;
-  HANDLE file = CreateFileA(destination.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+  HANDLE file = CreateFileA(destination, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
                             OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   SetFileTime(file, nullptr, nullptr, &data.ftLastWriteTime);
@@ -38,7 +38,13 @@ extern "C" int16_t WINAPI XXX5(int16_t code, const char* source, const char* nam
   if (!source || !name || !dir || !IsBareFileName(name)) {
     return static_cast<int16_t>(UnsqzResult::BadName);
   }
-  const std::string destination = std::string(dir) + "\\" + name;
+  char destination[MAX_PATH];
+  if (std::strlen(dir) + 1 + std::strlen(name) >= sizeof destination) {
+    return static_cast<int16_t>(UnsqzResult::BadName);
+  }
+  std::strcpy(destination, dir);
+  std::strcat(destination, "\\");
+  std::strcat(destination, name);
   const UnsqzResult result = ExpandUnsqzFile(source, destination);
   if (result == UnsqzResult::Ok) CopyWriteTime(source, destination);
   return static_cast<int16_t>(result);

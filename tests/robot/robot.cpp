@@ -112,6 +112,8 @@ std::string IconName(HWND box) {
   } kIcons[] = {{32513, "stop"}, {32514, "question"}, {32515, "exclamation"}, {32516, "information"}};
   for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON || !Shown(child)) continue;
+    // Read from the screen: the box goes in front of every other window first.
+    SetWindowPos(box, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     RECT where;
     GetWindowRect(child, &where);
     const std::vector<DWORD> shown = ScreenPixels(where);
@@ -370,8 +372,9 @@ bool Robot::WaitBox(const RobotStep& step) {
       if (seenBoxes_.count(window)) continue;
       BoxView view;
       if (!ReadBox(window, &view)) continue;
-      // Read again until it is painted: the box may still be filling in.
-      for (int i = 0; i < 50 && (i == 0 || view.icon == "unknown"); ++i) {
+      // Read again until it is painted: the box may still be filling in, or another
+      // program's window may stand over it for a moment.
+      for (int i = 0; i < 250 && (i == 0 || view.icon == "unknown"); ++i) {
         Sleep(kPollMs);
         ReadBox(window, &view);
       }

@@ -1,0 +1,264 @@
+#include "diskbuilder.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "filenames.h"
+#include "szdd.h"
+#include "unsqzfile.h"
+
+#ifdef _WIN32
+#include <sys/utime.h>
+#define timegm _mkgmtime
+#else
+#include <utime.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One file on a disk.
+struct Piece {
+  std::string diskName;  // relative to the disk folder, "\"-separated
+  std::string bytes;     // as stored
+  std::string time;      // UTC, YYYYMMDDTHHMMSS
+  int line = 0;          // the manifest line it comes from (0: made by mkdisks)
+  int disk = 1;
+};
+
+bool ReadAll(const std::string& path, std::string* bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::stringstream s;
+  s << in.rdbuf();
+  *bytes = s.str();
+  return true;
+}
+
+std::string FileTime(const Manifest& m, const std::string& path) {
+  if (!m.time.empty()) return m.time;
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return "19800101T000000";
+  const std::time_t when = info.st_mtime;
+  std::tm* utc = std::gmtime(&when);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y%m%dT%H%M%S", utc);
+  return text;
+}
+
+void SetTime(const std::string& path, const std::string& t) {
+  std::tm utc{};
+  utc.tm_year = std::stoi(t.substr(0, 4)) - 1900;
+  utc.tm_mon = std::stoi(t.substr(4, 2)) - 1;
+  utc.tm_mday = std::stoi(t.substr(6, 2));
+  utc.tm_hour = std::stoi(t.substr(9, 2));
+  utc.tm_min = std::stoi(t.substr(11, 2));
+  utc.tm_sec = std::stoi(t.substr(13, 2));
+  const std::time_t when = timegm(&utc);
+#ifdef _WIN32
+  struct _utimbuf times {when, when};
+  _utime(path.c_str(), &times);
+#else
+  struct utimbuf times {when, when};
+  utime(path.c_str(), &times);
+#endif
+}
+
+// The stored form of a file: packed when that saves space, under the compressed name
+// form of its last part; else as it is.
+PackMethod Pack(PackMethod method, const std::string& data, const std::string& name, std::string* stored,
+                std::string* storedName) {
+  *stored = data;
+  *storedName = name;
+  if (method == PackMethod::None) return PackMethod::None;
+  const std::string packed = method == PackMethod::Szdd ? SzddEncode(data, name.back()) : UnsqzEncode(data);
+  if (packed.size() >= data.size()) return PackMethod::None;
+  const size_t slash = name.find_last_of('\\');
+  const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+  const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+  char compressed[300];
+  if (!CompressedName(last.c_str(), compressed, sizeof compressed)) return PackMethod::None;
+  *stored = packed;
+  *storedName = folder + compressed;
+  return method;
+}
+
+unsigned long long Clusters(unsigned long long bytes, unsigned long long cluster) {
+  return (bytes + cluster - 1) / cluster * cluster;
+}
+
+// Space a set of pieces takes on a disk: whole clusters, and one per folder.
+unsigned long long Used(const std::vector<Piece>& pieces, int disk, unsigned long long cluster) {
+  unsigned long long used = 0;
+  std::set<std::string> folders;
+  for (const Piece& p : pieces) {
+    if (p.disk != disk) continue;
+    used += Clusters(p.bytes.size(), cluster);
+    const size_t slash = p.diskName.find_last_of('\\');
+    if (slash != std::string::npos) folders.insert(p.diskName.substr(0, slash));
+  }
+  return used + folders.size() * cluster;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Label(const std::string& pattern, int disk) {
+  std::string label = pattern;
+  const size_t at = label.find("%d");
+  if (at != std::string::npos) label.replace(at, 2, std::to_string(disk));
+  return label;
+}
+
+bool WritePiece(const std::string& folder, const Piece& piece) {
+  std::string relative = piece.diskName;
+  std::replace(relative.begin(), relative.end(), '\\', '/');
+  const fs::path path = fs::path(folder) / relative;
+  std::error_code ignored;
+  fs::create_directories(path.parent_path(), ignored);
+  std::ofstream out(path, std::ios::binary);
+  out.write(piece.bytes.data(), static_cast<std::streamsize>(piece.bytes.size()));
+  out.close();
+  if (!out) return false;
+  SetTime(path.string(), piece.time);
+  return true;
+}
+
+}  // namespace
+
+bool BuildDisks(const Manifest& m, const std::string& outDir, std::ostream& progress, DiskSummary* summary,
+                std::string* error) {
+  *summary = DiskSummary();
+  auto fail = [&](const std::string& why) {
+    *error = why;
+    return false;
+  };
+  const unsigned long long capacity = m.diskSize;
+  const unsigned long long cluster = capacity == 0 ? 1 : m.clusterSize;
+  std::vector<Piece> pieces;
+
+  // Disk 1's fixed part.
+  std::string setupExe, unsqzDll;
+  const std::string setupPath = (fs::path(m.programs) / "SETUP.EXE").string();
+  const std::string unsqzPath = (fs::path(m.programs) / "UNSQZ.DLL").string();
+  if (!ReadAll(setupPath, &setupExe)) return fail(setupPath + ": not found (the built programs)");
+  if (!ReadAll(unsqzPath, &unsqzDll)) return fail(unsqzPath + ": not found (the built programs)");
+  pieces.push_back({"SETUP.EXE", setupExe, FileTime(m, setupPath), 0, 1});
+  pieces.push_back({"UNSQZ.XXX", SzddEncode(unsqzDll, 'X'), FileTime(m, unsqzPath), 0, 1});
+  summary->bytesIn += setupExe.size() + unsqzDll.size();
+
+  std::string list = "[Files]\r\n";
+  int entry = 0;
+  for (const ManifestFile& file : m.system) {
+    std::string data, stored, storedName;
+    if (!ReadAll(file.source, &data)) {
+      return fail(m.path + ":" + std::to_string(file.line) + ": " + file.destination + " not found in " + m.programs);
+    }
+    Pack(PackMethod::Unsqz, data, Upper(file.destination), &stored, &storedName);
+    pieces.push_back({storedName, stored, FileTime(m, file.source), file.line, 1});
+    list += "File" + std::to_string(++entry) + "=" + Upper(file.destination) + "\r\n";
+    summary->bytesIn += data.size();
+  }
+  pieces.push_back({"SETUP.LST", list, m.time.empty() ? "19940601T120000" : m.time, 0, 1});
+
+  // The components' files.
+  SetupInf inf;
+  inf.product = m.name;
+  const size_t fixedPieces = pieces.size();
+  std::vector<InfFile*> placed;
+  for (const ManifestComponent& component : m.components) {
+    inf.sections.push_back({component.section, {}});
+    for (const ManifestFile& file : component.files) {
+      std::string data;
+      if (!ReadAll(file.source, &data)) {
+        return fail(m.path + ":" + std::to_string(file.line) + ": " + file.source + " not found");
+      }
+      InfFile info;
+      info.destination = file.destination;
+      info.size = data.size();
+      info.crc = Crc32(data);
+      info.time = FileTime(m, file.source);
+      std::string stored;
+      info.method = Pack(component.method, data, Upper(file.destination), &stored, &info.diskName);
+      pieces.push_back({info.diskName, stored, info.time, file.line, 1});
+      inf.sections.back().files.push_back(info);
+      summary->bytesIn += data.size();
+    }
+  }
+  for (InfSection& s : inf.sections) {
+    for (InfFile& f : s.files) placed.push_back(&f);
+  }
+
+  // Room on disk 1 for SETUP.INF: its text with every file on a two-digit disk is at
+  // least as long as the real one.
+  for (InfFile* f : placed) f->disk = 99;
+  inf.disks.assign(99, {"DISK99", Label(m.label, 99)});
+  const unsigned long long infRoom = Clusters(WriteSetupInf(inf).size(), cluster);
+
+  if (capacity != 0 && Used(pieces, 1, cluster) + infRoom > capacity) {
+    return fail("SETUP.EXE, UNSQZ.XXX, SETUP.LST, SETUP.INF and the system files do not fit disk 1");
+  }
+  int disk = 1;
+  for (size_t i = fixedPieces; i < pieces.size(); ++i) {
+    Piece& piece = pieces[i];
+    const unsigned long long need = Clusters(piece.bytes.size(), cluster) + cluster;  // and maybe a folder
+    if (capacity != 0 && need > capacity) {
+      return fail(m.path + ":" + std::to_string(piece.line) + ": " + piece.diskName + " (" +
+                  std::to_string(piece.bytes.size()) + " bytes) is larger than a disk");
+    }
+    for (;;) {
+      piece.disk = disk;
+      if (capacity == 0 || Used(pieces, disk, cluster) + (disk == 1 ? infRoom : 0) <= capacity) break;
+      ++disk;
+    }
+    placed[i - fixedPieces]->disk = disk;
+  }
+  inf.disks.clear();
+  for (int d = 1; d <= disk; ++d) inf.disks.push_back({"DISK" + std::to_string(d), Label(m.label, d)});
+  pieces.push_back({"SETUP.INF", WriteSetupInf(inf), m.time.empty() ? "19940601T120000" : m.time, 0, 1});
+
+  // Two files may not share a name on a disk (A.TXT and A.TXX both pack as A.TX_).
+  std::map<std::pair<int, std::string>, int> names;
+  for (const Piece& p : pieces) {
+    auto [at, fresh] = names.insert({{p.disk, Upper(p.diskName)}, p.line});
+    if (!fresh) {
+      return fail(m.path + ":" + std::to_string(p.line) + ": " + p.diskName + " would stand twice on disk " +
+                  std::to_string(p.disk) + " (see line " + std::to_string(at->second) + ")");
+    }
+  }
+
+  std::error_code ignored;
+  fs::create_directories(outDir, ignored);
+  for (const auto& entry : fs::directory_iterator(outDir, ignored)) {
+    if (Upper(entry.path().filename().string()).rfind("DISK", 0) == 0) fs::remove_all(entry.path(), ignored);
+  }
+  for (int d = 1; d <= disk; ++d) {
+    const std::string folder = (fs::path(outDir) / ("DISK" + std::to_string(d))).string();
+    fs::create_directories(folder, ignored);
+    int files = 0;
+    for (const Piece& p : pieces) {
+      if (p.disk != d) continue;
+      if (!WritePiece(folder, p)) return fail(folder + ": cannot write " + p.diskName);
+      ++files;
+      summary->bytesOnDisks += p.bytes.size();
+    }
+    summary->files += files;
+    progress << "DISK" << d << ": " << files << " files, " << Used(pieces, d, cluster) << " bytes used"
+             << (capacity ? " of " + std::to_string(capacity) : std::string()) << "\n";
+  }
+  summary->disks = disk;
+  return true;
+}

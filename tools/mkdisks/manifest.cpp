@@ -1,0 +1,136 @@
+#include "manifest.h"
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "filenames.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  const size_t first = s.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// A host path from a manifest path ("\" or "/" separated) under `base`.
+std::string Under(const std::string& base, const std::string& relative) {
+  std::string p = relative;
+  for (char& c : p) {
+    if (c == '\\') c = '/';
+  }
+  return (fs::path(base) / p).lexically_normal().string();
+}
+
+bool Number(const std::string& s, unsigned long long* value) {
+  if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos || s.size() > 12) return false;
+  *value = std::stoull(s);
+  return true;
+}
+
+}  // namespace
+
+bool ReadManifest(const std::string& path, const std::string& programs, Manifest* out, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = path + ": cannot be read";
+    return false;
+  }
+  *out = Manifest();
+  out->path = path;
+  const std::string base = fs::path(path).parent_path().string();
+  std::string line, section;
+  int number = 0;
+  auto fail = [&](const std::string& why) {
+    *error = path + (number ? ":" + std::to_string(number) : std::string()) + ": " + why;
+    return false;
+  };
+  std::vector<std::pair<ManifestFile, std::string>> pending;  // component files before Source is known
+  while (std::getline(in, line)) {
+    ++number;
+    line = Trim(line);
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] == '[') {
+      if (line.back() != ']') return fail("a section header is [Name]");
+      section = Trim(line.substr(1, line.size() - 2));
+      const std::string u = Upper(section);
+      if (u.rfind("COMPONENT ", 0) == 0) {
+        ManifestComponent component;
+        component.section = Trim(section.substr(10));
+        const std::string name = Upper(component.section);
+        if (component.section.empty() || name == "SETUP" || name == "DISKS" ||
+            component.section.find_first_of("[]=;,") != std::string::npos) {
+          return fail("\"" + component.section + "\" cannot name a component");
+        }
+        out->components.push_back(component);
+      } else if (u != "PRODUCT" && u != "SYSTEM") {
+        return fail("unknown section [" + section + "] (Product, System or Component NAME)");
+      }
+      continue;
+    }
+    const std::string u = Upper(section);
+    const size_t equals = line.find('=');
+    const std::string key = Trim(line.substr(0, equals));
+    const std::string value = equals == std::string::npos ? "" : Trim(line.substr(equals + 1));
+    if (section.empty()) return fail("a line before any section");
+    if (u == "PRODUCT") {
+      const std::string k = Upper(key);
+      if (equals == std::string::npos) return fail("a [Product] line is Key=Value");
+      if (k == "NAME") out->name = value;
+      else if (k == "LABEL") out->label = value;
+      else if (k == "TIME") out->time = value;
+      else if (k == "PROGRAMS") out->programs = Under(base, value);
+      else if (k == "SOURCE") out->source = Under(base, value);
+      else if (k == "DISKSIZE" && Number(value, &out->diskSize)) continue;
+      else if (k == "CLUSTERSIZE" && Number(value, &out->clusterSize) && out->clusterSize > 0) continue;
+      else return fail("bad [Product] line \"" + line + "\"");
+      continue;
+    }
+    if (u == "SYSTEM") {
+      if (equals != std::string::npos || !IsBareFileName(line.c_str()) || line.size() > 12) {
+        return fail("\"" + line + "\" is not a system file name (8.3, no folder)");
+      }
+      out->system.push_back({line, "", number});
+      continue;
+    }
+    ManifestComponent& component = out->components.back();
+    if (Upper(key) == "METHOD") {
+      const std::string m = Upper(value);
+      if (m == "SZDD") component.method = PackMethod::Szdd;
+      else if (m == "UNSQZ") component.method = PackMethod::Unsqz;
+      else if (m == "NONE") component.method = PackMethod::None;
+      else return fail("unknown method \"" + value + "\" (SZDD, UNSQZ or NONE)");
+      continue;
+    }
+    if (!IsSafeRelativePath(key)) return fail("\"" + key + "\" is not a valid destination on a disk");
+    component.files.push_back({key, "", number});
+    pending.push_back({component.files.back(), equals == std::string::npos ? key : value});
+  }
+  if (!programs.empty()) out->programs = programs;
+  number = 0;
+  if (out->name.empty()) return fail("[Product] Name= is missing");
+  if (out->programs.empty()) out->programs = base;
+  if (out->source.empty()) out->source = base;
+  // Sources are resolved once Programs and Source are known, wherever they stood.
+  size_t next = 0;
+  for (ManifestComponent& component : out->components) {
+    for (ManifestFile& file : component.files) {
+      const std::string& from = pending[next++].second;
+      file.source = from.rfind("programs:", 0) == 0 ? Under(out->programs, from.substr(9)) : Under(out->source, from);
+    }
+  }
+  for (ManifestFile& file : out->system) {
+    file.source = Under(out->programs, file.destination);
+    if (!fs::exists(file.source)) file.source = Under(out->source, file.destination);
+  }
+  return true;
+}

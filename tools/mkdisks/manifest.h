@@ -1,0 +1,53 @@
+// The disk manifest that a vendor writes for mkdisks: an INI-like text.
+//
+//   ; comments start with ";"
+//   [Product]
+//   Name=Lexiloom 2.0
+//   Label=Lexiloom 2.0 - Disk %d   the disk's label, %d its number
+//   DiskSize=1457664               bytes a disk holds; 0 is one disk without limit
+//   ClusterSize=512                a file takes whole clusters of this size
+//   Time=19940601T120000           every file's time (UTC); else each file's own
+//   Programs=../build/win/bin      where SETUP.EXE, UNSQZ.DLL and [System] files are
+//   Source=product                 the product tree
+//   [System]                       what SETUP stages (SETUP.LST), one name a line;
+//   MAIN.EXE                       custom controls (.VBX) included
+//   [Component MAIN]               one section of SETUP.INF
+//   Method=SZDD                    SZDD, UNSQZ or NONE
+//   LXLM.HLP                       a destination path, taken from Source
+//   LIB\LXLM.LIB=programs:LXLM.LIB a destination and where the file comes from:
+//                                  a path under Source, or programs:NAME
+// Paths in the manifest are relative to the manifest's folder.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "setupinf.h"
+
+struct ManifestFile {
+  std::string destination;  // "\"-separated, relative
+  std::string source;       // a full host path
+  int line = 0;
+};
+
+struct ManifestComponent {
+  std::string section;
+  PackMethod method = PackMethod::Szdd;
+  std::vector<ManifestFile> files;
+};
+
+struct Manifest {
+  std::string path;
+  std::string name;
+  std::string label = "Disk %d";
+  unsigned long long diskSize = 1457664;
+  unsigned long long clusterSize = 512;
+  std::string time;  // empty: each file's own
+  std::string programs;
+  std::string source;
+  std::vector<ManifestFile> system;  // bare names, sources in Programs (or Source)
+  std::vector<ManifestComponent> components;
+};
+
+// Reads a manifest; false with "FILE:LINE: reason" in `error`. `programs`, when not
+// empty, replaces the manifest's Programs folder.
+bool ReadManifest(const std::string& path, const std::string& programs, Manifest* out, std::string* error);
