@@ -34,7 +34,7 @@ struct Piece {
   std::string bytes;     // as stored
   std::string time;      // UTC, YYYYMMDDTHHMMSS
   int line = 0;          // the manifest line it comes from (0: made by mkdisks)
-  int disk = 1;
+  int disk = 1;          // 0 until it is placed
 };
 
 bool ReadAll(const std::string& path, std::string* bytes) {
@@ -193,7 +193,7 @@ bool BuildDisks(const Manifest& m, const std::string& outDir, std::ostream& prog
       info.time = FileTime(m, file.source);
       std::string stored;
       info.method = Pack(component.method, data, Upper(file.destination), &stored, &info.diskName);
-      pieces.push_back({info.diskName, stored, info.time, file.line, 1});
+      pieces.push_back({info.diskName, stored, info.time, file.line, 0});  // placed below
       inf.sections.back().files.push_back(info);
       summary->bytesIn += data.size();
     }

@@ -1,0 +1,191 @@
+// mkdisks on small products: the disks it writes read back whole (every file at the
+// size and CRC that SETUP.INF gives, packed files expanding), the same input gives the
+// same bytes, and a bad manifest gets a message that names the file and line.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "diskbuilder.h"
+#include "manifest.h"
+#include "setupinf.h"
+#include "szdd.h"
+#include "unsqzfile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Spill(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Noise(size_t n, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(random());
+  return s;
+}
+
+class Product : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/mkdisksXXXXXX";
+    root_ = mkdtemp(name);
+    Spill(root_ / "bin/SETUP.EXE", "MZ setup " + Noise(3000, 1));
+    Spill(root_ / "bin/UNSQZ.DLL", "MZ unsqz " + std::string(5000, 'u'));
+    Spill(root_ / "bin/MAIN.EXE", "MZ main " + std::string(8000, 'm'));
+    Spill(root_ / "bin/CORE.LIB", std::string(9000, 'l'));
+    Spill(root_ / "product/READ.ME", std::string(3000, 'r'));
+    Spill(root_ / "product/NOISE.BIN", Noise(20000, 2));  // does not pack: stored plain
+    Spill(root_ / "product/BIG.TXT", std::string(30000, 'b'));
+    Spill(root_ / "product/SUB/NOTES.TXT", std::string(2000, 'n'));
+    Spill(root_ / "product/DOS/TOOL.EXE", Noise(6000, 3));
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  std::string Manifest(const std::string& extra = "") const {
+    return "[Product]\nName=Probe 1.0\nLabel=Probe - Disk %d\nDiskSize=24576\nClusterSize=512\n"
+           "Time=19940601T120000\nPrograms=bin\nSource=product\n\n[System]\nMAIN.EXE\n\n"
+           "[Component MAIN]\nMethod=SZDD\nREAD.ME\nNOISE.BIN\nBIG.TXT\nSUB\\NOTES.TXT\nLIB\\CORE.LIB=programs:CORE.LIB\n"
+           "\n[Component DOS]\nMethod=UNSQZ\nDOS\\TOOL.EXE\n" + extra;
+  }
+
+  // Builds from a manifest text: true, or false with the message.
+  bool Build(const std::string& text, const std::string& out, std::string* error) {
+    Spill(root_ / "product.ini", text);
+    ::Manifest manifest;
+    if (!ReadManifest((root_ / "product.ini").string(), "", &manifest, error)) return false;
+    std::ostringstream progress;
+    DiskSummary summary;
+    return BuildDisks(manifest, (root_ / out).string(), progress, &summary, error);
+  }
+
+  fs::path root_;
+};
+
+TEST_F(Product, DisksReadBackWholeAndSpanAsTheSizeAllows) {
+  std::string error;
+  ASSERT_TRUE(Build(Manifest(), "disks", &error)) << error;
+  const fs::path disk1 = root_ / "disks/DISK1";
+  EXPECT_EQ(Slurp(root_ / "bin/SETUP.EXE"), Slurp(disk1 / "SETUP.EXE"));
+  EXPECT_EQ("[Files]\r\nFile1=MAIN.EXE\r\n", Slurp(disk1 / "SETUP.LST"));
+  std::string expanded;
+  SzddError szddError;
+  ASSERT_TRUE(SzddDecode(Slurp(disk1 / "UNSQZ.XXX"), &expanded, &szddError));
+  EXPECT_EQ(Slurp(root_ / "bin/UNSQZ.DLL"), expanded);
+  UnsqzResult unsqzError;
+  ASSERT_TRUE(UnsqzDecode(Slurp(disk1 / "MAIN.EX_"), &expanded, &unsqzError));
+  EXPECT_EQ(Slurp(root_ / "bin/MAIN.EXE"), expanded);
+
+  SetupInf inf;
+  ASSERT_TRUE(ParseSetupInf(Slurp(disk1 / "SETUP.INF"), &inf, &error)) << error;
+  EXPECT_EQ("Probe 1.0", inf.product);
+  ASSERT_GE(inf.disks.size(), 2u);
+  EXPECT_EQ("Probe - Disk 2", inf.disks[1].label);
+  int files = 0;
+  for (const InfSection& section : inf.sections) {
+    for (const InfFile& file : section.files) {
+      ++files;
+      std::string relative = file.diskName;
+      for (char& c : relative) c = c == '\\' ? '/' : c;
+      const std::string stored = Slurp(root_ / "disks" / inf.disks[file.disk - 1].folder / relative);
+      std::string content = stored;
+      if (file.method == PackMethod::Szdd) {
+        ASSERT_TRUE(SzddDecode(stored, &content, &szddError)) << relative;
+      } else if (file.method == PackMethod::Unsqz) {
+        ASSERT_TRUE(UnsqzDecode(stored, &content, &unsqzError)) << relative;
+      }
+      EXPECT_EQ(file.size, content.size()) << relative;
+      EXPECT_EQ(file.crc, Crc32(content)) << relative;
+      EXPECT_EQ("19940601T120000", file.time);
+    }
+  }
+  EXPECT_EQ(6, files);
+  const InfFile& noise = inf.Find("MAIN")->files[1];
+  EXPECT_EQ(PackMethod::None, noise.method);  // packing would not save space
+  EXPECT_EQ("NOISE.BIN", noise.diskName);
+  EXPECT_EQ("SUB\\NOTES.TX_", inf.Find("MAIN")->files[3].diskName);
+
+  // Every disk within its size, counted in whole clusters.
+  for (const InfDisk& disk : inf.disks) {
+    unsigned long long used = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root_ / "disks" / disk.folder)) {
+      used += entry.is_regular_file() ? (entry.file_size() + 511) / 512 * 512 : 512;
+    }
+    EXPECT_LE(used, 24576u) << disk.folder;
+  }
+}
+
+TEST_F(Product, TheSameInputGivesTheSameBytes) {
+  std::string error;
+  ASSERT_TRUE(Build(Manifest(), "first", &error)) << error;
+  ASSERT_TRUE(Build(Manifest(), "second", &error)) << error;
+  int compared = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(root_ / "first")) {
+    if (!entry.is_regular_file()) continue;
+    const fs::path relative = fs::relative(entry.path(), root_ / "first");
+    EXPECT_EQ(Slurp(entry.path()), Slurp(root_ / "second" / relative)) << relative;
+    EXPECT_EQ(fs::last_write_time(entry.path()), fs::last_write_time(root_ / "second" / relative));
+    ++compared;
+  }
+  EXPECT_GT(compared, 8);
+}
+
+TEST_F(Product, OneUnlimitedDisk) {
+  std::string error;
+  std::string text = Manifest();
+  text.replace(text.find("DiskSize=24576"), 14, "DiskSize=0");
+  ASSERT_TRUE(Build(text, "disks", &error)) << error;
+  EXPECT_TRUE(fs::exists(root_ / "disks/DISK1/DOS/TOOL.EXE"));  // noise: stored plain
+  EXPECT_FALSE(fs::exists(root_ / "disks/DISK2"));
+}
+
+TEST_F(Product, BadManifestsAreRefusedWithTheirLine) {
+  Spill(root_ / "product/HUGE.BIN", Noise(30000, 4));
+  Spill(root_ / "product/A.TXT", std::string(900, 'a'));
+  Spill(root_ / "product/A.TXX", std::string(900, 'x'));
+  const std::string ini = (root_ / "product.ini").string();
+  const struct {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {Manifest("MISSING.TXT\n"), ini + ":24: " + (root_ / "product/MISSING.TXT").string() + " not found"},
+      {Manifest("..\\ESCAPE.TXT\n"), ini + ":24: \"..\\ESCAPE.TXT\" is not a valid destination on a disk"},
+      {Manifest("C:\\ABS.TXT\n"), ini + ":24: \"C:\\ABS.TXT\" is not a valid destination on a disk"},
+      {Manifest("SUB\\NUL.TXT\n"), ini + ":24: \"SUB\\NUL.TXT\" is not a valid destination on a disk"},
+      {Manifest("HUGE.BIN\n"), ini + ":24: HUGE.BIN (30000 bytes) is larger than a disk"},
+      {Manifest("A.TXT\nA.TXX\n"), ini + ":25: A.TX_ would stand twice on disk"},
+      {Manifest("Method=ZIP\n"), ini + ":24: unknown method \"ZIP\" (SZDD, UNSQZ or NONE)"},
+      {Manifest("[Extras]\n"), ini + ":24: unknown section [Extras] (Product, System or Component NAME)"},
+      {Manifest("[Component Setup]\n"), ini + ":24: \"Setup\" cannot name a component"},
+      {"[Product]\nName=X\nDiskSize=big\n", ini + ":3: bad [Product] line \"DiskSize=big\""},
+      {"[Product]\nLabel=X\n", ini + ": [Product] Name= is missing"},
+      {"[Product]\nName=X\n[System]\nSUB\\MAIN.EXE\n", ini + ":4: \"SUB\\MAIN.EXE\" is not a system file name (8.3, no folder)"},
+      {"[Product]\nName=X\nPrograms=bin\n[System]\nNONE.EXE\n", ini + ":5: NONE.EXE not found in " + (root_ / "bin").string()},
+      {"MAIN.EXE\n", ini + ":1: a line before any section"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(Build(c.text, "disks", &error)) << c.text;
+    EXPECT_EQ(0u, error.find(c.error)) << error << "\n  wanted: " << c.error;
+  }
+  std::string error;
+  ::Manifest manifest;
+  EXPECT_FALSE(ReadManifest((root_ / "none.ini").string(), "", &manifest, &error));
+  EXPECT_EQ((root_ / "none.ini").string() + ": cannot be read", error);
+}
+
+}  // namespace
