@@ -139,12 +139,26 @@ cmd_test() {
   [ "$FAILED" -eq 0 ]
 }
 
+# The demo disks: mkdisks on demo/lexiloom.ini with the programs of build/win/bin.
+make_demo_disks() {
+  say "making the demo disks (build/disks)"
+  "$BUILD/host/bin/mkdisks" "$ROOT/demo/lexiloom.ini" --programs "$BUILD/win/bin" --out "$BUILD/disks"
+}
+
 cmd_demo() {
   install_packages
   build_all
-  say "built: $(cd "$BUILD/win/bin" && ls ./*.exe | tr '\n' ' ')"
-  echo "The demo installation needs SETUP.EXE, MAIN.EXE, INSTENG.DLL and the demo disks,"
-  echo "which are not built yet; the build above is all there is for now."
+  local missing=() p
+  for p in MAIN.EXE INSTENG.DLL; do
+    [ -f "$BUILD/win/bin/$p" ] || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    say "built: $(cd "$BUILD/win/bin" && ls ./*.EXE ./*.DLL | tr '\n' ' ')"
+    echo "The demo installation needs ${missing[*]}, which are not built yet: the demo"
+    echo "disks and the installation under Wine come with them."
+    return 0
+  fi
+  make_demo_disks
 }
 
 cmd_bench() {

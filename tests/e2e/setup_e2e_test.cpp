@@ -153,6 +153,40 @@ TEST_F(SetupRun, StagesEverythingAndStartsMainWithTheExactCommandLine) {
   EXPECT_EQ(MainCommandLine(Upper(disk_)), Staged("CMDLINE.TXT"));
 }
 
+// The disks as a vendor makes them: mkdisks (its Windows build) from a manifest.
+TEST_F(SetupRun, StagesFromDisksThatMkdisksMade) {
+  const std::string programs = temp_ / "PROGRAMS\\";
+  CreateDirectoryA(programs.c_str(), nullptr);
+  CopyFileA((ProgramDir() + "SETUP.EXE").c_str(), (programs + "SETUP.EXE").c_str(), FALSE);
+  CopyFileA((ProgramDir() + "UNSQZ.DLL").c_str(), (programs + "UNSQZ.DLL").c_str(), FALSE);
+  WriteBytes(programs + "MAIN.EXE", DiskPiece("PROBE.EXE"));
+  WriteBytes(programs + "HELPER.DLL", DiskPiece("HELPER.DLL"));
+  WriteBytes(temp_ / "PROBE.INI",
+             "[Product]\r\nName=Probe\r\nPrograms=PROGRAMS\r\nSource=.\r\nTime=19940601T120000\r\n"
+             "[System]\r\nMAIN.EXE\r\nHELPER.DLL\r\n[Component MAIN]\r\nPROBE.INI\r\n");
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::string line = "\"" + ProgramDir() + "mkdisks.exe\" PROBE.INI --out DISKS";
+  ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                             temp_.path().c_str(), &startup, &process));
+  WaitForSingleObject(process.hProcess, 60000);
+  DWORD code = 1;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  ASSERT_EQ(0u, code);
+  disk_ = temp_ / "DISKS\\DISK1\\";
+  ASSERT_TRUE(Exists(disk_ + "MAIN.EX_"));
+  ASSERT_TRUE(Runs("silent"));
+  EXPECT_EQ("[Files]\r\nFile1=MAIN.EXE\r\nFile2=HELPER.DLL\r\n", Staged("SETUP.LST"));
+  EXPECT_EQ(ReadBytes(disk_ + "SETUP.INF"), Staged("SETUP.INF"));
+  EXPECT_EQ(ReadBytes(ProgramDir() + "UNSQZ.DLL"), Staged("UNSQZ.DLL"));  // from our SZDD, by lz32
+  EXPECT_EQ(DiskPiece("PROBE.EXE"), Staged("MAIN.EXE"));                 // from our gzip, by UNSQZ
+  EXPECT_EQ(DiskPiece("HELPER.DLL"), Staged("HELPER.DLL"));
+  EXPECT_EQ(MainCommandLine(Upper(disk_)), Staged("CMDLINE.TXT"));
+}
+
 TEST_F(SetupRun, ACompressedListIsStagedExpandedAndPlainNamesWork) {
   Put("SETUP.LST", DiskPiece("LIST.SZ"));  // SZDD under its own name
   Remove("MAIN.EX_");
