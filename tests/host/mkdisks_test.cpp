@@ -189,3 +189,36 @@ TEST_F(Product, BadManifestsAreRefusedWithTheirLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Lexiloom 2.0 demo manifest and product tree, with stand-ins for the programs.
+TEST(DemoDisks, TheDemoManifestBuildsTheSameDisksTwice) {
+  char name[] = "/tmp/demodisksXXXXXX";
+  const fs::path root = mkdtemp(name);
+  for (const char* program : {"SETUP.EXE", "UNSQZ.DLL", "MAIN.EXE", "INSTENG.DLL", "LXLM.LIB", "LXDOS.LIB"}) {
+    Spill(root / "bin" / program, std::string("stand-in for ") + program + std::string(20000, program[0]));
+  }
+  Manifest manifest;
+  std::string error;
+  ASSERT_TRUE(ReadManifest(DEMO_DIR "/lexiloom.ini", (root / "bin").string(), &manifest, &error)) << error;
+  DiskSummary summary;
+  std::ostringstream progress;
+  ASSERT_TRUE(BuildDisks(manifest, (root / "a").string(), progress, &summary, &error)) << error;
+  ASSERT_TRUE(BuildDisks(manifest, (root / "b").string(), progress, &summary, &error)) << error;
+  SetupInf inf;
+  ASSERT_TRUE(ParseSetupInf(Slurp(root / "a/DISK1/SETUP.INF"), &inf, &error)) << error;
+  EXPECT_EQ("Lexiloom 2.0", inf.product);
+  ASSERT_NE(nullptr, inf.Find("MAIN"));
+  ASSERT_NE(nullptr, inf.Find("DOS"));
+  EXPECT_EQ("LXLM.HLP", inf.Find("MAIN")->files[0].destination);
+  EXPECT_EQ("[Files]\r\nFile1=MAIN.EXE\r\nFile2=INSTENG.DLL\r\n", Slurp(root / "a/DISK1/SETUP.LST"));
+  for (const auto& entry : fs::recursive_directory_iterator(root / "a")) {
+    if (entry.is_regular_file()) {
+      EXPECT_EQ(Slurp(entry.path()), Slurp(root / "b" / fs::relative(entry.path(), root / "a")));
+    }
+  }
+  fs::remove_all(root);
+}
+
+}  // namespace
