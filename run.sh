@@ -14,7 +14,7 @@ JOBS=$(nproc)
 # Debian packages the build and the tests need.
 PACKAGES=(cmake ninja-build g++ googletest libgtest-dev
   gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  libz-mingw-w64-dev wine wine64 xvfb mscompress)
+  zlib1g-dev libz-mingw-w64-dev wine wine64 xvfb mscompress)
 
 say() { printf '== %s\n' "$*"; }
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -109,6 +110,26 @@ TEST(Szdd, MscompressOutputDecodesAndMsexpandExpandsOurs) {
     // No worse than the peer.
     EXPECT_LE(SzddEncode(input).size(), Slurp(name + "_").size()) << input.size();
   }
+}
+
+// The demo product's files: they round-trip, and pack no worse than mscompress packs them.
+TEST(Szdd, TheDemoProductRoundTripsAndPacksNoWorseThanMscompress) {
+  TempFolder dir;
+  int checked = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(DEMO_DIR "/product")) {
+    if (!entry.is_regular_file()) continue;
+    const std::string input = Slurp(entry.path().string());
+    const std::string packed = SzddEncode(input);
+    std::string out;
+    SzddError error;
+    ASSERT_TRUE(SzddDecode(packed, &out, &error)) << entry.path();
+    EXPECT_EQ(input, out) << entry.path();
+    const std::string copy = dir / ("f" + std::to_string(checked++));
+    Spill(copy, input);
+    ASSERT_EQ(0, std::system(("mscompress " + copy + " 2>/dev/null").c_str()));
+    EXPECT_LE(packed.size(), Slurp(copy + "_").size()) << entry.path();
+  }
+  EXPECT_GT(checked, 8);
 }
 
 TEST(Szdd, DamagedOrLyingFilesAreRefused) {
