@@ -1,0 +1,75 @@
+// MAIN's product configuration: the product strings, the component and icon tables,
+// the logo sets, and the run-time state that its dialogs share.
+#pragma once
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+
+// Directory strings of MAIN: 159 characters and the NUL.
+constexpr size_t kMainDirSize = 160;
+
+struct ComponentEntry {
+  uint16_t Flags;  // bit 0: selected for installation
+  int32_t SizeK;   // from GETSECTIONSIZE; 0 until the destination dialog fills it
+  const char* Section;  // SETUP.INF section; empty: the row is not in use
+  const char* SubDir;   // appended to DestinationDir; empty: DestinationDir itself
+  const char* DescriptionEn;
+  const char* DescriptionFr;
+};
+constexpr uint16_t kComponentSelected = 0x0001;
+
+struct IconEntry {
+  const char* File;  // relative to DestinationDir; the item is made only if it exists
+  const char* GroupEn;
+  const char* TitleEn;
+  const char* DescriptionEn;  // also decides, in both languages, how the item is made
+  const char* GroupFr;
+  const char* TitleFr;
+  const char* DescriptionFr;
+};
+
+struct LogoSet {
+  const char* LogoText;
+  const char* LogoFont;
+  const char* DetailText;
+  const char* DetailFont;
+};
+
+// The sizes, colours and flags with which a logo set is shown.
+struct LogoStyle {
+  int16_t LogoSize;
+  COLORREF LogoColour;
+  int16_t LogoFlag1, LogoFlag2;
+  int16_t DetailSize;
+  COLORREF DetailColour;
+  int16_t DetailFlag1, DetailFlag2;
+};
+
+extern const char ProductName[];
+extern const char SetupTitle[];
+extern const char BoxTitle[];
+extern const char OptionsTitle[];
+extern const char DestinationTitle[];
+extern const char LogFileName[];
+extern const char FinalFile[];
+
+extern const LogoSet InitLogoSet, ChoiceLogoSet, CopyLogoSet;
+extern const LogoStyle InitLogoStyle, ChoiceLogoStyle, CopyLogoStyle;
+
+constexpr int kComponentCount = 2;
+extern ComponentEntry ComponentTable[kComponentCount];
+constexpr int kIconCount = 2;
+extern const IconEntry IconTable[kIconCount];
+
+// Shared run-time state.
+extern int16_t LanguageId;   // 0 English, 1 French
+extern int16_t EngineReady;  // what SETUPINITIALIZE answered
+extern int32_t SelectedSize; // K
+extern char SourceDir[kMainDirSize];
+extern char StagingDir[kMainDirSize];
+extern char DestinationDir[kMainDirSize];
+
+// Hands a logo set to the engine: nothing at all when its logo text is empty; else the
+// logo, the detail when its text is not empty, and the logo type 1.
+void ShowLogoSet(const LogoSet& set, const LogoStyle& style);
