@@ -112,8 +112,10 @@ std::string IconName(HWND box) {
   } kIcons[] = {{32513, "stop"}, {32514, "question"}, {32515, "exclamation"}, {32516, "information"}};
   for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON || !Shown(child)) continue;
-    // Read from the screen: the box goes in front of every other window first.
-    SetWindowPos(box, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // Read from the screen: the box goes in front of every other window first. Asked
+    // without waiting: a window of another thread is moved by that thread, and waiting
+    // for it can block the robot for good.
+    SetWindowPos(box, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
     RECT where;
     GetWindowRect(child, &where);
     const std::vector<DWORD> shown = ScreenPixels(where);
@@ -217,6 +219,7 @@ Robot::Robot() = default;
 
 Robot::~Robot() {
   EndTree();
+  for (const Member& member : tree_) CloseHandle(member.handle);
   if (root_) CloseHandle(root_);
 }
 
@@ -295,7 +298,11 @@ bool Robot::Run(const std::string& commandLine, const std::string& folder) {
   CloseHandle(process.hThread);
   root_ = process.hProcess;
   rootId_ = process.dwProcessId;
-  tree_ = {rootId_};
+  HANDLE member = nullptr;
+  DuplicateHandle(GetCurrentProcess(), root_, GetCurrentProcess(), &member, 0, FALSE, DUPLICATE_SAME_ACCESS);
+  FILETIME created{}, exited{}, kernel{}, user{};
+  GetProcessTimes(root_, &created, &exited, &kernel, &user);
+  tree_ = {{rootId_, member, (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime}};
   Note("start " + commandLine);
   for (const RobotStep& step : steps_) {
     if (!Step(step)) {
@@ -480,19 +487,56 @@ bool Robot::WaitEnd(const RobotStep& step) {
   return true;
 }
 
+namespace {
+
+ULONGLONG Ticks(const FILETIME& time) {
+  return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+}  // namespace
+
+bool Robot::Running(const Member& member) const { return WaitForSingleObject(member.handle, 0) == WAIT_TIMEOUT; }
+
+bool Robot::InTree(DWORD id) const {
+  for (const Member& member : tree_) {
+    if (member.id == id && Running(member)) return true;
+  }
+  return false;
+}
+
 void Robot::RefreshTree() {
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   if (snapshot == INVALID_HANDLE_VALUE) return;
-  // Children of known processes join the tree, also after their parent has ended.
+  // A child joins the tree when its parent is a member that was running when the child
+  // was made (so a process that merely got a dead member's id again does not count).
   bool grown = true;
   while (grown) {
     grown = false;
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
-      if (tree_.count(entry.th32ParentProcessID) && !tree_.count(entry.th32ProcessID)) {
-        tree_.insert(entry.th32ProcessID);
-        grown = true;
+      // An ended member stays in the snapshot while the robot holds its handle.
+      bool known = false;
+      for (const Member& m : tree_) known |= m.id == entry.th32ProcessID;
+      if (known) continue;
+      for (size_t i = 0; i < tree_.size(); ++i) {
+        if (tree_[i].id != entry.th32ParentProcessID) continue;
+        HANDLE child = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE | PROCESS_TERMINATE, FALSE,
+                                   entry.th32ProcessID);
+        if (!child) continue;
+        FILETIME created{}, exited{}, kernel{}, user{}, parentCreated{}, parentExited{};
+        GetProcessTimes(child, &created, &exited, &kernel, &user);
+        GetProcessTimes(tree_[i].handle, &parentCreated, &parentExited, &kernel, &user);
+        const bool parentEnded = !Running(tree_[i]);
+        if (Ticks(created) >= tree_[i].created && (!parentEnded || Ticks(created) <= Ticks(parentExited))) {
+          tree_.push_back({entry.th32ProcessID, child, Ticks(created)});
+          Note("process " + std::to_string(entry.th32ProcessID) + " " + Narrow(entry.szExeFile) + " (from " +
+               std::to_string(entry.th32ParentProcessID) + ")");
+          grown = true;
+        } else {
+          CloseHandle(child);
+        }
+        break;
       }
     }
   }
@@ -501,26 +545,19 @@ void Robot::RefreshTree() {
 
 bool Robot::TreeRunning() {
   RefreshTree();
-  for (DWORD id : tree_) {
-    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
-    if (!process) continue;
-    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
-    CloseHandle(process);
-    if (running) return true;
+  for (const Member& member : tree_) {
+    if (Running(member)) return true;
   }
   return false;
 }
 
 void Robot::EndTree() {
   RefreshTree();
-  for (DWORD id : tree_) {
-    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
-    if (!process) continue;
-    if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
-      TerminateProcess(process, 99);
-      WaitForSingleObject(process, 5000);
+  for (const Member& member : tree_) {
+    if (Running(member)) {
+      TerminateProcess(member.handle, 99);
+      WaitForSingleObject(member.handle, 5000);
     }
-    CloseHandle(process);
   }
 }
 
@@ -536,7 +573,7 @@ std::vector<HWND> Robot::Windows(bool boxes) {
         auto* s = reinterpret_cast<Search*>(data);
         DWORD process = 0;
         GetWindowThreadProcessId(window, &process);
-        if (!s->robot->tree_.count(process) || !Shown(window) || !IsDialogClass(window)) return TRUE;
+        if (!s->robot->InTree(process) || !Shown(window) || !IsDialogClass(window)) return TRUE;
         if (!s->boxes || GetDlgItem(window, kMessageBoxTextId)) s->found.push_back(window);
         return TRUE;
       },

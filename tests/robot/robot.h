@@ -93,7 +93,16 @@ class Robot {
   DWORD timeoutMs_ = 30000;
   HANDLE root_ = nullptr;
   DWORD rootId_ = 0;
-  std::set<DWORD> tree_;
+  // The processes of the tree, held by handle: process ids are used again as soon as a
+  // process ends, and an id alone would then name somebody else's program.
+  struct Member {
+    DWORD id;
+    HANDLE handle;
+    ULONGLONG created;
+  };
+  std::vector<Member> tree_;
+  bool Running(const Member& member) const;
+  bool InTree(DWORD id) const;
   std::set<HWND> seenBoxes_;
   HWND current_ = nullptr;
 };
