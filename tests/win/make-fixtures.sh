@@ -7,7 +7,8 @@ export LC_ALL=C
 out=$1
 mkdir -p "$out"
 cd "$out"
-rm -f ./*
+# Only this script's files: fixtures/disk belongs to the end-to-end tests.
+find . -maxdepth 1 -type f -exec rm -f {} +
 
 seq 1 3000 | sed 's/^/line /' > TEXT.TXT
 : > EMPTY.TXT
