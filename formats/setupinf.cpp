@@ -8,26 +8,16 @@
 #include <sstream>
 
 #include "filenames.h"
+#include "textline.h"
 
 namespace {
-
-std::string Trim(const std::string& s) {
-  const size_t first = s.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return "";
-  return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::vector<std::string> Split(const std::string& s, char delimiter) {
   std::vector<std::string> parts;
   size_t start = 0;
   for (;;) {
     const size_t at = s.find(delimiter, start);
-    parts.push_back(Trim(s.substr(start, at == std::string::npos ? std::string::npos : at - start)));
+    parts.push_back(TrimLine(s.substr(start, at == std::string::npos ? std::string::npos : at - start)));
     if (at == std::string::npos) return parts;
     start = at + 1;
   }
@@ -50,7 +40,7 @@ bool ValidTime(const std::string& t) {
 }
 
 bool ParseMethod(const std::string& s, PackMethod* method) {
-  const std::string u = Upper(s);
+  const std::string u = UpperAscii(s);
   if (u == "NONE") *method = PackMethod::None;
   else if (u == "SZDD") *method = PackMethod::Szdd;
   else if (u == "UNSQZ") *method = PackMethod::Unsqz;
@@ -85,7 +75,7 @@ bool ParseFile(const std::string& key, const std::string& value, InfFile* file, 
 
 const InfSection* SetupInf::Find(const std::string& name) const {
   for (const InfSection& section : sections) {
-    if (Upper(section.name) == Upper(name)) return &section;
+    if (UpperAscii(section.name) == UpperAscii(name)) return &section;
   }
   return nullptr;
 }
@@ -122,12 +112,12 @@ bool ParseSetupInf(const std::string& text, SetupInf* out, std::string* error) {
   };
   while (std::getline(lines, raw)) {
     ++number;
-    const std::string line = Trim(raw);
+    const std::string line = TrimLine(raw);
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
       if (line.back() != ']' || line.size() < 3) return fail("a section header is [Name]");
-      section = Trim(line.substr(1, line.size() - 2));
-      const std::string u = Upper(section);
+      section = TrimLine(line.substr(1, line.size() - 2));
+      const std::string u = UpperAscii(section);
       if (u != "SETUP" && u != "DISKS") {
         if (out->Find(section)) return fail("section [" + section + "] comes twice");
         out->sections.push_back({section, {}});
@@ -137,11 +127,11 @@ bool ParseSetupInf(const std::string& text, SetupInf* out, std::string* error) {
     const size_t equals = line.find('=');
     if (equals == std::string::npos) return fail("a line has the form key=value");
     if (section.empty()) return fail("a line before any section");
-    const std::string key = Trim(line.substr(0, equals)), value = Trim(line.substr(equals + 1));
-    const std::string u = Upper(section);
+    const std::string key = TrimLine(line.substr(0, equals)), value = TrimLine(line.substr(equals + 1));
+    const std::string u = UpperAscii(section);
     if (u == "SETUP") {
-      if (Upper(key) == "FORMAT") format = std::atoi(value.c_str());
-      if (Upper(key) == "PRODUCT") out->product = value;
+      if (UpperAscii(key) == "FORMAT") format = std::atoi(value.c_str());
+      if (UpperAscii(key) == "PRODUCT") out->product = value;
     } else if (u == "DISKS") {
       const std::vector<std::string> f = Split(value, ',');
       uint64_t disk = 0;
@@ -155,7 +145,7 @@ bool ParseSetupInf(const std::string& text, SetupInf* out, std::string* error) {
       std::string why;
       if (!ParseFile(key, value, &file, &why)) return fail(why);
       for (const InfFile& other : out->sections.back().files) {
-        if (Upper(other.destination) == Upper(file.destination)) return fail("\"" + key + "\" comes twice");
+        if (UpperAscii(other.destination) == UpperAscii(file.destination)) return fail("\"" + key + "\" comes twice");
       }
       out->sections.back().files.push_back(file);
     }

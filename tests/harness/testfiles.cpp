@@ -90,3 +90,9 @@ bool SetWriteTime(const std::string& path, ULONGLONG time) {
   const bool ok = SetFileTime(file, nullptr, nullptr, &ft);
   return CloseHandle(file) && ok;
 }
+
+std::string CurrentDir() {
+  char dir[MAX_PATH] = "";
+  GetCurrentDirectoryA(sizeof dir, dir);
+  return dir;
+}

@@ -34,6 +34,9 @@ std::string ProgramDir();
 // A file that the build made into bin\fixtures\.
 std::string Fixture(const std::string& name);
 
+// The process's current directory.
+std::string CurrentDir();
+
 // The last-write time of a file (0 when it cannot be read), and setting it.
 ULONGLONG WriteTime(const std::string& path);
 bool SetWriteTime(const std::string& path, ULONGLONG time);

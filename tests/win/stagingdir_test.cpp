@@ -6,12 +6,6 @@
 
 namespace {
 
-std::string CurrentDir() {
-  char dir[MAX_PATH] = "";
-  GetCurrentDirectoryA(sizeof dir, dir);
-  return dir;
-}
-
 TEST(DirOperations, ExistAndCreate) {
   TempDir dir;
   const std::string before = CurrentDir();

@@ -8,12 +8,6 @@
 
 namespace {
 
-std::string CurrentDir() {
-  char dir[MAX_PATH] = "";
-  GetCurrentDirectoryA(sizeof dir, dir);
-  return dir;
-}
-
 TEST(FileExists, CountsEveryKindOfFileButNoFolder) {
   TempDir dir;
   const struct {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "filenames.h"
+#include "textline.h"
 #include "szdd.h"
 #include "unsqzfile.h"
 
@@ -111,11 +112,6 @@ unsigned long long Used(const std::vector<Piece>& pieces, int disk, unsigned lon
   return used + folders.size() * cluster;
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string Label(const std::string& pattern, int disk) {
   std::string label = pattern;
   const size_t at = label.find("%d");
@@ -167,9 +163,9 @@ bool BuildDisks(const Manifest& m, const std::string& outDir, std::ostream& prog
     if (!ReadAll(file.source, &data)) {
       return fail(m.path + ":" + std::to_string(file.line) + ": " + file.destination + " not found in " + m.programs);
     }
-    Pack(PackMethod::Unsqz, data, Upper(file.destination), &stored, &storedName);
+    Pack(PackMethod::Unsqz, data, UpperAscii(file.destination), &stored, &storedName);
     pieces.push_back({storedName, stored, FileTime(m, file.source), file.line, 1});
-    list += "File" + std::to_string(++entry) + "=" + Upper(file.destination) + "\r\n";
+    list += "File" + std::to_string(++entry) + "=" + UpperAscii(file.destination) + "\r\n";
     summary->bytesIn += data.size();
   }
   pieces.push_back({"SETUP.LST", list, m.time.empty() ? "19940601T120000" : m.time, 0, 1});
@@ -192,7 +188,7 @@ bool BuildDisks(const Manifest& m, const std::string& outDir, std::ostream& prog
       info.crc = Crc32(data);
       info.time = FileTime(m, file.source);
       std::string stored;
-      info.method = Pack(component.method, data, Upper(file.destination), &stored, &info.diskName);
+      info.method = Pack(component.method, data, UpperAscii(file.destination), &stored, &info.diskName);
       pieces.push_back({info.diskName, stored, info.time, file.line, 0});  // placed below
       inf.sections.back().files.push_back(info);
       summary->bytesIn += data.size();
@@ -233,7 +229,7 @@ bool BuildDisks(const Manifest& m, const std::string& outDir, std::ostream& prog
   // Two files may not share a name on a disk (A.TXT and A.TXX both pack as A.TX_).
   std::map<std::pair<int, std::string>, int> names;
   for (const Piece& p : pieces) {
-    auto [at, fresh] = names.insert({{p.disk, Upper(p.diskName)}, p.line});
+    auto [at, fresh] = names.insert({{p.disk, UpperAscii(p.diskName)}, p.line});
     if (!fresh) {
       return fail(m.path + ":" + std::to_string(p.line) + ": " + p.diskName + " would stand twice on disk " +
                   std::to_string(p.disk) + " (see line " + std::to_string(at->second) + ")");
@@ -243,7 +239,7 @@ bool BuildDisks(const Manifest& m, const std::string& outDir, std::ostream& prog
   std::error_code ignored;
   fs::create_directories(outDir, ignored);
   for (const auto& entry : fs::directory_iterator(outDir, ignored)) {
-    if (Upper(entry.path().filename().string()).rfind("DISK", 0) == 0) fs::remove_all(entry.path(), ignored);
+    if (UpperAscii(entry.path().filename().string()).rfind("DISK", 0) == 0) fs::remove_all(entry.path(), ignored);
   }
   for (int d = 1; d <= disk; ++d) {
     const std::string folder = (fs::path(outDir) / ("DISK" + std::to_string(d))).string();

@@ -6,21 +6,11 @@
 #include <sstream>
 
 #include "filenames.h"
+#include "textline.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Trim(const std::string& s) {
-  const size_t first = s.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return "";
-  return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // A host path from a manifest path ("\" or "/" separated) under `base`.
 std::string Under(const std::string& base, const std::string& relative) {
@@ -57,16 +47,16 @@ bool ReadManifest(const std::string& path, const std::string& programs, Manifest
   std::vector<std::pair<ManifestFile, std::string>> pending;  // component files before Source is known
   while (std::getline(in, line)) {
     ++number;
-    line = Trim(line);
+    line = TrimLine(line);
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
       if (line.back() != ']') return fail("a section header is [Name]");
-      section = Trim(line.substr(1, line.size() - 2));
-      const std::string u = Upper(section);
+      section = TrimLine(line.substr(1, line.size() - 2));
+      const std::string u = UpperAscii(section);
       if (u.rfind("COMPONENT ", 0) == 0) {
         ManifestComponent component;
-        component.section = Trim(section.substr(10));
-        const std::string name = Upper(component.section);
+        component.section = TrimLine(section.substr(10));
+        const std::string name = UpperAscii(component.section);
         if (component.section.empty() || name == "SETUP" || name == "DISKS" ||
             component.section.find_first_of("[]=;,") != std::string::npos) {
           return fail("\"" + component.section + "\" cannot name a component");
@@ -77,13 +67,13 @@ bool ReadManifest(const std::string& path, const std::string& programs, Manifest
       }
       continue;
     }
-    const std::string u = Upper(section);
+    const std::string u = UpperAscii(section);
     const size_t equals = line.find('=');
-    const std::string key = Trim(line.substr(0, equals));
-    const std::string value = equals == std::string::npos ? "" : Trim(line.substr(equals + 1));
+    const std::string key = TrimLine(line.substr(0, equals));
+    const std::string value = equals == std::string::npos ? "" : TrimLine(line.substr(equals + 1));
     if (section.empty()) return fail("a line before any section");
     if (u == "PRODUCT") {
-      const std::string k = Upper(key);
+      const std::string k = UpperAscii(key);
       if (equals == std::string::npos) return fail("a [Product] line is Key=Value");
       if (k == "NAME") out->name = value;
       else if (k == "LABEL") out->label = value;
@@ -103,8 +93,8 @@ bool ReadManifest(const std::string& path, const std::string& programs, Manifest
       continue;
     }
     ManifestComponent& component = out->components.back();
-    if (Upper(key) == "METHOD") {
-      const std::string m = Upper(value);
+    if (UpperAscii(key) == "METHOD") {
+      const std::string m = UpperAscii(value);
       if (m == "SZDD") component.method = PackMethod::Szdd;
       else if (m == "UNSQZ") component.method = PackMethod::Unsqz;
       else if (m == "NONE") component.method = PackMethod::None;
