@@ -2,6 +2,8 @@
 // and strictness about damaged or lying files.
 #include <gtest/gtest.h>
 
+#include "randombytes.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,13 +16,6 @@
 #include "szdd.h"
 
 namespace {
-
-std::string RandomBytes(size_t n, unsigned seed) {
-  std::mt19937 random(seed);
-  std::string bytes(n, '\0');
-  for (char& c : bytes) c = static_cast<char>(random());
-  return bytes;
-}
 
 std::string Text(size_t lines) {
   std::string text;

@@ -1,19 +1,14 @@
 // The UNSQZ container: round trips, header checks, damaged members.
 #include <gtest/gtest.h>
 
+#include "randombytes.h"
+
 #include <random>
 #include <string>
 
 #include "unsqzfile.h"
 
 namespace {
-
-std::string RandomBytes(size_t n, unsigned seed) {
-  std::mt19937 random(seed);
-  std::string bytes(n, '\0');
-  for (char& c : bytes) c = static_cast<char>(random());
-  return bytes;
-}
 
 TEST(Unsqz, RoundTripsATableOfInputs) {
   const std::string inputs[] = {"", "x", std::string(100000, 'a'), RandomBytes(70000, 1),
