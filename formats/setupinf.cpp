@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 
 #include "filenames.h"
 #include "textline.h"
@@ -103,14 +102,13 @@ const char* PackMethodName(PackMethod method) {
 
 bool ParseSetupInf(const std::string& text, SetupInf* out, std::string* error) {
   *out = SetupInf();
-  std::istringstream lines(text);
-  std::string raw, section;
+  std::string section;
   int number = 0, format = 0;
   auto fail = [&](const std::string& why) {
     *error = "line " + std::to_string(number) + ": " + why;
     return false;
   };
-  while (std::getline(lines, raw)) {
+  for (const std::string& raw : SplitLines(text)) {
     ++number;
     const std::string line = TrimLine(raw);
     if (line.empty() || line[0] == ';') continue;

@@ -2,6 +2,7 @@
 #pragma once
 #include <cctype>
 #include <string>
+#include <vector>
 
 // The text without blanks, TABs and CRs at either end.
 inline std::string TrimLine(const std::string& s) {
@@ -14,4 +15,19 @@ inline std::string TrimLine(const std::string& s) {
 inline std::string UpperAscii(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
+}
+
+// The lines of a text split at LF, as std::getline reads them: a last line without LF
+// counts, a final LF opens no empty line. (No string streams: the engine carries no
+// locale code.)
+inline std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
 }

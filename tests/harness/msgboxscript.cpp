@@ -108,7 +108,12 @@ MessageBoxScript& MessageBoxScript::Answer(int buttonId, std::function<void(HWND
 }
 
 MessageBoxScript& MessageBoxScript::OnDialog(std::function<void(HWND)> action) {
-  actions_.push_back(std::move(action));
+  actions_.push_back({"", std::move(action)});
+  return *this;
+}
+
+MessageBoxScript& MessageBoxScript::OnDialog(const std::string& caption, std::function<void(HWND)> action) {
+  actions_.push_back({caption, std::move(action)});
   return *this;
 }
 
@@ -153,8 +158,10 @@ void MessageBoxScript::Activated(HWND window) {
     return;
   }
   if (IsDialogClass(window) && !actions_.empty()) {
+    const std::string& caption = actions_.front().caption;
+    if (!caption.empty() && caption != WindowText(window)) return;
     handled_.push_back(window);
-    auto action = std::move(actions_.front());
+    auto action = std::move(actions_.front().run);
     actions_.pop_front();
     action(window);
   }

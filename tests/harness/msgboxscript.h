@@ -35,6 +35,8 @@ class MessageBoxScript {
   MessageBoxScript& Answer(int buttonId, std::function<void(HWND)> inspect = nullptr);
   // The next other dialog that comes up is given to `action` once it is shown.
   MessageBoxScript& OnDialog(std::function<void(HWND)> action);
+  // The same for the next dialog with that caption; dialogs with other captions pass.
+  MessageBoxScript& OnDialog(const std::string& caption, std::function<void(HWND)> action);
 
   const std::vector<SeenBox>& Boxes() const { return boxes_; }
   // How many answers and dialog actions were scripted but not used.
@@ -55,7 +57,11 @@ class MessageBoxScript {
     std::function<void(HWND)> inspect;
   };
   std::deque<Scripted> answers_;
-  std::deque<std::function<void(HWND)>> actions_;
+  struct Action {
+    std::string caption;  // empty: any dialog
+    std::function<void(HWND)> run;
+  };
+  std::deque<Action> actions_;
   std::vector<HWND> pending_;
   std::vector<HWND> handled_;
   std::vector<SeenBox> boxes_;

@@ -1,6 +1,7 @@
 // The staging directory's four directory operations, by full path.
 #include <gtest/gtest.h>
 
+#include "dirtree.h"
 #include "stagingdir.h"
 #include "testfiles.h"
 

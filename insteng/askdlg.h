@@ -1,0 +1,17 @@
+// The engine's two questions during the copy, in one dialog template: the disk
+// prompt (label, a path field, Retry and Cancel) and the file error (what went wrong,
+// Retry, Ignore and Cancel).
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+enum class Choice { Retry, Ignore, Cancel };
+
+// Asks for the disk with that label (beeping in beep mode). Retry gives the folder the
+// user typed in `folder` (which shows the last one tried at first) with a trailing
+// backslash; false for Cancel.
+bool AskForDisk(HWND owner, const std::string& label, std::string* folder);
+
+// Tells what went wrong with a file and asks what to do.
+Choice AskAboutFile(HWND owner, const std::string& problem);

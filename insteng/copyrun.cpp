@@ -1,0 +1,265 @@
+#include "copyrun.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "askdlg.h"
+#include "engine.h"
+#include "filewrite.h"
+#include "journal.h"
+#include "paths.h"
+#include "progressdlg.h"
+#include "setuplog.h"
+#include "texts.h"
+
+namespace {
+
+struct Planned {
+  const InfFile* file;
+  std::string destination;
+};
+
+// Room left in a path for the temporary names made beside a file.
+constexpr size_t kMaxTarget = MAX_PATH - 16;
+
+bool IsNewer(const std::string& path, const std::string& scriptTime) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  FILETIME time;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) || !ScriptTime(scriptTime, &time)) {
+    return false;
+  }
+  return CompareFileTime(&data.ftLastWriteTime, &time) > 0;
+}
+
+// The folder named `folder` beside the source directory: DISK2 beside ...\DISK1\.
+std::string Sibling(const std::string& sourceDir, const std::string& folder) {
+  if (sourceDir.size() < 2) return "";
+  const size_t slash = sourceDir.find_last_of('\\', sourceDir.size() - 2);
+  if (slash == std::string::npos) return "";
+  return sourceDir.substr(0, slash + 1) + folder + "\\";
+}
+
+class CopyRun {
+ public:
+  explicit CopyRun(HWND owner) : owner_(owner) {}
+  int16_t Run();
+
+ private:
+  enum class Step { Done, Skipped, Cancelled };
+  enum class Try { Done, Problem, Cancelled };
+
+  bool Plan(std::string* problem);
+  Step Install(const Planned& planned);
+  Try Attempt(const Planned& planned, std::string* problem);
+  Try PutInPlace(const std::string& temp, const Planned& planned, std::string* problem);
+  bool Locate(const InfFile& file, std::string* source);
+  HWND window() const { return progress_ && progress_->window() ? progress_->window() : owner_; }
+
+  HWND owner_;
+  std::vector<Planned> plan_;
+  uint64_t total_ = 0;
+  uint64_t done_ = 0;
+  Journal journal_;
+  SetupLog log_;
+  std::unique_ptr<ProgressDialog> progress_;
+  bool skipped_ = false;
+  bool failed_ = false;
+};
+
+int16_t CopyRun::Run() {
+  EngineState& engine = Engine();
+  std::string problem;
+  RunOutcome outcome = RunOutcome::Complete;
+  if (!engine.ready || !Plan(&problem)) {
+    if (!problem.empty()) MessageBoxA(owner_, problem.c_str(), Caption().c_str(), MB_OK | MB_ICONSTOP);
+    outcome = RunOutcome::Failed;
+  } else {
+    progress_ = std::make_unique<ProgressDialog>(owner_);
+    bool stopped = false;
+    for (const Planned& planned : plan_) {
+      const Step step = Install(planned);
+      if (step == Step::Cancelled) {
+        stopped = true;
+        break;
+      }
+      skipped_ = skipped_ || step == Step::Skipped;
+    }
+    if (stopped) {
+      progress_->ShowRemoving();
+      journal_.Rollback();
+      log_.RolledBack();
+      outcome = failed_ ? RunOutcome::Failed : RunOutcome::Cancelled;
+    } else {
+      progress_->Advance(total_, total_);
+      journal_.Commit();
+      outcome = skipped_ ? RunOutcome::Incomplete : RunOutcome::Complete;
+    }
+    progress_.reset();
+  }
+  if (!engine.logPath.empty()) log_.Write(engine.logPath, engine.script.product, outcome);
+  engine.queue.clear();
+  return outcome == RunOutcome::Complete ? 1 : 0;
+}
+
+bool CopyRun::Plan(std::string* problem) {
+  const EngineState& engine = Engine();
+  for (const QueuedSection& queued : engine.queue) {
+    const InfSection* section = engine.script.Find(queued.section);
+    if (!section) {
+      *problem = Say(Msg::UnknownSection, {queued.section});
+      return false;
+    }
+    if (!IsDestinationSyntax(queued.target)) {
+      *problem = Say(Msg::BadTarget, {queued.target});
+      return false;
+    }
+    log_.Section(section->name, queued.target);
+    for (const InfFile& file : section->files) {
+      const std::string destination = queued.target + file.destination;
+      if (destination.size() > kMaxTarget) {
+        *problem = Say(Msg::BadTarget, {queued.target});
+        return false;
+      }
+      plan_.push_back({&file, destination});
+      total_ += file.size;
+    }
+  }
+  return true;
+}
+
+CopyRun::Step CopyRun::Install(const Planned& planned) {
+  for (;;) {
+    std::string problem;
+    const Try attempt = Attempt(planned, &problem);
+    if (attempt == Try::Done) return Step::Done;
+    if (attempt == Try::Cancelled) return Step::Cancelled;
+    switch (AskAboutFile(window(), problem)) {
+      case Choice::Retry:
+        continue;
+      case Choice::Ignore:
+        log_.File(FileAction::Skipped, planned.file->size, planned.file->crc, planned.destination);
+        done_ += planned.file->size;
+        return Step::Skipped;
+      case Choice::Cancel:
+        log_.File(FileAction::Failed, planned.file->size, planned.file->crc, planned.destination);
+        failed_ = true;
+        return Step::Cancelled;
+    }
+  }
+}
+
+CopyRun::Try CopyRun::Attempt(const Planned& planned, std::string* problem) {
+  const InfFile& file = *planned.file;
+  if (progress_->Cancelled()) return Try::Cancelled;
+  progress_->ShowFile(planned.destination);
+  const std::string folder = DirectoryOf(planned.destination);
+  if (!journal_.MakeFolders(folder)) {
+    *problem = Say(Msg::FolderFailed, {folder});
+    return Try::Problem;
+  }
+  if (IsDirectory(planned.destination)) {
+    *problem = Say(Msg::WriteFailed, {planned.destination});
+    return Try::Problem;
+  }
+  if (IsFile(planned.destination) && IsNewer(planned.destination, file.time)) {
+    log_.File(FileAction::KeptNewer, file.size, file.crc, planned.destination);
+    done_ += file.size;
+    return Try::Done;
+  }
+  std::string source;
+  if (!Locate(file, &source)) return Try::Cancelled;
+
+  char temp[MAX_PATH];
+  if (!GetTempFileNameA(folder.c_str(), "~LX", 0, temp)) {
+    *problem = Say(Msg::WriteFailed, {planned.destination});
+    return Try::Problem;
+  }
+  const uint64_t before = done_;
+  const WriteResult written = WriteFileFromDisk(source, file, temp, [this](uint64_t bytes) {
+    done_ += bytes;
+    progress_->Advance(done_, total_);
+    return !progress_->Cancelled();
+  });
+  if (written == WriteResult::Ok && Engine().verify && !MatchesScript(temp, file)) {
+    *problem = Say(Msg::VerifyFailed, {planned.destination});
+    RemoveFile(temp);
+    done_ = before;
+    return Try::Problem;
+  }
+  if (written != WriteResult::Ok) {
+    RemoveFile(temp);
+    done_ = before;
+    switch (written) {
+      case WriteResult::Cancelled: return Try::Cancelled;
+      case WriteResult::ReadFailed: *problem = Say(Msg::ReadFailed, {source}); break;
+      case WriteResult::Damaged: *problem = Say(Msg::Damaged, {source}); break;
+      case WriteResult::DiskFull:
+        *problem = Say(Msg::WriteFailed, {planned.destination}) + "\n" + Say(Msg::DiskFull);
+        break;
+      default: *problem = Say(Msg::WriteFailed, {planned.destination}); break;
+    }
+    return Try::Problem;
+  }
+  return PutInPlace(temp, planned, problem);
+}
+
+// Renames the written file into place, keeping what it replaces aside.
+CopyRun::Try CopyRun::PutInPlace(const std::string& temp, const Planned& planned, std::string* problem) {
+  const std::string& destination = planned.destination;
+  const DWORD attributes = GetFileAttributesA(destination.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    char backup[MAX_PATH];
+    if (!GetTempFileNameA(DirectoryOf(destination).c_str(), "~LB", 0, backup)) {
+      RemoveFile(temp);
+      *problem = Say(Msg::WriteFailed, {destination});
+      return Try::Problem;
+    }
+    SetFileAttributesA(destination.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!MoveFileExA(destination.c_str(), backup, MOVEFILE_REPLACE_EXISTING)) {
+      SetFileAttributesA(destination.c_str(), attributes);
+      RemoveFile(backup);
+      RemoveFile(temp);
+      *problem = Say(Msg::ReplaceFailed, {destination});
+      return Try::Problem;
+    }
+    journal_.Replaced(destination, backup, attributes);
+  }
+  if (!MoveFileA(temp.c_str(), destination.c_str())) {
+    RemoveFile(temp);
+    *problem = Say(Msg::ReplaceFailed, {destination});
+    return Try::Problem;
+  }
+  if (attributes == INVALID_FILE_ATTRIBUTES) journal_.CreatedFile(destination);
+  log_.File(FileAction::Copied, planned.file->size, planned.file->crc, destination);
+  return Try::Done;
+}
+
+bool CopyRun::Locate(const InfFile& file, std::string* source) {
+  EngineState& engine = Engine();
+  const InfDisk& disk = engine.script.disks[file.disk - 1];
+  std::string& known = engine.diskDirs[file.disk - 1];
+  for (const std::string& folder : {known, engine.sourceDir, Sibling(engine.sourceDir, disk.folder)}) {
+    if (!folder.empty() && IsFile(folder + file.diskName)) {
+      known = folder;
+      *source = folder + file.diskName;
+      return true;
+    }
+  }
+  std::string folder = known.empty() ? engine.sourceDir : known;
+  while (AskForDisk(window(), disk.label, &folder)) {
+    if (!folder.empty() && IsFile(folder + file.diskName)) {
+      known = folder;
+      *source = folder + file.diskName;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int16_t RunCopy(HWND owner) {
+  CopyRun run(owner);
+  return run.Run();
+}

@@ -1,0 +1,48 @@
+// The engine's state between MAIN's calls: one MAIN, one thread, one installation.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "setupinf.h"
+
+// A text of the installation background and how it is drawn (see background.cpp).
+struct BackgroundText {
+  std::string text;
+  std::string font;
+  int size = 0;          // character height in pixels
+  COLORREF colour = 0;
+  bool shadow = false;   // first flag
+  bool italic = false;   // second flag
+};
+
+struct QueuedSection {
+  std::string section;
+  std::string target;  // with a trailing backslash
+};
+
+struct EngineState {
+  int language = 0;       // 0 English, 1 French
+  bool ready = false;     // SETUPINITIALIZE read a sound script
+  std::string sourceDir;  // disk 1, with a trailing backslash
+  std::string stagingDir;
+  SetupInf script;
+  std::vector<std::string> diskDirs;  // where each disk was last found, "" unknown
+
+  std::string title;
+  int pattern = 0;
+  BackgroundText logo, detail;
+  bool placed = false;  // the main window already covers the work area
+
+  bool beep = false;
+  bool verify = false;
+  std::string logPath;
+  std::vector<QueuedSection> queue;
+  std::string group;  // the current Start-menu group
+};
+
+EngineState& Engine();
+// INSTENG.DLL itself: its resources and its own path.
+HINSTANCE EngineModule();
+std::string EnginePath();

@@ -1,0 +1,151 @@
+// The 27 functions through which MAIN drives the engine. Each one is a thin entry
+// that runs its work through NoThrow: no C++ exception ever reaches MAIN.
+#include <windows.h>
+
+#define INSTENG_API extern "C"
+#include "insteng.h"
+
+#include "association.h"
+#include "background.h"
+#include "cleanup.h"
+#include "copyrun.h"
+#include "engine.h"
+#include "filenames.h"
+#include "guard.h"
+#include "paths.h"
+#include "script.h"
+#include "shortcuts.h"
+#include "uiutil.h"
+
+namespace {
+
+std::string Text(const char* s) { return s ? s : ""; }
+
+// A returned string stays valid until the next call of the same function.
+const char* Keep(std::string* slot, std::string value) {
+  *slot = std::move(value);
+  return slot->c_str();
+}
+
+BackgroundText MakeText(const char* text, const char* font, int16_t size, COLORREF colour, int16_t flag1,
+                        int16_t flag2) {
+  BackgroundText out;
+  out.text = Text(text);
+  out.font = Text(font);
+  out.size = size;
+  out.colour = colour;
+  out.shadow = flag1 != 0;
+  out.italic = flag2 != 0;
+  return out;
+}
+
+}  // namespace
+
+INSTENG_API int16_t WINAPI SETUPINITIALIZE(int16_t languageId, const char* sourceDir, const char* stagingDir) {
+  return NoThrow([&]() -> int16_t {
+    Engine() = EngineState();
+    Engine().language = languageId == 1 ? 1 : 0;
+    return LoadScript(Text(sourceDir), Text(stagingDir)) ? 1 : 0;
+  }, int16_t{0}, "SETUPINITIALIZE");
+}
+
+INSTENG_API void WINAPI SETUPSETLANGUAGE(int16_t languageId) { Engine().language = languageId == 1 ? 1 : 0; }
+
+INSTENG_API void WINAPI SETUPSETTITLE(const char* title) {
+  NoThrow([&] { Engine().title = Text(title); return 0; }, 0, "SETUPSETTITLE");
+}
+
+INSTENG_API void WINAPI SETPATTERNBRUSHSTANDARD(int16_t pattern) { Engine().pattern = pattern; }
+INSTENG_API void WINAPI SETUPSETBEEPMODE(int16_t mode) { Engine().beep = mode == 1; }
+INSTENG_API void WINAPI SETVERIFYMODE(int16_t mode) { Engine().verify = mode == 1; }
+
+INSTENG_API void WINAPI SETTEXTLOGO(const char* text, const char* font, int16_t size, COLORREF colour,
+                                   int16_t flag1, int16_t flag2) {
+  NoThrow([&] { Engine().logo = MakeText(text, font, size, colour, flag1, flag2); return 0; }, 0, "SETTEXTLOGO");
+}
+
+INSTENG_API void WINAPI SETTEXTDETAIL(const char* text, const char* font, int16_t size, COLORREF colour,
+                                     int16_t flag1, int16_t flag2) {
+  NoThrow([&] { Engine().detail = MakeText(text, font, size, colour, flag1, flag2); return 0; }, 0,
+          "SETTEXTDETAIL");
+}
+
+// Type 1, the only one, is a logo text over a detail text.
+INSTENG_API void WINAPI SETLOGOTYPE(int16_t) {}
+
+INSTENG_API void WINAPI SHOWMAINWINDOW(HWND window) {
+  NoThrow([&] { ShowBackground(window); return 0; }, 0, "SHOWMAINWINDOW");
+}
+
+INSTENG_API void WINAPI CENTERDIALOGBOX(HWND dialog) { CentreOnScreen(dialog); }
+INSTENG_API void WINAPI GIVETHEHAND(void) { RunPendingMessages(); }
+
+INSTENG_API int16_t WINAPI DOESFILEEXIST(const char* name, int16_t mode) {
+  return NoThrow([&]() -> int16_t {
+    if (!name) return 0;
+    if (mode == 0) return IsBareFileName(name) && IsFile(WindowsDir() + name) ? 1 : 0;
+    if (mode == 1) return DriveOf(name) && IsFile(name) ? 1 : 0;
+    return 0;
+  }, int16_t{0}, "DOESFILEEXIST");
+}
+
+INSTENG_API const char* WINAPI GETWINFILEASSOCIATION(const char* extension) {
+  static std::string result;
+  return NoThrow([&] { return Keep(&result, FileAssociation(Text(extension))); }, "", "GETWINFILEASSOCIATION");
+}
+
+INSTENG_API const char* WINAPI FORMATFILENAMEVALID(const char* path, int16_t) {
+  static std::string result;
+  return NoThrow([&] { return Keep(&result, MakeDestinationValid(Text(path))); }, "", "FORMATFILENAMEVALID");
+}
+
+INSTENG_API int16_t WINAPI ISFILENAME(const char* path, int16_t, int16_t) {
+  return NoThrow([&]() -> int16_t { return IsUsableDestination(Text(path)) ? 1 : 0; }, int16_t{0}, "ISFILENAME");
+}
+
+INSTENG_API int32_t WINAPI GETSECTIONSIZE(const char* section) {
+  return NoThrow([&] { return SectionSizeK(Text(section)); }, int32_t{0}, "GETSECTIONSIZE");
+}
+
+INSTENG_API int16_t WINAPI GETDRIVENUMBER(const char* path) { return DriveOf(path); }
+INSTENG_API int32_t WINAPI ASKFORDRIVESPACE(int16_t drive) { return FreeKilobytes(drive); }
+
+INSTENG_API void WINAPI SETLOGFILE(const char* path) {
+  NoThrow([&] { Engine().logPath = Text(path); return 0; }, 0, "SETLOGFILE");
+}
+
+INSTENG_API void WINAPI ADDSECTIONTOCOPYLIST(const char* section, const char* targetDir) {
+  NoThrow([&] {
+    Engine().queue.push_back({Text(section), WithBackslash(Text(targetDir))});
+    return 0;
+  }, 0, "ADDSECTIONTOCOPYLIST");
+}
+
+INSTENG_API int16_t WINAPI GOSETUP(HWND window, int16_t) {
+  return NoThrow([&] { return RunCopy(window); }, int16_t{0}, "GOSETUP");
+}
+
+INSTENG_API void WINAPI ADDITEMTOPROGMAN(const char* group, const char* path, const char* title,
+                                        const char* description) {
+  NoThrow([&] { return MakeShortcut(Text(group), Text(path), Text(title), Text(description)); }, false,
+          "ADDITEMTOPROGMAN");
+}
+
+INSTENG_API void WINAPI ADDPROGMANGROUP(const char* group) {
+  NoThrow([&] {
+    Engine().group = Text(group);
+    return MakeGroup(Engine().group);
+  }, false, "ADDPROGMANGROUP");
+}
+
+INSTENG_API void WINAPI SHOWPROGMANGROUP(const char* group) {
+  NoThrow([&] { Engine().group = Text(group); return 0; }, 0, "SHOWPROGMANGROUP");
+}
+
+INSTENG_API void WINAPI ADDPROGMANITEM(const char* path, const char* title) {
+  NoThrow([&] { return MakeShortcut(Engine().group, Text(path), Text(title), ""); }, false, "ADDPROGMANITEM");
+}
+
+INSTENG_API void WINAPI DELETESYSTEMDIR(void) {
+  NoThrow([&] { RemoveStagingDirLater(); return 0; }, 0, "DELETESYSTEMDIR");
+}

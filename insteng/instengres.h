@@ -1,0 +1,12 @@
+// Resource ids of INSTENG.DLL.
+#pragma once
+
+#define IDD_PROGRESS 300
+#define IDC_PROGRESS_LABEL 301
+#define IDC_PROGRESS_FILE 302
+#define IDC_PROGRESS_GAUGE 303
+#define IDC_PROGRESS_PERCENT 304
+
+#define IDD_ASK 310
+#define IDC_ASK_TEXT 311
+#define IDC_ASK_PATH 312

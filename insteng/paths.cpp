@@ -1,0 +1,115 @@
+#include "paths.h"
+
+#include <windows.h>
+
+#include <climits>
+#include <vector>
+
+#include "filenames.h"
+
+namespace {
+
+bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+std::vector<std::string> Split(const std::string& text) {
+  std::vector<std::string> parts(1);
+  for (char c : text) {
+    if (c == '\\') {
+      parts.emplace_back();
+    } else {
+      parts.back() += c;
+    }
+  }
+  return parts;
+}
+
+std::string TidyPart(std::string part) {
+  part.erase(0, part.find_first_not_of(' '));
+  while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.pop_back();
+  return part;
+}
+
+}  // namespace
+
+bool IsDestinationSyntax(const std::string& path) {
+  if (path.size() < 3 || path.size() > kMaxDestination) return false;
+  if (!IsDriveLetter(path[0]) || path[1] != ':' || path[2] != '\\' || path.back() != '\\') return false;
+  if (path.size() == 3) return true;
+  const std::vector<std::string> parts = Split(path.substr(3, path.size() - 4));
+  for (const std::string& part : parts) {
+    if (!IsBareFileName(part.c_str())) return false;
+  }
+  return true;
+}
+
+bool IsUsableDestination(const std::string& path) {
+  if (!IsDestinationSyntax(path)) return false;
+  const std::string root = path.substr(0, 3);
+  const UINT type = GetDriveTypeA(root.c_str());
+  if (type == DRIVE_NO_ROOT_DIR || type == DRIVE_UNKNOWN) return false;
+  // Each directory above the last must be there; the last one may be made by the copy.
+  for (size_t slash = path.find('\\', 3); slash != std::string::npos && slash + 1 < path.size();
+       slash = path.find('\\', slash + 1)) {
+    if (!IsDirectory(path.substr(0, slash))) return false;
+  }
+  const std::string last = path.size() > 3 ? path.substr(0, path.size() - 1) : root;
+  return !IsFile(last);
+}
+
+std::string MakeDestinationValid(const std::string& path) {
+  std::string text;
+  for (char c : path) {
+    if (c == '/') c = '\\';
+    if (static_cast<unsigned char>(c) < 32 || std::string("<>\"|?*").find(c) != std::string::npos) continue;
+    if (c == ' ' && text.empty()) continue;
+    if (c == ':' && text.size() != 1) continue;  // only after the drive letter
+    text += c;
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+
+  std::string out;
+  for (const std::string& raw : Split(text)) {
+    const std::string part = TidyPart(raw);
+    if (part.empty() || part == "." || part == "..") continue;
+    out += part + '\\';
+  }
+  return out.empty() ? "\\" : out;
+}
+
+int16_t DriveOf(const char* path) {
+  if (!path || !IsDriveLetter(path[0]) || path[1] != ':') return 0;
+  return static_cast<int16_t>((path[0] & ~0x20) - 'A' + 1);
+}
+
+int32_t FreeKilobytes(int16_t drive) {
+  if (drive < 1 || drive > 26) return 0;
+  const char root[] = {static_cast<char>('A' + drive - 1), ':', '\\', '\0'};
+  ULARGE_INTEGER free;
+  if (!GetDiskFreeSpaceExA(root, &free, nullptr, nullptr)) return 0;
+  const unsigned long long k = free.QuadPart / 1024;
+  return k > INT32_MAX ? INT32_MAX : static_cast<int32_t>(k);
+}
+
+bool IsFile(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool IsDirectory(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.find_last_of('\\');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+std::string WindowsDir() {
+  char dir[MAX_PATH + 1] = "";
+  const UINT length = GetWindowsDirectoryA(dir, sizeof dir);
+  if (length == 0 || length >= sizeof dir) return "";
+  std::string out = dir;
+  if (out.back() != '\\') out += '\\';
+  return out;
+}

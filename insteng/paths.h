@@ -1,0 +1,35 @@
+// The engine's path rules: which texts MAIN may use as its destination directory,
+// how a typed text is reshaped into one, files, drives and free space.
+//
+// A destination directory (ISFILENAME) is a drive letter, a colon and a backslash,
+// then parts separated by backslashes, each a bare file name (no wildcard, control or
+// reserved character, no "." or "..", no device name, no trailing dot or blank), and a
+// final backslash; at most 159 characters (what MAIN's field holds). Its drive exists,
+// every directory above the last one exists, and the last one is a directory or does
+// not exist yet (the copy creates it).
+//
+// FORMATFILENAMEVALID trims blanks, turns "/" into "\", drops reserved and control
+// characters (a colon is kept only after the drive letter), drops empty, "." and ".."
+// parts (a path never climbs), trims each part's leading blanks and trailing dots and
+// blanks, and ends the result with one backslash. A text that has no drive stays
+// without one, so ISFILENAME still refuses it.
+#pragma once
+#include <cstdint>
+#include <string>
+
+constexpr size_t kMaxDestination = 159;
+
+bool IsDestinationSyntax(const std::string& path);  // the form alone, no disk access
+bool IsUsableDestination(const std::string& path);  // the form and the directories
+std::string MakeDestinationValid(const std::string& path);
+
+// 1 for A: ... 26 for Z:, 0 without a drive letter.
+int16_t DriveOf(const char* path);
+// Free K on the drive, at most 2^31 - 1; 0 when the drive cannot be asked.
+int32_t FreeKilobytes(int16_t drive);
+
+bool IsFile(const std::string& path);
+bool IsDirectory(const std::string& path);
+// The directory part of a path, up to and including its last backslash.
+std::string DirectoryOf(const std::string& path);
+std::string WindowsDir();  // with a trailing backslash

@@ -1,0 +1,77 @@
+#include "progressdlg.h"
+
+#include <commctrl.h>
+
+#include "engine.h"
+#include "instengres.h"
+#include "texts.h"
+#include "uiutil.h"
+
+ProgressDialog::ProgressDialog(HWND owner) : owner_(IsWindow(owner) ? owner : nullptr) {
+  INITCOMMONCONTROLSEX classes = {};
+  classes.dwSize = sizeof classes;
+  classes.dwICC = ICC_PROGRESS_CLASS;
+  InitCommonControlsEx(&classes);
+  dialog_ = CreateDialogParamA(EngineModule(), MAKEINTRESOURCEA(IDD_PROGRESS), owner_, Proc,
+                               reinterpret_cast<LPARAM>(this));
+  if (!dialog_) return;
+  SetWindowTextA(dialog_, Say(Msg::ProgressCaption));
+  SetDlgItemTextA(dialog_, IDC_PROGRESS_LABEL, Say(Msg::ProgressLabel));
+  SetDlgItemTextA(dialog_, IDCANCEL, Say(Msg::Cancel));
+  SendDlgItemMessageA(dialog_, IDC_PROGRESS_GAUGE, PBM_SETRANGE32, 0, 100);
+  Advance(0, 1);
+  CentreOnScreen(dialog_);
+  if (owner_) ownerEnabled_ = !EnableWindow(owner_, FALSE);
+  ShowWindow(dialog_, SW_SHOW);
+  UpdateWindow(dialog_);
+}
+
+ProgressDialog::~ProgressDialog() {
+  if (owner_ && ownerEnabled_) EnableWindow(owner_, TRUE);
+  if (dialog_) DestroyWindow(dialog_);
+  if (owner_) SetActiveWindow(owner_);
+}
+
+void ProgressDialog::ShowFile(const std::string& path) {
+  if (dialog_) SetDlgItemTextA(dialog_, IDC_PROGRESS_FILE, path.c_str());
+}
+
+void ProgressDialog::ShowRemoving() {
+  if (!dialog_) return;
+  SetDlgItemTextA(dialog_, IDC_PROGRESS_LABEL, Say(Msg::RemovingLabel));
+  EnableWindow(GetDlgItem(dialog_, IDCANCEL), FALSE);
+  RunPendingMessages(dialog_);
+}
+
+void ProgressDialog::Advance(uint64_t done, uint64_t total) {
+  if (!dialog_) return;
+  const int percent = total ? static_cast<int>(done * 100 / total) : 100;
+  if (percent == percent_) return;
+  percent_ = percent;
+  SendDlgItemMessageA(dialog_, IDC_PROGRESS_GAUGE, PBM_SETPOS, percent, 0);
+  const std::string text = std::to_string(percent) + " %";
+  SetDlgItemTextA(dialog_, IDC_PROGRESS_PERCENT, text.c_str());
+}
+
+bool ProgressDialog::Cancelled() {
+  RunPendingMessages(dialog_);
+  if (pressed_ && !cancelled_) {
+    pressed_ = false;
+    cancelled_ = MessageBoxA(dialog_, Say(Msg::CancelQuestion), Caption().c_str(),
+                             MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+  }
+  return cancelled_;
+}
+
+INT_PTR CALLBACK ProgressDialog::Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+    return TRUE;
+  }
+  auto* self = reinterpret_cast<ProgressDialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
+  if (self && message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
+    self->pressed_ = true;
+    return TRUE;
+  }
+  return FALSE;
+}

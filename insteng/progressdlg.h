@@ -1,0 +1,32 @@
+// The copy's progress dialog: the current file, a gauge, the percentage and a Cancel
+// button. Modeless, owned by MAIN's main window, which is disabled while it lives.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+class ProgressDialog {
+ public:
+  explicit ProgressDialog(HWND owner);
+  ~ProgressDialog();
+  ProgressDialog(const ProgressDialog&) = delete;
+  ProgressDialog& operator=(const ProgressDialog&) = delete;
+
+  HWND window() const { return dialog_; }
+  void ShowFile(const std::string& path);
+  void ShowRemoving();
+  void Advance(uint64_t done, uint64_t total);
+  // Lets messages run; true once the user pressed Cancel and confirmed it.
+  bool Cancelled();
+
+ private:
+  static INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+  HWND owner_ = nullptr;
+  HWND dialog_ = nullptr;
+  bool ownerEnabled_ = false;
+  bool pressed_ = false;
+  bool cancelled_ = false;
+  int percent_ = -1;
+};

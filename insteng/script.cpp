@@ -1,0 +1,68 @@
+#include "script.h"
+
+#include <windows.h>
+
+#include <climits>
+
+#include "engine.h"
+#include "texts.h"
+
+namespace {
+
+constexpr DWORD kLongestScript = 4 << 20;
+
+bool ReadScript(const std::string& path, std::string* text) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const DWORD size = GetFileSize(file, nullptr);
+  bool ok = size != INVALID_FILE_SIZE && size <= kLongestScript;
+  if (ok) {
+    text->assign(size, '\0');
+    DWORD got = 0;
+    ok = size == 0 || (ReadFile(file, &(*text)[0], size, &got, nullptr) && got == size);
+  }
+  CloseHandle(file);
+  return ok;
+}
+
+void Complain(const std::string& text) {
+  MessageBoxA(GetActiveWindow(), text.c_str(), Caption().c_str(), MB_OK | MB_ICONSTOP);
+}
+
+}  // namespace
+
+std::string WithBackslash(std::string dir) {
+  if (!dir.empty() && dir.back() != '\\') dir += '\\';
+  return dir;
+}
+
+bool LoadScript(const std::string& sourceDir, const std::string& stagingDir) {
+  EngineState& engine = Engine();
+  engine.ready = false;
+  engine.script = SetupInf();
+  engine.sourceDir = WithBackslash(sourceDir);
+  engine.stagingDir = WithBackslash(stagingDir);
+  const std::string path = engine.stagingDir + "SETUP.INF";
+  std::string text, error;
+  if (!ReadScript(path, &text)) {
+    Complain(Say(Msg::ScriptUnreadable, {path}));
+    return false;
+  }
+  SetupInf script;
+  if (!ParseSetupInf(text, &script, &error)) {
+    Complain(Say(Msg::ScriptDamaged, {path, error}));
+    return false;
+  }
+  engine.script = std::move(script);
+  engine.diskDirs.assign(engine.script.disks.size(), "");
+  engine.ready = true;
+  return true;
+}
+
+int32_t SectionSizeK(const std::string& section) {
+  const InfSection* found = Engine().script.Find(section);
+  if (!found) return 0;
+  uint64_t total = 0;
+  for (const InfFile& file : found->files) total += (file.size + 1023) / 1024;
+  return total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total);
+}

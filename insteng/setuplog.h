@@ -1,0 +1,30 @@
+// SETUP.LOG: what the copy did to each file and how the run ended (docs/setup-log.md).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class FileAction { Copied, KeptNewer, Skipped, Failed, RolledBack };
+enum class RunOutcome { Complete, Incomplete, Cancelled, Failed };
+
+class SetupLog {
+ public:
+  void Section(const std::string& name, const std::string& target);
+  void File(FileAction action, uint64_t size, uint32_t crc, const std::string& path);
+  // After a rollback every copied file is a rolled-back one.
+  void RolledBack();
+  // Writes the whole log with the outcome, replacing an older one in one step; false
+  // when it cannot be written.
+  bool Write(const std::string& path, const std::string& product, RunOutcome outcome) const;
+
+ private:
+  struct Entry {
+    bool section;
+    FileAction action;
+    uint64_t size;
+    uint32_t crc;
+    std::string name;  // the section's name, or the file's path
+    std::string target;
+  };
+  std::vector<Entry> entries_;
+};

@@ -1,0 +1,68 @@
+#include "shortcuts.h"
+
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include "filenames.h"
+#include "paths.h"
+
+namespace {
+
+// The shell's link object; the GUID library is not linked for one constant.
+const CLSID kShellLink = {0x00021401, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+
+
+class Com {
+ public:
+  Com() : ok_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+  ~Com() {
+    if (ok_) CoUninitialize();
+  }
+
+ private:
+  bool ok_;
+};
+
+}  // namespace
+
+std::string GroupFolder(const std::string& group) {
+  if (!IsBareFileName(group.c_str())) return "";
+  char programs[MAX_PATH];
+  if (FAILED(SHGetFolderPathA(nullptr, CSIDL_PROGRAMS | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, programs))) {
+    return "";
+  }
+  std::string folder = programs;
+  if (folder.back() != '\\') folder += '\\';
+  return folder + group + "\\";
+}
+
+bool MakeGroup(const std::string& group) {
+  const std::string folder = GroupFolder(group);
+  if (folder.empty()) return false;
+  return CreateDirectoryA(folder.c_str(), nullptr) || IsDirectory(folder);
+}
+
+bool MakeShortcut(const std::string& group, const std::string& target, const std::string& title,
+                  const std::string& description) {
+  if (!IsBareFileName(title.c_str()) || !MakeGroup(group)) return false;
+  const std::string link = GroupFolder(group) + title + ".lnk";
+  Com com;
+  IShellLinkA* shell = nullptr;
+  if (FAILED(CoCreateInstance(kShellLink, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IShellLinkA),
+                              reinterpret_cast<void**>(&shell)))) {
+    return false;
+  }
+  shell->SetPath(target.c_str());
+  shell->SetWorkingDirectory(DirectoryOf(target).c_str());
+  if (!description.empty()) shell->SetDescription(description.c_str());
+  IPersistFile* file = nullptr;
+  bool saved = false;
+  if (SUCCEEDED(shell->QueryInterface(__uuidof(IPersistFile), reinterpret_cast<void**>(&file)))) {
+    WCHAR wide[MAX_PATH];
+    saved = MultiByteToWideChar(CP_ACP, 0, link.c_str(), -1, wide, MAX_PATH) > 0 && SUCCEEDED(file->Save(wide, TRUE));
+    file->Release();
+  }
+  shell->Release();
+  return saved;
+}

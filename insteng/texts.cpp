@@ -1,0 +1,74 @@
+#include "texts.h"
+
+#include <iterator>
+
+#include "engine.h"
+
+namespace {
+
+struct Pair {
+  const char* english;
+  const char* french;
+};
+
+const Pair kTexts[] = {
+    {"Setup", "Installation"},
+    {"The installation script %s cannot be read.", "Le script d'installation %s est illisible."},
+    {"The installation script %s is damaged (%s).", "Le script d'installation %s est endommagé (%s)."},
+    {"Copying files", "Copie des fichiers"},
+    {"Copying:", "Copie de :"},
+    {"Removing what was copied...", "Retrait de ce qui a été copié..."},
+    {"Cancel", "Annuler"},
+    {"&Retry", "&Réessayer"},
+    {"&Ignore", "&Ignorer"},
+    {"Insert a disk", "Insérer une disquette"},
+    {"Please insert the disk\n\"%s\"\nor type where its files are, then click Retry.",
+     "Veuillez insérer la disquette\n\"%s\"\nou indiquer où se trouvent ses fichiers, puis cliquer sur Réessayer."},
+    {"File error", "Erreur de fichier"},
+    {"The file %s cannot be read from the disk.", "Le fichier %s ne peut pas être lu sur la disquette."},
+    {"The file %s on the disk is damaged.", "Le fichier %s de la disquette est endommagé."},
+    {"The file %s cannot be written.", "Le fichier %s ne peut pas être écrit."},
+    {"The copy of %s does not match the original.", "La copie de %s n'est pas conforme à l'original."},
+    {"The file %s cannot be replaced: it may be in use.",
+     "Le fichier %s ne peut pas être remplacé : il est peut-être en cours d'utilisation."},
+    {"The folder %s cannot be created.", "Le dossier %s ne peut pas être créé."},
+    {"The disk is full.", "Le disque est plein."},
+    {"Retry tries again, Ignore goes on without this file, Cancel stops the installation and removes what was "
+     "copied.",
+     "Réessayer recommence, Ignorer continue sans ce fichier, Annuler arrête l'installation et retire ce qui a été "
+     "copié."},
+    {"Do you want to stop the installation?\nEverything copied so far will be removed.",
+     "Voulez-vous arrêter l'installation ?\nTout ce qui a été copié sera retiré."},
+    {"The component %s is not in the installation script.",
+     "Le composant %s ne figure pas dans le script d'installation."},
+    {"The folder %s cannot be used for the installation.", "Le dossier %s ne peut pas servir à l'installation."},
+};
+static_assert(std::size(kTexts) == static_cast<size_t>(Msg::Count), "one text pair per message");
+
+}  // namespace
+
+const char* Say(Msg id) {
+  const Pair& pair = kTexts[static_cast<size_t>(id)];
+  return Engine().language == 1 ? pair.french : pair.english;
+}
+
+std::string Say(Msg id, std::initializer_list<std::string> args) {
+  const std::string pattern = Say(id);
+  std::string out;
+  auto next = args.begin();
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern.compare(i, 2, "%s") == 0 && next != args.end()) {
+      out += *next++;
+      ++i;
+    } else {
+      out += pattern[i];
+    }
+  }
+  return out;
+}
+
+std::string Caption() {
+  if (!Engine().title.empty()) return Engine().title;
+  if (!Engine().script.product.empty()) return Engine().script.product;
+  return Say(Msg::DefaultCaption);
+}

@@ -1,0 +1,134 @@
+#include "enginedisks.h"
+
+#include <windows.h>
+
+namespace {
+
+std::string Pattern(size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  for (char& c : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    c = static_cast<char>(seed >> 16);
+  }
+  return bytes;
+}
+
+std::string Text(const std::string& line, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += line + std::to_string(i) + "\r\n";
+  return out;
+}
+
+const char kManifest[] =
+    "[Product]\r\nName=Probe 1.0\r\nLabel=Probe 1.0 - Disk %d\r\nDiskSize=100000\r\nClusterSize=512\r\n"
+    "Time=19940601T120000\r\nPrograms=PROGRAMS\r\nSource=SOURCE\r\n"
+    "[System]\r\nMAIN.EXE\r\n"
+    "[Component MAIN]\r\nMethod=SZDD\r\nREAD.ME\r\nSUB\\DEEP\\TEXT.TXT\r\nBIG.BIN\r\nBIG2.BIN\r\n"
+    "[Component DOS]\r\nMethod=UNSQZ\r\nDOS\\DOS.TXT\r\n"
+    "[Component PLAIN]\r\nMethod=NONE\r\nPLAIN.DAT\r\n";
+
+// Builds the disks once into the temporary folder; the folder of DISK1 and DISK2.
+const std::string& BuiltDisks() {
+  static const std::string built = [] {
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    const std::string root = std::string(temp) + "LXENGDSK" + std::to_string(GetCurrentProcessId()) + "\\";
+    RemoveTree(root);
+    CreateDirectoryA(root.c_str(), nullptr);
+    CreateDirectoryA((root + "PROGRAMS").c_str(), nullptr);
+    WriteBytes(root + "PROGRAMS\\SETUP.EXE", "not the real bootstrap");
+    WriteBytes(root + "PROGRAMS\\UNSQZ.DLL", "not the real library");
+    WriteBytes(root + "PROGRAMS\\MAIN.EXE", "not the real setup application");
+    for (const auto& [name, bytes] : ProductFiles()) {
+      const std::string path = root + "SOURCE\\" + name;
+      for (size_t slash = path.find('\\', 3); slash != std::string::npos; slash = path.find('\\', slash + 1)) {
+        CreateDirectoryA(path.substr(0, slash).c_str(), nullptr);
+      }
+      WriteBytes(path, bytes);
+    }
+    WriteBytes(root + "PROBE.INI", kManifest);
+    const int code = RunAndWait("\"" + ProgramDir() + "mkdisks.exe\" PROBE.INI --out DISKS", root);
+    return code == 0 ? root + "DISKS\\" : std::string();
+  }();
+  return built;
+}
+
+void CopyTree(const std::string& from, const std::string& to) {
+  CreateDirectoryA(to.c_str(), nullptr);
+  WIN32_FIND_DATAA entry;
+  HANDLE find = FindFirstFileA((from + "*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string name = entry.cFileName;
+    if (name == "." || name == "..") continue;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      CopyTree(from + name + "\\", to + name + "\\");
+    } else {
+      CopyFileA((from + name).c_str(), (to + name).c_str(), FALSE);
+    }
+  } while (FindNextFileA(find, &entry));
+  FindClose(find);
+}
+
+void List(const std::string& dir, const std::string& prefix, std::map<std::string, std::string>* out) {
+  WIN32_FIND_DATAA entry;
+  HANDLE find = FindFirstFileA((dir + "*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string name = entry.cFileName;
+    if (name == "." || name == ".." || lstrcmpiA(name.c_str(), "SETUP.LOG") == 0) continue;
+    const std::string attributes = std::to_string(entry.dwFileAttributes & ~FILE_ATTRIBUTE_ARCHIVE);
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      (*out)[prefix + name + "\\"] = attributes;
+      List(dir + name + "\\", prefix + name + "\\", out);
+    } else {
+      (*out)[prefix + name] = attributes + " " + std::to_string(WriteTime(dir + name)) + " " + ReadBytes(dir + name);
+    }
+  } while (FindNextFileA(find, &entry));
+  FindClose(find);
+}
+
+}  // namespace
+
+const std::map<std::string, std::string>& ProductFiles() {
+  static const std::map<std::string, std::string> files = {
+      {"READ.ME", Text("Read me, line ", 200)},
+      {"SUB\\DEEP\\TEXT.TXT", Text("deep text ", 50)},
+      {"BIG.BIN", Pattern(70000, 7)},
+      {"BIG2.BIN", Pattern(40000, 11)},
+      {"DOS\\DOS.TXT", Text("dos ", 300)},
+      {"PLAIN.DAT", Pattern(3000, 5)},
+  };
+  return files;
+}
+
+bool CopyDisks(const std::string& dir, SetupInf* script) {
+  const std::string& built = BuiltDisks();
+  if (built.empty()) return false;
+  CopyTree(built, dir);
+  if (!script) return true;
+  std::string error;
+  return ParseSetupInf(ReadBytes(dir + "DISK1\\SETUP.INF"), script, &error);
+}
+
+std::map<std::string, std::string> TreeListing(const std::string& dir) {
+  std::map<std::string, std::string> out;
+  List(dir, "", &out);
+  return out;
+}
+
+int RunAndWait(std::string commandLine, const std::string& dir) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                      dir.empty() ? nullptr : dir.c_str(), &startup, &process)) {
+    return -1;
+  }
+  WaitForSingleObject(process.hProcess, 60000);
+  DWORD code = 1;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  return static_cast<int>(code);
+}

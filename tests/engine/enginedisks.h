@@ -1,0 +1,23 @@
+// Installation disks for the engine's tests, made once per test program by mkdisks
+// (its Windows build) from a small product: three components (MAIN packed SZDD, DOS
+// packed UNSQZ, PLAIN stored) over two disks, DISK1 and DISK2, with their SETUP.INF.
+#pragma once
+#include <map>
+#include <string>
+
+#include "setupinf.h"
+#include "testfiles.h"
+
+// The product's files by destination ("SUB\DEEP\TEXT.TXT"), as they must be installed.
+const std::map<std::string, std::string>& ProductFiles();
+
+// A fresh copy of the disks in `dir` (DISK1\ and DISK2\ under it); false when mkdisks
+// failed. `script`, when given, receives the parsed SETUP.INF.
+bool CopyDisks(const std::string& dir, SetupInf* script = nullptr);
+
+// Every file and folder under `dir` with its attributes, time and content, to compare a
+// tree before and after; SETUP.LOG is left out.
+std::map<std::string, std::string> TreeListing(const std::string& dir);
+
+// Starts a program and waits for it; its exit code, or -1.
+int RunAndWait(std::string commandLine, const std::string& dir = "");

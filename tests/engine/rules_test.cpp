@@ -1,0 +1,201 @@
+// The engine's functions that MAIN asks before the copy: paths, files, drives,
+// associations, the script and the Start menu.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include "enginedisks.h"
+#include "insteng.h"
+#include "msgboxscript.h"
+#include "testfiles.h"
+
+namespace {
+
+std::string WindowsDir() {
+  char dir[MAX_PATH];
+  GetWindowsDirectoryA(dir, sizeof dir);
+  return std::string(dir) + "\\";
+}
+
+TEST(DestinationRules, WhatIsFileNameAcceptsAndWhatFormatMakesOfIt) {
+  TempDir temp;
+  CreateDirectoryA((temp / "HAVE").c_str(), nullptr);
+  WriteBytes(temp / "AFILE", "x");
+  const std::string t = temp.path();
+  struct Case {
+    std::string typed;
+    int accepted;          // ISFILENAME of the text as typed
+    std::string formatted; // FORMATFILENAMEVALID of it
+    int formattedAccepted;
+  } cases[] = {
+      {t + "NEW\\", 1, t + "NEW\\", 1},                  // the last folder may be missing
+      {t + "NEW", 0, t + "NEW\\", 1},                    // the backslash is added
+      {t + "HAVE\\SUB\\", 1, t + "HAVE\\SUB\\", 1},
+      {t + "MISSING\\SUB\\", 0, t + "MISSING\\SUB\\", 0},  // folders above must exist
+      {t + "AFILE\\", 0, t + "AFILE\\", 0},              // a file is no folder
+      {"  " + t + "A*B?\\ ", 0, t + "AB\\", 1},          // blanks and wildcards go
+      {t + "..\\..\\X\\", 0, t + "X\\", 1},              // never climbs
+      {t + "DOTS...\\", 0, t + "DOTS\\", 1},
+      {t + "CON\\", 0, t + "CON\\", 0},                  // a device stays refused
+      {"LXLM20", 0, "LXLM20\\", 0},                      // no drive
+      {"c:/lxlm20/", 0, "c:\\lxlm20\\", 1},
+      {"Q:\\NODRIVE\\", 0, "Q:\\NODRIVE\\", 0},          // the prefix has no drive Q:
+      {"C:\\", 1, "C:\\", 1},
+      {"C:\\" + std::string(160, 'A') + "\\", 0, "C:\\" + std::string(160, 'A') + "\\", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(c.accepted, ISFILENAME(c.typed.c_str(), 1, 2));
+    const std::string formatted = FORMATFILENAMEVALID(c.typed.c_str(), 1);
+    EXPECT_EQ(c.formatted, formatted);
+    EXPECT_EQ(c.formattedAccepted, ISFILENAME(formatted.c_str(), 1, 2));
+  }
+}
+
+TEST(FilesAndDrives, ExistenceDriveNumbersAndFreeSpace) {
+  TempDir temp;
+  WriteBytes(temp / "THERE.TXT", "x");
+  EXPECT_NE(0, DOESFILEEXIST("win.ini", 0));  // in the Windows directory
+  EXPECT_EQ(0, DOESFILEEXIST("NOSUCH.INI", 0));
+  EXPECT_EQ(0, DOESFILEEXIST("..\\windows\\win.ini", 0));  // mode 0 takes bare names only
+  EXPECT_EQ(0, DOESFILEEXIST("system32", 0));              // a folder is no file
+  EXPECT_NE(0, DOESFILEEXIST((temp / "THERE.TXT").c_str(), 1));
+  EXPECT_EQ(0, DOESFILEEXIST((temp / "GONE.TXT").c_str(), 1));
+  EXPECT_EQ(0, DOESFILEEXIST("THERE.TXT", 1));  // mode 1 takes full paths
+
+  EXPECT_EQ(3, GETDRIVENUMBER("c:\\lxlm20\\"));
+  EXPECT_EQ(26, GETDRIVENUMBER("Z:"));
+  EXPECT_EQ(0, GETDRIVENUMBER("\\\\server\\share\\"));
+  EXPECT_EQ(0, GETDRIVENUMBER(""));
+
+  ULARGE_INTEGER free;
+  ASSERT_TRUE(GetDiskFreeSpaceExA("C:\\", &free, nullptr, nullptr));
+  const long long expected = std::min<long long>(free.QuadPart / 1024, 0x7FFFFFFF);
+  EXPECT_NEAR(static_cast<double>(expected), static_cast<double>(ASKFORDRIVESPACE(3)), 4096.0);
+  EXPECT_GE(ASKFORDRIVESPACE(3), 0);  // never a negative wrap
+  EXPECT_EQ(0, ASKFORDRIVESPACE(17));  // Q: is no drive
+  EXPECT_EQ(0, ASKFORDRIVESPACE(0));
+}
+
+TEST(FileAssociation, FromWinIniThenFromTheRegistry) {
+  WriteProfileStringA("Extensions", "lxq", "C:\\LXQ\\LXQ.EXE ^.lxq");
+  HKEY key;
+  RegCreateKeyA(HKEY_CLASSES_ROOT, ".lxr", &key);
+  RegSetValueA(key, nullptr, REG_SZ, "LxrFile", 7);
+  RegCloseKey(key);
+  RegSetValueA(HKEY_CLASSES_ROOT, "LxrFile\\shell\\open\\command", REG_SZ, "\"C:\\LXR\\LXR.EXE\" \"%1\"", 0);
+
+  EXPECT_STREQ("C:\\LXQ\\LXQ.EXE ^.lxq", GETWINFILEASSOCIATION("lxq"));
+  EXPECT_STREQ("\"C:\\LXR\\LXR.EXE\" ^.lxr", GETWINFILEASSOCIATION("lxr"));
+  EXPECT_STREQ("", GETWINFILEASSOCIATION("lxnone"));
+  EXPECT_STREQ("", GETWINFILEASSOCIATION(""));
+
+  WriteProfileStringA("Extensions", "lxq", nullptr);
+  RegDeleteKeyA(HKEY_CLASSES_ROOT, ".lxr");
+  RegDeleteKeyA(HKEY_CLASSES_ROOT, "LxrFile\\shell\\open\\command");
+  RegDeleteKeyA(HKEY_CLASSES_ROOT, "LxrFile\\shell\\open");
+  RegDeleteKeyA(HKEY_CLASSES_ROOT, "LxrFile\\shell");
+  RegDeleteKeyA(HKEY_CLASSES_ROOT, "LxrFile");
+}
+
+TEST(Initialize, ASoundScriptMakesTheEngineReadyWithItsSectionSizes) {
+  TempDir temp;
+  SetupInf script;
+  ASSERT_TRUE(CopyDisks(temp.path(), &script));
+  const std::string disk = temp / "DISK1\\";
+  ASSERT_EQ(1, SETUPINITIALIZE(0, disk.c_str(), disk.c_str()));
+  // Each file rounded up to whole K: 200 lines of 16-18 bytes, 50 of 12-13, 70000, 40000.
+  long main = 0;
+  for (const InfFile& file : script.Find("MAIN")->files) main += static_cast<long>((file.size + 1023) / 1024);
+  EXPECT_EQ(main, GETSECTIONSIZE("MAIN"));
+  EXPECT_EQ(main, GETSECTIONSIZE("main"));
+  EXPECT_EQ(3, GETSECTIONSIZE("PLAIN"));  // 3000 bytes
+  EXPECT_EQ(0, GETSECTIONSIZE("NOSUCH"));
+}
+
+TEST(Initialize, AMissingOrDamagedScriptIsRefusedWithAMessageInTheLanguageGiven) {
+  TempDir temp;
+  MessageBoxScript boxes;
+  boxes.Answer(IDOK).Answer(IDOK).Answer(IDOK);
+  EXPECT_EQ(0, SETUPINITIALIZE(0, temp.path().c_str(), temp.path().c_str()));
+  EXPECT_EQ(0, SETUPINITIALIZE(1, temp.path().c_str(), temp.path().c_str()));
+  WriteBytes(temp / "SETUP.INF", "[Setup]\r\nFormat=1\r\n[Disks]\r\n1=DISK1,One\r\n[MAIN]\r\n..\\EVIL=1,A,NONE,1,19940601T120000,00000000\r\n");
+  EXPECT_EQ(0, SETUPINITIALIZE(0, temp.path().c_str(), temp.path().c_str()));
+  EXPECT_EQ(0, GETSECTIONSIZE("MAIN"));
+  ASSERT_EQ(3u, boxes.Boxes().size());
+  EXPECT_EQ("The installation script " + temp.path() + "SETUP.INF cannot be read.", boxes.Boxes()[0].text);
+  EXPECT_EQ("Le script d'installation " + temp.path() + "SETUP.INF est illisible.", boxes.Boxes()[1].text);
+  EXPECT_NE(std::string::npos, boxes.Boxes()[2].text.find("(line 6: "));
+  for (const SeenBox& box : boxes.Boxes()) EXPECT_EQ(static_cast<UINT>(MB_ICONSTOP), box.icon);
+  EXPECT_EQ("Setup", boxes.Boxes()[0].caption);  // no title yet, no product
+  EXPECT_EQ("Installation", boxes.Boxes()[1].caption);
+}
+
+std::string ProgramsDir() {
+  char dir[MAX_PATH];
+  SHGetFolderPathA(nullptr, CSIDL_PROGRAMS, nullptr, SHGFP_TYPE_CURRENT, dir);
+  return std::string(dir) + "\\";
+}
+
+// The target and comment of a shortcut file.
+bool ReadShortcut(const std::string& link, std::string* target, std::string* comment) {
+  CoInitialize(nullptr);
+  IShellLinkA* shell = nullptr;
+  bool ok = false;
+  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                 reinterpret_cast<void**>(&shell)))) {
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(shell->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+      WCHAR wide[MAX_PATH];
+      MultiByteToWideChar(CP_ACP, 0, link.c_str(), -1, wide, MAX_PATH);
+      if (SUCCEEDED(file->Load(wide, STGM_READ))) {
+        char text[MAX_PATH] = "";
+        shell->GetPath(text, sizeof text, nullptr, 0);
+        *target = text;
+        shell->GetDescription(text, sizeof text);
+        *comment = text;
+        ok = true;
+      }
+      file->Release();
+    }
+    shell->Release();
+  }
+  CoUninitialize();
+  return ok;
+}
+
+TEST(StartMenu, GroupsAreFoldersAndItemsShortcutsWithTheirDescriptions) {
+  TempDir temp;
+  WriteBytes(temp / "LXLM.HLP", "help");
+  WriteBytes(temp / "READ.ME", "read me");
+  const std::string group = ProgramsDir() + "Probe Group\\";
+  RemoveTree(group);
+
+  ADDITEMTOPROGMAN("Probe Group", (temp / "LXLM.HLP").c_str(), "Probe Help", "The help of the probe");
+  ADDPROGMANGROUP("Probe Group");
+  SHOWPROGMANGROUP("Probe Group");
+  ADDPROGMANITEM((temp / "READ.ME").c_str(), "Read me");
+
+  std::string target, comment;
+  ASSERT_TRUE(ReadShortcut(group + "Probe Help.lnk", &target, &comment));
+  EXPECT_EQ(0, lstrcmpiA((temp / "LXLM.HLP").c_str(), target.c_str())) << target;
+  EXPECT_EQ("The help of the probe", comment);
+  ASSERT_TRUE(ReadShortcut(group + "Read me.lnk", &target, &comment));
+  EXPECT_EQ(0, lstrcmpiA((temp / "READ.ME").c_str(), target.c_str())) << target;
+  RemoveTree(group);
+}
+
+TEST(StartMenu, ANameThatIsNoPlainNameMakesNothing) {
+  TempDir temp;
+  WriteBytes(temp / "A.TXT", "a");
+  ADDITEMTOPROGMAN("..\\Escaped", (temp / "A.TXT").c_str(), "A", "");
+  ADDITEMTOPROGMAN("Probe Safe", (temp / "A.TXT").c_str(), "..\\..\\Escaped", "");
+  ADDPROGMANGROUP("C:\\Escaped");
+  EXPECT_FALSE(Exists(ProgramsDir() + "..\\Escaped"));
+  EXPECT_FALSE(Exists(ProgramsDir() + "..\\Escaped.lnk"));
+  EXPECT_FALSE(Exists("C:\\Escaped"));
+  RemoveTree(ProgramsDir() + "Probe Safe");
+}
+
+}  // namespace
