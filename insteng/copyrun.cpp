@@ -18,6 +18,8 @@ namespace {
 struct Planned {
   const InfFile* file;
   std::string destination;
+  const QueuedSection* queued;  // set on the first file of each queued section
+  const InfSection* section;
 };
 
 // Room left in a path for the temporary names made beside a file.
@@ -78,6 +80,7 @@ int16_t CopyRun::Run() {
     progress_ = std::make_unique<ProgressDialog>(owner_);
     bool stopped = false;
     for (const Planned& planned : plan_) {
+      if (planned.queued) log_.Section(planned.section->name, planned.queued->target);
       const Step step = Install(planned);
       if (step == Step::Cancelled) {
         stopped = true;
@@ -114,14 +117,15 @@ bool CopyRun::Plan(std::string* problem) {
       *problem = Say(Msg::BadTarget, {queued.target});
       return false;
     }
-    log_.Section(section->name, queued.target);
+    bool first = true;
     for (const InfFile& file : section->files) {
       const std::string destination = queued.target + file.destination;
       if (destination.size() > kMaxTarget) {
         *problem = Say(Msg::BadTarget, {queued.target});
         return false;
       }
-      plan_.push_back({&file, destination});
+      plan_.push_back({&file, destination, first ? &queued : nullptr, section});
+      first = false;
       total_ += file.size;
     }
   }
@@ -239,22 +243,20 @@ bool CopyRun::Locate(const InfFile& file, std::string* source) {
   EngineState& engine = Engine();
   const InfDisk& disk = engine.script.disks[file.disk - 1];
   std::string& known = engine.diskDirs[file.disk - 1];
-  for (const std::string& folder : {known, engine.sourceDir, Sibling(engine.sourceDir, disk.folder)}) {
-    if (!folder.empty() && IsFile(folder + file.diskName)) {
-      known = folder;
-      *source = folder + file.diskName;
-      return true;
+  std::string typed;
+  // Every answer to the prompt looks again in the usual places too: the disk may have
+  // been put in the drive meanwhile.
+  for (;;) {
+    for (const std::string& folder : {typed, known, engine.sourceDir, Sibling(engine.sourceDir, disk.folder)}) {
+      if (!folder.empty() && IsFile(folder + file.diskName)) {
+        known = folder;
+        *source = folder + file.diskName;
+        return true;
+      }
     }
+    if (typed.empty()) typed = known.empty() ? engine.sourceDir : known;
+    if (!AskForDisk(window(), disk.label, &typed)) return false;
   }
-  std::string folder = known.empty() ? engine.sourceDir : known;
-  while (AskForDisk(window(), disk.label, &folder)) {
-    if (!folder.empty() && IsFile(folder + file.diskName)) {
-      known = folder;
-      *source = folder + file.diskName;
-      return true;
-    }
-  }
-  return false;
 }
 
 }  // namespace

@@ -27,13 +27,23 @@ const char kManifest[] =
     "[Component DOS]\r\nMethod=UNSQZ\r\nDOS\\DOS.TXT\r\n"
     "[Component PLAIN]\r\nMethod=NONE\r\nPLAIN.DAT\r\n";
 
-// Builds the disks once into the temporary folder; the folder of DISK1 and DISK2.
-const std::string& BuiltDisks() {
-  static const std::string built = [] {
+// Where the disks are built, removed when the test program ends.
+struct BuildFolder {
+  BuildFolder() {
     char temp[MAX_PATH];
     GetTempPathA(sizeof temp, temp);
-    const std::string root = std::string(temp) + "LXENGDSK" + std::to_string(GetCurrentProcessId()) + "\\";
+    root = std::string(temp) + "LXENGDSK" + std::to_string(GetCurrentProcessId()) + "\\";
     RemoveTree(root);
+  }
+  ~BuildFolder() { RemoveTree(root); }
+  std::string root;
+};
+
+// Builds the disks once; the folder of DISK1 and DISK2.
+const std::string& BuiltDisks() {
+  static BuildFolder folder;
+  static const std::string built = [] {
+    const std::string& root = folder.root;
     CreateDirectoryA(root.c_str(), nullptr);
     CreateDirectoryA((root + "PROGRAMS").c_str(), nullptr);
     WriteBytes(root + "PROGRAMS\\SETUP.EXE", "not the real bootstrap");

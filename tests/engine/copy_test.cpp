@@ -1,0 +1,284 @@
+// GOSETUP with disks made by mkdisks: the copy, the disk prompt, verification, the
+// rollback on Cancel and on failures, kept newer files, and SETUP.LOG.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+
+#include "enginedisks.h"
+#include "insteng.h"
+#include "msgboxscript.h"
+#include "testfiles.h"
+
+namespace {
+
+constexpr char kProgress[] = "Copying files";
+constexpr char kDiskPrompt[] = "Insert a disk";
+constexpr char kFileError[] = "File error";
+constexpr int kPathField = 312;
+constexpr int kPromptText = 311;
+
+// 1 June 1994, 12:00 UTC: the time mkdisks gave every file.
+ULONGLONG ScriptTime() {
+  SYSTEMTIME time = {1994, 6, 0, 1, 12, 0, 0, 0};
+  FILETIME file;
+  SystemTimeToFileTime(&time, &file);
+  return (static_cast<ULONGLONG>(file.dwHighDateTime) << 32) | file.dwLowDateTime;
+}
+
+ULONGLONG Year(WORD year) {
+  SYSTEMTIME time = {year, 1, 0, 1, 0, 0, 0, 0};
+  FILETIME file;
+  SystemTimeToFileTime(&time, &file);
+  return (static_cast<ULONGLONG>(file.dwHighDateTime) << 32) | file.dwLowDateTime;
+}
+
+std::string Lines(const std::string& text, const std::string& start) {
+  std::string out;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find("\r\n", at);
+    const std::string line = text.substr(at, end - at);
+    if (line.compare(0, start.size(), start) == 0) out += line + "\n";
+    at = end == std::string::npos ? text.size() : end + 2;
+  }
+  return out;
+}
+
+bool NoTemporaryFiles(const std::string& dir) {
+  for (const auto& [name, entry] : TreeListing(dir)) {
+    if (name.find("~L") != std::string::npos) return false;
+  }
+  return true;
+}
+
+class Copy : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(CopyDisks(disks_.path(), &script_));
+    disk1_ = disks_ / "DISK1\\";
+    target_ = place_ / "LXLM\\";
+    owner_ = CreateWindowExA(0, "STATIC", "Owner", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                             nullptr, nullptr);
+    ASSERT_EQ(1, SETUPINITIALIZE(0, disk1_.c_str(), disk1_.c_str()));
+    SETUPSETBEEPMODE(1);
+    SETVERIFYMODE(1);
+    SETLOGFILE((target_ + "SETUP.LOG").c_str());
+  }
+  void TearDown() override {
+    EXPECT_TRUE(IsWindowEnabled(owner_)) << "the owner is enabled again";
+    DestroyWindow(owner_);
+  }
+
+  int Go(std::initializer_list<const char*> sections) {
+    for (const char* section : sections) ADDSECTIONTOCOPYLIST(section, target_.c_str());
+    return GOSETUP(owner_, 1);
+  }
+  std::string Log() { return ReadBytes(target_ + "SETUP.LOG"); }
+  std::string Installed(const std::string& name) { return ReadBytes(target_ + name); }
+  const InfFile& ScriptFile(const std::string& section, const std::string& name) {
+    for (const InfFile& file : script_.Find(section)->files) {
+      if (file.destination == name) return file;
+    }
+    static const InfFile none;
+    return none;
+  }
+  std::string OnDisk(const std::string& section, const std::string& destination) {
+    const InfFile& file = ScriptFile(section, destination);
+    return disks_ / script_.disks[file.disk - 1].folder + "\\" + file.diskName;
+  }
+  // Damages one byte in the middle of a file on the disks.
+  void Damage(const std::string& destination) {
+    const std::string path = OnDisk("PLAIN", destination);
+    std::string bytes = ReadBytes(path);
+    bytes[bytes.size() / 2] ^= 0x55;
+    WriteBytes(path, bytes);
+  }
+
+  TempDir disks_, place_;
+  SetupInf script_;
+  std::string disk1_, target_;
+  HWND owner_ = nullptr;
+};
+
+TEST_F(Copy, EverySectionFromTwoDisksInSiblingFolders) {
+  // The disks really are two, and an older read-only hidden file is replaced.
+  ASSERT_EQ(2u, script_.disks.size());
+  ASSERT_EQ(2, ScriptFile("MAIN", "BIG2.BIN").disk);
+  CreateDirectoryA(target_.c_str(), nullptr);
+  WriteBytes(target_ + "READ.ME", "an old one");
+  SetWriteTime(target_ + "READ.ME", Year(1990));
+  SetFileAttributesA((target_ + "READ.ME").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+
+  MessageBoxScript boxes;
+  ASSERT_EQ(1, Go({"MAIN", "DOS", "PLAIN"}));
+  EXPECT_TRUE(boxes.Boxes().empty());
+  for (const auto& [name, bytes] : ProductFiles()) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(bytes, Installed(name));
+    EXPECT_EQ(ScriptTime(), WriteTime(target_ + name));
+  }
+  EXPECT_EQ(0u, GetFileAttributesA((target_ + "READ.ME").c_str()) &
+                    (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_TRUE(NoTemporaryFiles(target_));
+
+  std::string expected = "; Probe 1.0 setup log\r\nLOG\t1\r\n";
+  char crc[9];
+  for (const char* section : {"MAIN", "DOS", "PLAIN"}) {
+    expected += std::string("SECTION\t") + section + "\t" + target_ + "\r\n";
+    for (const InfFile& file : script_.Find(section)->files) {
+      wsprintfA(crc, "%08X", file.crc);
+      expected += "COPIED\t" + std::to_string(file.size) + "\t" + crc + "\t" + target_ + file.destination + "\r\n";
+    }
+  }
+  EXPECT_EQ(expected + "RESULT\tCOMPLETE\r\n", Log());
+}
+
+TEST_F(Copy, AMissingDiskIsAskedForInFrenchUntilItsFolderIsGiven) {
+  const std::string moved = disks_ / "ELSEWHERE\\";
+  ASSERT_TRUE(MoveFileA((disks_ / "DISK2").c_str(), moved.substr(0, moved.size() - 1).c_str()));
+  SETUPSETLANGUAGE(1);
+  std::vector<std::string> prompts;
+  MessageBoxScript boxes;
+  auto answer = [&](const std::string& folder) {
+    return [&prompts, folder](HWND prompt) {
+      prompts.push_back(ItemText(prompt, kPromptText) + "|" + ItemText(prompt, kPathField) + "|" +
+                        ItemText(prompt, IDRETRY) + "|" + ItemText(prompt, IDCANCEL));
+      SetDlgItemTextA(prompt, kPathField, folder.c_str());
+      PressButton(prompt, IDRETRY);
+    };
+  };
+  boxes.OnDialog("Insérer une disquette", answer(disks_ / "NOWHERE"))
+      .OnDialog("Insérer une disquette", answer(moved.substr(0, moved.size() - 1)));
+  ASSERT_EQ(1, Go({"MAIN"}));
+  EXPECT_EQ(0u, boxes.Unused());
+  ASSERT_EQ(2u, prompts.size());
+  const std::string text =
+      "Veuillez insérer la disquette\n\"Probe 1.0 - Disk 2\"\nou indiquer où se trouvent ses fichiers, puis "
+      "cliquer sur Réessayer.";
+  EXPECT_EQ(text + "|" + disk1_ + "|&Réessayer|Annuler", prompts[0]);
+  EXPECT_EQ(text + "|" + disks_.path() + "NOWHERE\\|&Réessayer|Annuler", prompts[1]);
+  EXPECT_EQ(ProductFiles().at("BIG2.BIN"), Installed("BIG2.BIN"));
+  EXPECT_NE(std::string::npos, Log().find("RESULT\tCOMPLETE"));
+}
+
+TEST_F(Copy, ADamagedFileIsCaughtAndCancelPutsEverythingBack) {
+  CreateDirectoryA(target_.c_str(), nullptr);
+  WriteBytes(target_ + "READ.ME", "an old one");
+  SetWriteTime(target_ + "READ.ME", Year(1990));
+  SetFileAttributesA((target_ + "READ.ME").c_str(), FILE_ATTRIBUTE_READONLY);
+  WriteBytes(target_ + "MINE.TXT", "the user's own");
+  const auto before = TreeListing(place_.path());
+  Damage("PLAIN.DAT");
+
+  std::string problem;
+  MessageBoxScript boxes;
+  boxes.OnDialog(kFileError, [&](HWND box) {
+    problem = ItemText(box, kPromptText);
+    PressButton(box, IDRETRY);  // still damaged: asked again
+  });
+  boxes.OnDialog(kFileError, [](HWND box) { PressButton(box, IDCANCEL); });
+  EXPECT_EQ(0, Go({"MAIN", "PLAIN"}));
+  EXPECT_EQ(0u, boxes.Unused());
+  EXPECT_EQ(0u, problem.find("The file " + OnDisk("PLAIN", "PLAIN.DAT") + " on the disk is damaged.\n\nRetry"))
+      << problem;
+  EXPECT_EQ(before, TreeListing(place_.path()));
+  const std::string log = Log();
+  const std::string rolledBack = Lines(log, "ROLLEDBACK");
+  EXPECT_EQ(4, std::count(rolledBack.begin(), rolledBack.end(), '\n')) << log;  // the MAIN files
+  EXPECT_EQ(std::string::npos, log.find("COPIED"));
+  EXPECT_NE(std::string::npos, log.find("FAILED\t3000\t"));
+  EXPECT_NE(std::string::npos, log.find("RESULT\tFAILED"));
+}
+
+TEST_F(Copy, IgnoreGoesOnWithoutTheFileAndTheRunIsIncomplete) {
+  Damage("PLAIN.DAT");
+  MessageBoxScript boxes;
+  boxes.OnDialog(kFileError, [](HWND box) { PressButton(box, IDIGNORE); });
+  EXPECT_EQ(0, Go({"MAIN", "PLAIN"}));
+  EXPECT_EQ(ProductFiles().at("READ.ME"), Installed("READ.ME"));
+  EXPECT_FALSE(Exists(target_ + "PLAIN.DAT"));
+  EXPECT_TRUE(NoTemporaryFiles(target_));
+  EXPECT_NE(std::string::npos, Log().find("SKIPPED\t3000\t"));
+  EXPECT_NE(std::string::npos, Log().find("RESULT\tINCOMPLETE"));
+}
+
+// Cancel pressed while the engine waits for disk 2, taking effect once it goes on.
+TEST_F(Copy, CancelInTheMiddleOfTheCopyLeavesTheTargetAsItWas) {
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "Yes, stop" : "No, go on");
+    RemoveTree(target_);
+    CreateDirectoryA(target_.c_str(), nullptr);
+    WriteBytes(target_ + "MINE.TXT", "the user's own");
+    const auto before = TreeListing(place_.path());
+    const std::string disk2 = disks_ / "DISK2";
+    const std::string hidden = disks_ / "LATER";
+    ASSERT_TRUE(MoveFileA(disk2.c_str(), hidden.c_str()));
+    std::string question;
+    MessageBoxScript boxes;
+    boxes.OnDialog(kDiskPrompt, [&](HWND prompt) {
+      PressButton(FindWindowA(nullptr, kProgress), IDCANCEL);
+      MoveFileA(hidden.c_str(), disk2.c_str());
+      PressButton(prompt, IDRETRY);
+    });
+    boxes.Answer(stop ? IDYES : IDNO, [&](HWND box) { question = ItemText(box, 0xFFFF); });
+    ADDSECTIONTOCOPYLIST("MAIN", target_.c_str());
+    EXPECT_EQ(stop ? 0 : 1, GOSETUP(owner_, 1));
+    EXPECT_EQ(0u, boxes.Unused());
+    EXPECT_EQ("Do you want to stop the installation?\nEverything copied so far will be removed.", question);
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ(static_cast<UINT>(MB_YESNO), boxes.Boxes()[0].buttons);
+    EXPECT_EQ(IDNO, boxes.Boxes()[0].defaultButton);
+    if (stop) {
+      EXPECT_EQ(before, TreeListing(place_.path()));
+      EXPECT_NE(std::string::npos, Log().find("RESULT\tCANCELLED"));
+      EXPECT_NE(std::string::npos, Log().find("ROLLEDBACK"));
+    } else {
+      EXPECT_EQ(ProductFiles().at("BIG2.BIN"), Installed("BIG2.BIN"));
+    }
+  }
+}
+
+TEST_F(Copy, AFullTargetDriveRollsBackAndSaysSo) {
+  if (GetDriveTypeA("S:\\") == DRIVE_NO_ROOT_DIR) GTEST_SKIP() << "no small drive S: (needs root)";
+  RemoveTree("S:\\LXLM\\");
+  WriteBytes("S:\\KEEP.TXT", "kept");
+  target_ = "S:\\LXLM\\";
+  SETLOGFILE("S:\\LXLM\\SETUP.LOG");
+  const auto before = TreeListing("S:\\");
+  std::string problem;
+  MessageBoxScript boxes;
+  boxes.OnDialog(kFileError, [&](HWND box) {
+    problem = ItemText(box, kPromptText);
+    PressButton(box, IDCANCEL);
+  });
+  EXPECT_EQ(0, Go({"MAIN"}));
+  EXPECT_NE(std::string::npos, problem.find("\nThe disk is full.")) << problem;
+  auto after = TreeListing("S:\\");
+  after.erase("LXLM\\");  // the folder that holds the log
+  EXPECT_EQ(before, after);
+  EXPECT_NE(std::string::npos, Log().find("RESULT\tFAILED"));
+  RemoveTree("S:\\LXLM\\");
+  DeleteFileA("S:\\KEEP.TXT");
+}
+
+TEST_F(Copy, AnExistingNewerFileIsKept) {
+  CreateDirectoryA(target_.c_str(), nullptr);
+  WriteBytes(target_ + "READ.ME", "my newer one");
+  SetWriteTime(target_ + "READ.ME", Year(2030));
+  ASSERT_EQ(1, Go({"MAIN"}));
+  EXPECT_EQ("my newer one", Installed("READ.ME"));
+  EXPECT_EQ(ProductFiles().at("BIG.BIN"), Installed("BIG.BIN"));
+  EXPECT_NE(std::string::npos, Log().find("KEPTNEWER\t" + std::to_string(ScriptFile("MAIN", "READ.ME").size)));
+}
+
+TEST_F(Copy, AnUnknownSectionCopiesNothing) {
+  MessageBoxScript boxes;
+  boxes.Answer(IDOK);
+  EXPECT_EQ(0, Go({"MAIN", "NOSUCH"}));
+  ASSERT_EQ(1u, boxes.Boxes().size());
+  EXPECT_EQ("The component NOSUCH is not in the installation script.", boxes.Boxes()[0].text);
+  EXPECT_EQ("; Probe 1.0 setup log\r\nLOG\t1\r\nRESULT\tFAILED\r\n", Log());
+  EXPECT_FALSE(Exists(target_ + "READ.ME"));
+}
+
+}  // namespace
