@@ -5,6 +5,7 @@
 #   ./run.sh build   install and build only
 #   ./run.sh ctest [ARGS]  build, then ctest ARGS on the Windows tree under Wine
 #   ./run.sh bench   the benchmarks (not part of the tests)
+#   ./run.sh screens the engine screenshots in docs/
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")" && pwd)
@@ -161,6 +162,20 @@ cmd_demo() {
   make_demo_disks
 }
 
+# The engine's screenshots in docs/: the background and the progress dialog, from a
+# driver program that installs the demo disks into the prefix's C:\LXSHOTS.
+cmd_screens() {
+  install_packages
+  build_all
+  start_wine
+  make_demo_disks >/dev/null
+  say "engine screenshots (docs/engine-*.png)"
+  wine "$BUILD/win/bin/enginedriver.exe" screens "$(winepath -w "$ROOT/docs")" \
+    "$(winepath -w "$BUILD/disks/DISK1")\\" 'C:\LXSHOTS\' </dev/null
+  rm -rf "$WINEPREFIX/drive_c/LXSHOTS"
+  ls -l "$ROOT"/docs/engine-*.png
+}
+
 cmd_bench() {
   PACKAGES+=(libmspack-dev)
   install_packages
@@ -178,6 +193,7 @@ case "${1:-}" in
   demo) cmd_demo ;;
   build) install_packages; build_all ;;
   bench) cmd_bench ;;
+  screens) cmd_screens ;;
   ctest) shift; install_packages; build_all; start_wine; ctest --test-dir "$BUILD/win" "$@" ;;
-  *) echo "usage: $0 test|demo|build|bench|ctest [ARGS]" >&2; exit 2 ;;
+  *) echo "usage: $0 test|demo|build|bench|screens|ctest [ARGS]" >&2; exit 2 ;;
 esac

@@ -1,12 +1,60 @@
 // A small program that calls the engine the way MAIN does, for what only a separate
-// process shows: the staging directory removed after the process ends.
-//   enginedriver cleanup [STAGINGDIR]   SETUPINITIALIZE with STAGINGDIR (when given),
-//                                       then DELETESYSTEMDIR, and exit
+// process shows.
+//   enginedriver cleanup [STAGINGDIR]     SETUPINITIALIZE with STAGINGDIR (when given),
+//                                         then DELETESYSTEMDIR, and exit
+//   enginedriver screens OUTDIR DISK1 TARGET
+//                                         installs MAIN and DOS from DISK1 into TARGET
+//                                         under the product's background, saving
+//                                         OUTDIR\engine-background.png and
+//                                         OUTDIR\engine-progress.png on the way
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 
 #include "insteng.h"
+#include "mainlike.h"
+#include "products.h"
+#include "screenshot.h"
+
+namespace {
+
+constexpr char kProgressCaption[] = "Copying files";
+std::string ShotFolder;
+
+// Once the progress dialog shows a percentage above 0, the screen is saved (once).
+void CALLBACK ShootProgress(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND progress = FindWindowA(nullptr, kProgressCaption);
+  char percent[16] = "";
+  if (progress) GetDlgItemTextA(progress, 304, percent, sizeof percent);
+  if (!progress || !*percent || std::strcmp(percent, "0 %") == 0) return;
+  KillTimer(nullptr, timer);
+  RedrawWindow(progress, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+  SaveScreenPng(ShotFolder + "\\engine-progress.png");
+}
+
+int Screens(const char* out, const char* disk1, const char* target) {
+  ShotFolder = out;
+  if (!SETUPINITIALIZE(0, disk1, disk1)) return 1;
+  SETUPSETTITLE(SetupTitle);
+  SETPATTERNBRUSHSTANDARD(45);
+  SETVERIFYMODE(1);
+  ShowLogoSet(CopyLogoSet, CopyLogoStyle);
+  HWND window = MakeMainLikeWindow();
+  SHOWMAINWINDOW(window);
+  ShowWindow(window, SW_SHOW);
+  Settle(30);
+  SaveScreenPng(std::string(out) + "\\engine-background.png");
+  SETLOGFILE((std::string(target) + "SETUP.LOG").c_str());
+  ADDSECTIONTOCOPYLIST("MAIN", target);
+  ADDSECTIONTOCOPYLIST("DOS", (std::string(target) + "DOS\\").c_str());
+  SetTimer(nullptr, 0, 1, ShootProgress);
+  const int result = GOSETUP(window, 1);
+  DestroyWindow(window);
+  return result == 1 ? 0 : 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "cleanup") == 0) {
@@ -14,5 +62,6 @@ int main(int argc, char** argv) {
     DELETESYSTEMDIR();
     return 0;
   }
+  if (argc == 5 && std::strcmp(argv[1], "screens") == 0) return Screens(argv[2], argv[3], argv[4]);
   return 2;
 }

@@ -1,5 +1,7 @@
 #include "robot.h"
 
+#include "screenshot.h"
+
 #include <tlhelp32.h>
 
 #include <cstdio>
@@ -166,31 +168,6 @@ std::vector<std::string> SplitFields(const std::string& text, size_t count) {
   return fields;
 }
 
-bool SaveScreen(const std::string& path) {
-  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
-  SelectObject(memory, old);
-  BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-  const DWORD stride = ((width * 3 + 3) / 4) * 4;
-  std::string pixels(static_cast<size_t>(stride) * height, '\0');
-  GetDIBits(memory, bitmap, 0, height, &pixels[0], reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  BITMAPFILEHEADER file{0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof header + pixels.size()), 0, 0,
-                        sizeof(BITMAPFILEHEADER) + sizeof header};
-  FILE* out = _wfopen(Widen(path).c_str(), L"wb");
-  if (!out) return false;
-  std::fwrite(&file, sizeof file, 1, out);
-  std::fwrite(&header, sizeof header, 1, out);
-  std::fwrite(pixels.data(), 1, pixels.size(), out);
-  return std::fclose(out) == 0;
-}
-
 }  // namespace
 
 std::wstring Widen(const std::string& utf8) {
@@ -341,9 +318,9 @@ bool Robot::Step(const RobotStep& step) {
   if (step.verb == "shot") {
     if (shots_.empty()) return true;
     Sleep(200);  // let the windows finish painting
-    const std::string path = shots_ + "\\" + step.argument + ".bmp";
+    const std::string path = shots_ + "\\" + step.argument + ".png";
     Note("shot " + path);
-    return SaveScreen(path) || Fail(step, "cannot write " + path);
+    return SaveScreenPng(path) || Fail(step, "cannot write " + path);
   }
   // type and click act on the current dialog.
   if (!current_ || !IsWindow(current_)) return Fail(step, "no current dialog");

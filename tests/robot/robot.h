@@ -16,7 +16,7 @@
 //   type ID TEXT     put TEXT into control ID of the current dialog
 //   click ID         click control ID (a button or check box) of the current dialog
 //   call NAME        run the action NAME that the caller registered
-//   shot NAME        save a screenshot of the screen as NAME.bmp (when the caller
+//   shot NAME        save a screenshot of the screen as NAME.png (when the caller
 //                    gave a folder)
 //   timeout SECONDS  how long later steps wait (30 unless set)
 //   end CODE         wait until every process of the tree has ended; the first one's

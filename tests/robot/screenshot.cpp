@@ -1,0 +1,74 @@
+#include "screenshot.h"
+
+#include <windows.h>
+#include <zlib.h>
+
+#include <cstdio>
+
+namespace {
+
+void Put32(std::string* out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<char>(value >> shift));
+}
+
+void Chunk(std::string* png, const char* type, const std::string& data) {
+  Put32(png, static_cast<uint32_t>(data.size()));
+  const std::string body = std::string(type, 4) + data;
+  png->append(body);
+  Put32(png, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
+}
+
+// The screen's pixels, top row first, as PNG scanlines (filter 0, RGB).
+std::string Scanlines(int width, int height) {
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), width, -height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  const size_t stride = ((width * 3 + 3) / 4) * 4;
+  std::string pixels(stride * height, '\0');
+  GetDIBits(memory, bitmap, 0, height, &pixels[0], reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  std::string rows;
+  rows.reserve((width * 3 + 1) * height);
+  for (int y = 0; y < height; ++y) {
+    rows.push_back('\0');
+    const char* row = pixels.data() + stride * y;
+    for (int x = 0; x < width; ++x) {
+      rows.push_back(row[3 * x + 2]);
+      rows.push_back(row[3 * x + 1]);
+      rows.push_back(row[3 * x]);
+    }
+  }
+  return rows;
+}
+
+}  // namespace
+
+bool SaveScreenPng(const std::string& path) {
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  const std::string rows = Scanlines(width, height);
+  uLongf packedSize = compressBound(rows.size());
+  std::string packed(packedSize, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(&packed[0]), &packedSize, reinterpret_cast<const Bytef*>(rows.data()),
+                rows.size(), 9) != Z_OK) {
+    return false;
+  }
+  packed.resize(packedSize);
+  std::string png = "\x89PNG\r\n\x1a\n";
+  std::string header;
+  Put32(&header, width);
+  Put32(&header, height);
+  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filter choice, no interlace
+  Chunk(&png, "IHDR", header);
+  Chunk(&png, "IDAT", packed);
+  Chunk(&png, "IEND", "");
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return false;
+  const bool written = std::fwrite(png.data(), 1, png.size(), out) == png.size();
+  return std::fclose(out) == 0 && written;
+}
