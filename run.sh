@@ -186,6 +186,8 @@ cmd_bench() {
   local work=$BUILD/bench
   mkdir -p "$work"
   "$BUILD/host/bin/szdd_bench" "$work"
+  start_wine
+  "$ROOT/bench/copy_bench.sh" "$BUILD" "$work"
 }
 
 case "${1:-}" in

@@ -29,6 +29,12 @@ class Handle {
   HANDLE h_;
 };
 
+// One piece buffer for every file of the run (the engine runs on one thread).
+char* PieceBuffer() {
+  static std::string buffer(kPiece, '\0');
+  return &buffer[0];
+}
+
 HANDLE OpenToRead(const std::string& path) {
   return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                      FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -56,17 +62,17 @@ WriteResult WritePiece(HANDLE out, const char* data, DWORD size) {
 
 // Copies a stored file piece by piece.
 WriteResult CopyStored(HANDLE in, HANDLE out, const InfFile& file, const WriteStep& step) {
-  std::string buffer(kPiece, '\0');
+  char* buffer = PieceBuffer();
   uint32_t crc = crc32(0, nullptr, 0);
   uint64_t total = 0;
   for (;;) {
     DWORD got = 0;
-    if (!ReadFile(in, &buffer[0], kPiece, &got, nullptr)) return WriteResult::ReadFailed;
+    if (!ReadFile(in, buffer, kPiece, &got, nullptr)) return WriteResult::ReadFailed;
     if (got == 0) break;
     total += got;
     if (total > file.size) return WriteResult::Damaged;
-    crc = UpdateCrc(crc, buffer.data(), got);
-    const WriteResult wrote = WritePiece(out, buffer.data(), got);
+    crc = UpdateCrc(crc, buffer, got);
+    const WriteResult wrote = WritePiece(out, buffer, got);
     if (wrote != WriteResult::Ok) return wrote;
     if (!step(got)) return WriteResult::Cancelled;
   }
@@ -122,12 +128,12 @@ WriteResult WriteFileFromDisk(const std::string& source, const InfFile& file, co
 bool MatchesScript(const std::string& path, const InfFile& file) {
   Handle in(OpenToRead(path));
   if (!in.ok()) return false;
-  std::string buffer(kPiece, '\0');
+  char* buffer = PieceBuffer();
   uint32_t crc = crc32(0, nullptr, 0);
   uint64_t total = 0;
   DWORD got = 0;
-  while (ReadFile(in.get(), &buffer[0], kPiece, &got, nullptr) && got > 0) {
-    crc = UpdateCrc(crc, buffer.data(), got);
+  while (ReadFile(in.get(), buffer, kPiece, &got, nullptr) && got > 0) {
+    crc = UpdateCrc(crc, buffer, got);
     total += got;
   }
   return total == file.size && crc == file.crc;

@@ -15,6 +15,8 @@ void Journal::Replaced(const std::string& path, const std::string& backup, DWORD
 }
 
 bool Journal::MakeFolders(const std::string& folder) {
+  // Files come folder by folder: the folder of the last file is there already.
+  if (folder == lastFolder_ && IsDirectory(folder)) return true;
   // From the root down: "C:\A\B\" makes C:\A, then C:\A\B.
   for (size_t slash = folder.find('\\', 3); slash != std::string::npos; slash = folder.find('\\', slash + 1)) {
     const std::string part = folder.substr(0, slash);
@@ -22,6 +24,7 @@ bool Journal::MakeFolders(const std::string& folder) {
     if (!CreateDirectoryA(part.c_str(), nullptr)) return false;
     CreatedFolder(part);
   }
+  lastFolder_ = folder;
   return true;
 }
 
@@ -43,6 +46,7 @@ void Journal::Rollback() {
     }
   }
   entries_.clear();
+  lastFolder_.clear();
 }
 
 void Journal::Commit() {

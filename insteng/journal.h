@@ -33,6 +33,7 @@ class Journal {
     DWORD attributes;
   };
   std::vector<Entry> entries_;
+  std::string lastFolder_;  // made or found whole by the last MakeFolders
 };
 
 // Deletes a file whatever its attributes; true when it is gone.

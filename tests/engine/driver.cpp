@@ -7,8 +7,14 @@
 //                                         under the product's background, saving
 //                                         OUTDIR\engine-background.png and
 //                                         OUTDIR\engine-progress.png on the way
+//   enginedriver install DISK1 TARGET SECTION...
+//                                         installs the sections into TARGET as MAIN
+//                                         does (verify mode on) and prints the time
+//                                         GOSETUP took: "gosetup_ms N"; exit code 0
+//                                         when it answered 1
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -54,6 +60,20 @@ int Screens(const char* out, const char* disk1, const char* target) {
   return result == 1 ? 0 : 1;
 }
 
+int Install(int count, char** args) {
+  if (!SETUPINITIALIZE(0, args[0], args[0])) return 1;
+  SETVERIFYMODE(GetEnvironmentVariableA("LX_NOVERIFY", nullptr, 0) ? 0 : 1);
+  SETLOGFILE((std::string(args[1]) + "SETUP.LOG").c_str());
+  for (int i = 2; i < count; ++i) ADDSECTIONTOCOPYLIST(args[i], args[1]);
+  LARGE_INTEGER frequency, start, end;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  const int result = GOSETUP(nullptr, 1);
+  QueryPerformanceCounter(&end);
+  std::printf("gosetup_ms %lld\n", (end.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart);
+  return result == 1 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,6 +82,7 @@ int main(int argc, char** argv) {
     DELETESYSTEMDIR();
     return 0;
   }
+  if (argc >= 5 && std::strcmp(argv[1], "install") == 0) return Install(argc - 2, argv + 2);
   if (argc == 5 && std::strcmp(argv[1], "screens") == 0) return Screens(argv[2], argv[3], argv[4]);
   return 2;
 }

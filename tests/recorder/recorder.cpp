@@ -2,6 +2,10 @@
 // call and its arguments to TRACE.TXT beside itself and answers from ANSWERS.INI beside
 // itself, so that MAIN's calls can be checked one by one.
 //
+// A test that runs beside others gives them a folder of its own in the environment
+// variable LX_RECORDER_DIR (with a trailing backslash): TRACE.TXT and ANSWERS.INI are
+// then there.
+//
 // ANSWERS.INI, section [Answers]: a key "FUNCTION ARGUMENT" answers that call, a key
 // "FUNCTION" any other; without one the defaults below apply. CloseDuringInit=1 makes
 // SETUPINITIALIZE send WM_CLOSE to the last window given to CENTERDIALOGBOX, with the
@@ -19,6 +23,8 @@ namespace {
 
 std::string Beside(const char* name) {
   char path[MAX_PATH];
+  const DWORD length = GetEnvironmentVariableA("LX_RECORDER_DIR", path, MAX_PATH);
+  if (length > 0 && length < MAX_PATH) return std::string(path) + name;
   HMODULE self = nullptr;
   GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                      reinterpret_cast<LPCSTR>(&Beside), &self);

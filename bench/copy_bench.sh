@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# GOSETUP's throughput against cp -r: a 200 MB product tree (half text, half random
+# bytes, in 200 files over 10 folders) made into one disk by mkdisks, stored (NONE)
+# and packed (SZDD), installed by the engine through enginedriver.exe under Wine, and
+# the expanded tree copied by cp -r. Medians of 3 runs, warm caches.
+#   bench/copy_bench.sh BUILD_DIR WORK_DIR     (Wine set up by run.sh)
+set -eu  # no pipefail: "seq | head" ends seq with SIGPIPE by design
+BUILD=$1
+WORK=$2
+mkdir -p "$WORK"
+TREE=$WORK/tree
+
+if [ ! -f "$TREE/.done" ]; then
+  rm -rf "$TREE"
+  for d in $(seq 0 9); do
+    mkdir -p "$TREE/DIR$d"
+    for f in $(seq 0 19); do
+      if [ $(( f % 2 )) -eq 0 ]; then
+        seq $((d * 1000000 + f * 100000)) 999999999 | head -c 1048576 > "$TREE/DIR$d/F$f.TXT"
+      else
+        head -c 1048576 /dev/urandom > "$TREE/DIR$d/F$f.BIN"
+      fi
+    done
+  done
+  touch "$TREE/.done"
+fi
+
+make_disks() {  # method
+  local manifest=$WORK/copy-$1.ini
+  {
+    printf '[Product]\r\nName=Bench\r\nDiskSize=0\r\nTime=19940601T120000\r\nSource=tree\r\n'
+    printf '[System]\r\n[Component ALL]\r\nMethod=%s\r\n' "$1"
+    (cd "$TREE" && find . -type f ! -name .done | sed 's|^\./||; s|/|\\|g' | sort | sed 's/$/\r/')
+  } > "$manifest"
+  rm -rf "$WORK/disks-$1"
+  "$BUILD/host/bin/mkdisks" "$manifest" --programs "$BUILD/win/bin" --out "$WORK/disks-$1" >/dev/null
+}
+
+median() { sort -n | sed -n 2p; }
+
+gosetup_ms() {  # method
+  local disk target
+  disk=$(winepath -w "$WORK/disks-$1/DISK1")
+  target=$(winepath -w "$WORK")'\target\'
+  for run in 1 2 3; do
+    rm -rf "$WORK/target"
+    wine "$BUILD/win/bin/enginedriver.exe" install "$disk\\" "$target" ALL </dev/null | tr -d '\r' |
+      sed -n 's/^gosetup_ms //p'
+  done | median
+  grep -q 'RESULT.COMPLETE' "$WORK/target/SETUP.LOG"
+}
+
+cp_ms() {
+  for run in 1 2 3; do
+    rm -rf "$WORK/cp-target"
+    local start end
+    start=$(date +%s%N)
+    cp -r "$TREE" "$WORK/cp-target"
+    end=$(date +%s%N)
+    echo $(( (end - start) / 1000000 ))
+  done | median
+}
+
+make_disks NONE
+make_disks SZDD
+cp_time=$(cp_ms)
+plain=$(gosetup_ms NONE)
+packed=$(gosetup_ms SZDD)
+rm -rf "$WORK/target" "$WORK/cp-target"
+mb=$(du -sm --exclude=.done "$TREE" | cut -f1)
+echo "GOSETUP copy of a ${mb} MB tree (verify mode on), medians of 3:"
+echo "  cp -r of the expanded tree   ${cp_time} ms"
+echo "  GOSETUP, stored (NONE)       ${plain} ms   speed $(awk "BEGIN{printf \"%.2f\", $cp_time/$plain}")x cp -r (target >= 0.8)"
+echo "  GOSETUP, packed (SZDD)       ${packed} ms   speed $(awk "BEGIN{printf \"%.2f\", $cp_time/$packed}")x cp -r (target >= 0.5)"

@@ -1,0 +1,30 @@
+// The first dialog of the install run: the language of the installation and the
+// directory to install into, with a default found from the installed development
+// environments while none has been chosen yet.
+#pragma once
+#include <windows.h>
+
+#include "classlib.h"
+
+class CLangDirDlg : public CDialog {
+ public:
+  explicit CLangDirDlg(CWnd* parent = nullptr);
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  void DoDataExchange() override {}
+  void OnEnglish();
+  void OnFrench();
+  void OnDirectoryChange();
+  void OnDestroy();
+
+  // The group box, the prompt and the Abort button in the current language.
+  void ShowLanguageTexts();
+  void SelectDestination();
+
+  HFONT DialogFont = nullptr;  // the normal-weight copy of the dialog font
+  LOGFONTA FontInfo{};
+
+  DECLARE_MESSAGE_MAP()
+};
