@@ -1,0 +1,221 @@
+// The options dialog against the recording engine, read back from its window: rows,
+// sizes, the total against the free space, "Change path", French, and the layout.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <functional>
+
+#include "mainres.h"
+#include "msgboxscript.h"
+#include "optionsdlg.h"
+#include "products.h"
+#include "session.h"
+#include "testfiles.h"
+
+namespace {
+
+int Check(int row) { return IDC_FIRSTCHECK + row; }
+int Size(int row) { return IDC_FIRSTSIZE + row; }
+
+bool Shown(HWND dialog, int id) { return (GetWindowLongA(GetDlgItem(dialog, id), GWL_STYLE) & WS_VISIBLE) != 0; }
+bool Ticked(HWND dialog, int row) { return IsDlgButtonChecked(dialog, Check(row)) == BST_CHECKED; }
+void Click(HWND dialog, int row) { SendDlgItemMessageA(dialog, Check(row), BM_CLICK, 0, 0); }
+
+class Options : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LanguageId = 0;
+    std::strcpy(DestinationDir, "C:\\LXLM20\\");
+    // As the destination dialog leaves the table the first time.
+    ComponentTable[0].Flags = kComponentSelected;
+    ComponentTable[0].SizeK = 120;
+    ComponentTable[1].Flags = 0;
+    ComponentTable[1].SizeK = 80;
+    FreeSpace(1000);
+  }
+  void FreeSpace(int32_t k) { engine_.Answer("ASKFORDRIVESPACE", "3", std::to_string(k)); }
+
+  // Runs the dialog; `action` sees it once it is shown, and ends it. Message boxes
+  // go to `boxes` (the fixture's script when none is given).
+  INT_PTR Run(std::function<void(HWND)> action, MessageBoxScript* boxes = nullptr) {
+    (boxes ? *boxes : boxes_).OnDialog(std::move(action));
+    COptionsDlg dialog;
+    return dialog.DoModal();
+  }
+
+  RecorderSession engine_;
+  MessageBoxScript boxes_;
+};
+
+TEST_F(Options, TheFirstShowingHasTwoRowsTheTotalAndTheFreeSpace) {
+  std::vector<std::string> texts;
+  Run([&](HWND dialog) {
+    char caption[128];
+    GetWindowTextA(dialog, caption, sizeof caption);
+    texts = {caption, ItemText(dialog, Check(0)), ItemText(dialog, Size(0)), ItemText(dialog, Check(1)),
+             ItemText(dialog, Size(1)), ItemText(dialog, IDC_TOTAL), ItemText(dialog, IDC_SPACE),
+             ItemText(dialog, IDC_CHOICEGROUP), ItemText(dialog, IDOK), ItemText(dialog, IDCANCEL),
+             ItemText(dialog, IDC_CHANGEPATH)};
+    EXPECT_TRUE(Ticked(dialog, 0));
+    EXPECT_FALSE(Ticked(dialog, 1));
+    for (int row = 0; row < kOptionSlots; ++row) {
+      EXPECT_EQ(row < 2, Shown(dialog, Check(row))) << row;
+      EXPECT_EQ(row < 2, Shown(dialog, Size(row))) << row;
+    }
+    EXPECT_EQ(GetDlgItem(dialog, Check(0)), GetFocus());
+    PressButton(dialog, IDCANCEL);
+  });
+  const std::vector<std::string> expected = {"Lexiloom 2.0 - Installation options", "Main files.", "120 K",
+                                             "DOS version.", "0 K", "120 K", "1000 K", "Make your choice ", "Go",
+                                             "Abort", "Change path"};
+  EXPECT_EQ(expected, texts);
+  const std::string trace = engine_.Trace();
+  EXPECT_NE(std::string::npos, trace.find("GETDRIVENUMBER(\"C:\\LXLM20\\\")\r\nASKFORDRIVESPACE(3)\r\n"));
+}
+
+TEST_F(Options, TickingAndUntickingComesBackToTheSameTotal) {
+  std::vector<std::string> seen;
+  auto look = [&seen](HWND dialog) {
+    seen.push_back(ItemText(dialog, Size(0)) + "|" + ItemText(dialog, Size(1)) + "|" + ItemText(dialog, IDC_TOTAL));
+  };
+  Run([&](HWND dialog) {
+    Click(dialog, 1);
+    look(dialog);
+    Click(dialog, 1);
+    look(dialog);
+    Click(dialog, 0);
+    look(dialog);
+    PressButton(dialog, IDCANCEL);
+  });
+  EXPECT_EQ((std::vector<std::string>{"120 K|80 K|200 K", "120 K|0 K|120 K", "0 K|0 K|0 K"}), seen);
+  EXPECT_EQ(0, ComponentTable[0].Flags);  // every click writes the row's flag
+  EXPECT_EQ(0, SelectedSize);
+}
+
+TEST_F(Options, GoPassesWhenTheSelectionFitsAndRefusesOneKTooLittle) {
+  const struct {
+    int32_t free;
+    bool untickAll;
+    INT_PTR result;
+  } cases[] = {{120, false, IDOK}, {119, false, IDCANCEL}, {0, true, IDOK}, {-1, true, IDCANCEL}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.free);
+    SetUp();
+    FreeSpace(c.free);
+    MessageBoxScript boxes;
+    if (c.result == IDCANCEL) boxes.Answer(IDOK);
+    const INT_PTR result = Run(
+        [&](HWND dialog) {
+          if (c.untickAll) Click(dialog, 0);
+          SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+          PressButton(dialog, IDCANCEL);  // only reached when Go kept the dialog open
+        },
+        &boxes);
+    EXPECT_EQ(c.result, result);
+    ASSERT_EQ(c.result == IDCANCEL ? 1u : 0u, boxes.Boxes().size());
+    if (c.result == IDCANCEL) {
+      EXPECT_EQ("There is not enough free space\nto install selected files.\n\nPlease, change your selection or the "
+                "destination directory.",
+                boxes.Boxes()[0].text);
+      EXPECT_EQ("Lexiloom 2.0", boxes.Boxes()[0].caption);
+      EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), boxes.Boxes()[0].icon);
+    }
+  }
+}
+
+TEST_F(Options, EveryNumberIsShownWholeWithItsSign) {
+  ComponentTable[1].Flags = kComponentSelected;
+  ComponentTable[1].SizeK = -5;
+  FreeSpace(2147483647);
+  std::vector<std::string> seen;
+  Run([&](HWND dialog) {
+    seen = {ItemText(dialog, Size(1)), ItemText(dialog, IDC_TOTAL), ItemText(dialog, IDC_SPACE)};
+    PressButton(dialog, IDCANCEL);
+  });
+  EXPECT_EQ((std::vector<std::string>{"-5 K", "115 K", "2147483647 K"}), seen);
+  char text[24];
+  SizeText(-2147483647 - 1, text);
+  EXPECT_STREQ("-2147483648 K", text);
+}
+
+TEST_F(Options, FrenchTexts) {
+  LanguageId = 1;
+  std::vector<std::string> seen;
+  Run([&](HWND dialog) {
+    char caption[128];
+    GetWindowTextA(dialog, caption, sizeof caption);
+    seen = {caption,
+            ItemText(dialog, IDC_CHOICEGROUP),
+            ItemText(dialog, IDC_SIZELABEL),
+            ItemText(dialog, IDC_SPACELABEL),
+            ItemText(dialog, IDC_CHANGEPATH),
+            ItemText(dialog, IDOK),
+            ItemText(dialog, IDCANCEL),
+            ItemText(dialog, Check(0)),
+            ItemText(dialog, Check(1))};
+    PressButton(dialog, IDCANCEL);
+  });
+  EXPECT_EQ((std::vector<std::string>{"Lexiloom 2.0 - Installation options", "Installer... ",
+                                      "Taille de la sélection:", "Espace disponible:", "&Répertoire...", "OK",
+                                      "Aba&ndonner", "Fichiers principaux.", "Version DOS."}),
+            seen);
+}
+
+TEST_F(Options, ChangePathStoresTheTicksAndTheNextShowingHasThem) {
+  EXPECT_EQ(IDCHANGEPATH, Run([](HWND dialog) {
+              Click(dialog, 1);
+              PressButton(dialog, IDC_CHANGEPATH);
+            }));
+  EXPECT_EQ(kComponentSelected, ComponentTable[0].Flags);
+  EXPECT_EQ(kComponentSelected, ComponentTable[1].Flags);
+  std::string total;
+  bool both = false;
+  MessageBoxScript again;
+  again.OnDialog([&](HWND dialog) {
+    total = ItemText(dialog, IDC_TOTAL);
+    both = Ticked(dialog, 0) && Ticked(dialog, 1);
+    PressButton(dialog, IDOK);
+  });
+  COptionsDlg dialog;
+  EXPECT_EQ(IDOK, dialog.DoModal());
+  EXPECT_EQ("200 K", total);
+  EXPECT_TRUE(both);
+}
+
+TEST_F(Options, TheLayoutShrinksTheTemplateToTwoRowsByWindowArithmetic) {
+  // The template's places and sizes (x, y, cx, cy in dialog units) in pixels, mapped
+  // as the dialog manager maps them: each number on its own.
+  const int ids[4] = {IDC_SIZELABEL, IDC_TOTAL, IDC_SPACELABEL, IDC_SPACE};
+  RECT summary[4] = {{10, 186, 78, 10}, {93, 187, 38, 10}, {10, 195, 83, 11}, {94, 196, 37, 10}};
+  RECT group = {5, 3, 132, 180}, check = {10, 16, 91, 10}, client = {0, 0, 191, 209};
+  RECT frame{}, shownGroup{}, shownSummary[4]{};
+  POINT origin{};
+  Run([&](HWND dialog) {
+    for (RECT* r : {&group, &check, &client, &summary[0], &summary[1], &summary[2], &summary[3]}) {
+      MapDialogRect(dialog, r);
+    }
+    for (int i = 0; i < 4; ++i) {
+      GetWindowRect(GetDlgItem(dialog, ids[i]), &shownSummary[i]);
+      MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&shownSummary[i]), 2);
+    }
+    GetWindowRect(GetDlgItem(dialog, IDC_CHOICEGROUP), &shownGroup);
+    GetWindowRect(dialog, &frame);
+    ClientToScreen(dialog, &origin);
+    PressButton(dialog, IDCANCEL);
+  });
+  const int h = check.bottom;  // the check box's height
+  const int borderX = origin.x - frame.left, borderY = origin.y - frame.top;
+  EXPECT_EQ(group.bottom - 9 * h - 12, shownGroup.bottom - shownGroup.top);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(ids[i]);
+    EXPECT_EQ(summary[i].left + borderX, shownSummary[i].left);
+    EXPECT_EQ(summary[i].top + borderY - 10 * (h + 2), shownSummary[i].top);
+    EXPECT_EQ(summary[i].right, shownSummary[i].right - shownSummary[i].left);
+  }
+  RECT outer = {0, 0, client.right, client.bottom};
+  AdjustWindowRectEx(&outer, WS_POPUP | WS_CAPTION | DS_MODALFRAME, FALSE, WS_EX_DLGMODALFRAME);
+  EXPECT_EQ(outer.bottom - outer.top - 10 * (h - 2), frame.bottom - frame.top);
+}
+
+}  // namespace
