@@ -30,3 +30,4 @@ constexpr int kOptionSlots = 15;
 
 constexpr UINT WM_SETUPINIT = WM_USER + 73;  // 0x449
 constexpr UINT WM_SETUPRUN = WM_USER + 80;   // 0x450
+constexpr UINT WM_ENGINEQUERY = WM_USER + 383;  // 1407: answered 1, nothing else

@@ -1,6 +1,5 @@
-// The main window of MAIN, on which the engine paints the installation background and
-// from which the install run goes. Until the install run is built, it closes itself
-// as soon as it is up.
+// The main window of MAIN: an empty dialog on which the engine paints the installation
+// background and the logo texts, and from which the install run goes (installrun.h).
 #pragma once
 #include "classlib.h"
 
@@ -11,6 +10,10 @@ class CMainWindowDlg : public CDialog {
  protected:
   BOOL OnInitDialog() override;
   void DoDataExchange() override {}
+  LRESULT OnSetupRun(WPARAM, LPARAM);
+  LRESULT OnEngineQuery(WPARAM, LPARAM);
+  void OnPaint();
+  void OnNcPaint();
 
   DECLARE_MESSAGE_MAP()
 };

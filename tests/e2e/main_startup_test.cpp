@@ -1,5 +1,7 @@
-// MAIN.EXE's start-up under Wine with the recording engine beside it: the exact trace
-// of engine calls for each way in, read back from the engine's trace file.
+// MAIN.EXE under Wine with the recording engine beside it: the exact trace of engine
+// calls for each way in and for the install run's paths, read back from the engine's
+// trace file. The main window's paints (SHOWMAINWINDOW) are left out: how often the
+// window is painted is the window system's business.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -17,7 +19,7 @@ std::vector<std::string> Lines(const std::string& text) {
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
+    if (line.compare(0, 15, "SHOWMAINWINDOW(") != 0) lines.push_back(line);
   }
   return lines;
 }
@@ -44,6 +46,20 @@ std::vector<std::string> SetUpCalls(int language, const std::string& source, con
           "SETTEXTLOGO(\"Lexiloom 2.0\", \"Arial\", 54, 0x00C0C0C0, 1, 1)",
           "SETTEXTDETAIL(\"MFC strings with super powers!\", \"Times New Roman\", 26, 0x00808000, 1, 1)",
           "SETLOGOTYPE(1)"};
+}
+
+// The destination dialog's first showing: centred, the default destination looked for,
+// the sizes asked.
+const std::vector<std::string> kDestinationDefaults = {
+    "CENTERDIALOGBOX(window \"Lexiloom 2.0\xA9\")", "DOESFILEEXIST(\"VB.INI\", 0)", "DOESFILEEXIST(\"TCW.INI\", 0)",
+    "DOESFILEEXIST(\"MSVC.INI\", 0)", "GETSECTIONSIZE(\"MAIN\")", "GETSECTIONSIZE(\"DOS\")"};
+
+// Abort in the destination dialog, confirmed.
+std::string AbortAtOnce(int language) {
+  return "dialog 106\npress cancel\nbox Lexiloom 2.0 | question | yesno/no | owned | " +
+         std::string(language == 1 ? "Etes vous certain de vouloir{n}abandonner l' installation?"
+                                   : "Are you sure you wish to abort{n}the installation program?") +
+         "\npress yes\nend 0\n";
 }
 
 class MainStartup : public ::testing::Test {
@@ -81,8 +97,9 @@ TEST_F(MainStartup, ANormalStartInEnglishAndFrench) {
   for (const auto& c : cases) {
     DeleteFileA((dir_ / "TRACE.TXT").c_str());
     SetLanguage(c.language);
-    EXPECT_EQ(Then(SetUpCalls(c.id, "A:\\", "C:\\WINDOWS\\~SETUPS\\"), {"DELETESYSTEMDIR()"}),
-              Trace(" A:\\ C:\\WINDOWS\\~SETUPS\\"))
+    EXPECT_EQ(Then(Then(SetUpCalls(c.id, "A:\\", "C:\\WINDOWS\\~SETUPS\\"), kDestinationDefaults),
+                   {"DELETESYSTEMDIR()"}),
+              Trace(" A:\\ C:\\WINDOWS\\~SETUPS\\", AbortAtOnce(c.id)))
         << c.language;
   }
 }
@@ -122,7 +139,9 @@ TEST_F(MainStartup, CommandLineCases) {
   };
   for (const auto& c : cases) {
     DeleteFileA((dir_ / "TRACE.TXT").c_str());
-    EXPECT_EQ(Then(SetUpCalls(0, c.source, c.staging), {"DELETESYSTEMDIR()"}), Trace(c.tail)) << '"' << c.tail << '"';
+    EXPECT_EQ(Then(Then(SetUpCalls(0, c.source, c.staging), kDestinationDefaults), {"DELETESYSTEMDIR()"}),
+              Trace(c.tail, AbortAtOnce(0)))
+        << '"' << c.tail << '"';
   }
 }
 
@@ -130,8 +149,72 @@ TEST_F(MainStartup, AnEarlyCloseIsRefusedWhileTheEngineIsBeingSetUp) {
   std::vector<std::string> expected = SetUpCalls(0, "A:\\", "C:\\W\\");
   // The box beeps and stays: the set-up goes on, and the box closes only at its end.
   expected.insert(expected.begin() + 2, {"note: WM_CLOSE sent", "MessageBeep(0xFFFF)"});
+  expected = Then(expected, kDestinationDefaults);
   expected.push_back("DELETESYSTEMDIR()");
-  EXPECT_EQ(expected, Trace(" A:\\ C:\\W\\", "end 0\n", "CloseDuringInit=1\r\n"));
+  EXPECT_EQ(expected, Trace(" A:\\ C:\\W\\", AbortAtOnce(0), "CloseDuringInit=1\r\n"));
+}
+
+const char kChoiceLogo[] =
+    "SETTEXTLOGO(\"Lexiloom 2.0\", \"Arial\", 54, 0x00C0C0C0, 1, 1)\n"
+    "SETTEXTDETAIL(\"MFC strings with super powers!\", \"Times New Roman\", 26, 0x00808000, 1, 1)\nSETLOGOTYPE(1)";
+const char kOptionsShown[] =
+    "CENTERDIALOGBOX(window \"Lexiloom 2.0 - Installation options\")\nGETDRIVENUMBER(\"C:\\LXLM20\\\")\n"
+    "ASKFORDRIVESPACE(3)";
+// OK: asked once to decide whether to reshape the text, once to accept it.
+const char kDestinationAccepted[] =
+    "ISFILENAME(\"C:\\LXLM20\\\", 1, 2)\nISFILENAME(\"C:\\LXLM20\\\", 1, 2)\nGIVETHEHAND()";
+
+// A trace written as lines joined by "\n".
+std::vector<std::string> Calls(std::initializer_list<std::string> pieces) {
+  std::vector<std::string> out;
+  for (const std::string& piece : pieces) {
+    for (const std::string& line : Lines(piece)) out.push_back(line);
+  }
+  return out;
+}
+
+TEST_F(MainStartup, AFullRunCallsTheEngineInOrder) {
+  const std::string scenario =
+      "dialog 106\npress ok\ndialog 118\npress ok\n"
+      "box Lexiloom 2.0 | question | yesno/yes | owned | Do you wish to install the Lexiloom 2.0 icons?\npress yes\n"
+      "box Lexiloom 2.0 | question | yesno/yes | owned | The installation is complete.{n}Do you want to have a look "
+      "at{n}the help file now?\npress no\nend 0\n";
+  const std::string answers =
+      "DOESFILEEXIST C:\\LXLM20\\LXLM.HLP=1\r\nDOESFILEEXIST C:\\LXLM20\\READ.ME=1\r\n"
+      "GETSECTIONSIZE MAIN=24\r\nGETSECTIONSIZE DOS=16\r\n";
+  const std::vector<std::string> expected = Then(
+      Then(SetUpCalls(0, "A:\\", "C:\\W\\"), kDestinationDefaults),
+      Calls({kDestinationAccepted, kChoiceLogo, kOptionsShown,
+             "GETDRIVENUMBER(\"C:\\LXLM20\\\")\nASKFORDRIVESPACE(3)\n"
+             "SETTEXTLOGO(\"Lexiloom 2.0\", \"Arial\", 52, 0x00808000, 1, 1)",
+             "SETTEXTDETAIL(\"" + std::string("[] Fast searching and splitting,\n") + "[] Safe with any buffer size,\n" +
+                 "[] Lists, sorting and joining,\n[] Formatting that grows as needed,\n[] A DOS version included,\n" +
+                 "[] Samples for every routine,\n[] And lots more...\", \"Arial\", 22, 0x00800000, 1, 0)",
+             "SETLOGOTYPE(1)\nSETLOGFILE(\"C:\\LXLM20\\SETUP.LOG\")\nADDSECTIONTOCOPYLIST(\"MAIN\", \"C:\\LXLM20\\\")\n"
+             "GOSETUP(window \"Lexiloom 2.0\", 1)\nDOESFILEEXIST(\"C:\\LXLM20\\LXLM.HLP\", 1)",
+             "ADDITEMTOPROGMAN(\"Lexiloom 2.0\", \"C:\\LXLM20\\LXLM.HLP\", \"Lexiloom Help\", \"This Windows help file "
+             "will give you a complete description and source code samples for each Lexiloom routine.\")",
+             "SHOWPROGMANGROUP(\"Lexiloom 2.0\")\nDOESFILEEXIST(\"C:\\LXLM20\\READ.ME\", 1)",
+             "ADDITEMTOPROGMAN(\"Lexiloom 2.0\", \"C:\\LXLM20\\READ.ME\", \"READ ME\", \"The READ.ME file is a Lexiloom 2.0 "
+             "abstract and give some basic informations...\")",
+             "SHOWPROGMANGROUP(\"Lexiloom 2.0\")\nDOESFILEEXIST(\"C:\\LXLM20\\LXLM.HLP\", 1)\nDELETESYSTEMDIR()"}));
+  EXPECT_EQ(expected, Trace(" A:\\ C:\\W\\", scenario, answers));
+}
+
+TEST_F(MainStartup, TheAbortAndChangePathLoops) {
+  const std::string abortNo =
+      "box Lexiloom 2.0 | question | yesno/no | owned | Are you sure you wish to abort{n}the installation program?\n";
+  const std::string scenario = "dialog 106\npress cancel\n" + abortNo + "press no\n" +  // destination again
+                               "dialog 106\npress ok\ndialog 118\npress cancel\n" + abortNo + "press no\n" +
+                               "dialog 118\npress 3\n" +                // Change path
+                               "dialog 106\npress ok\ndialog 118\npress cancel\n" + abortNo + "press yes\nend 0\n";
+  const std::vector<std::string> expected =
+      Then(Then(Then(SetUpCalls(0, "A:\\", "C:\\W\\"), kDestinationDefaults), kDestinationDefaults),
+           Calls({kDestinationAccepted, kChoiceLogo, kOptionsShown,           // options, aborted, No
+                  kChoiceLogo, kOptionsShown,                                 // options again, Change path
+                  "CENTERDIALOGBOX(window \"Lexiloom 2.0\xA9\")",           // the stored destination
+                  kDestinationAccepted, kChoiceLogo, kOptionsShown, "DELETESYSTEMDIR()"}));
+  EXPECT_EQ(expected, Trace(" A:\\ C:\\W\\", scenario));
 }
 
 }  // namespace

@@ -1,0 +1,139 @@
+#include "installrun.h"
+
+#include <cstring>
+
+#include "insteng.h"
+#include "langdirdlg.h"
+#include "mainres.h"
+#include "optionsdlg.h"
+#include "products.h"
+
+namespace {
+
+// A path under DestinationDir; false when it does not fit MAIN's path buffers.
+bool Under(const char* name, char* out, size_t size) {
+  if (std::strlen(DestinationDir) + std::strlen(name) >= size) return false;
+  std::strcpy(out, DestinationDir);
+  std::strcat(out, name);
+  return true;
+}
+
+int Ask(CWnd* window, const char* english, const char* french, UINT style) {
+  return MessageBoxA(window->m_hWnd, LanguageId == 1 ? french : english, BoxTitle, style);
+}
+
+bool ConfirmAbort(CWnd* window) {
+  return Ask(window, "Are you sure you wish to abort\nthe installation program?",
+             "Etes vous certain de vouloir\nabandonner l' installation?",
+             MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+// A logo set, drawn at once when it has a logo.
+void ShowSet(CWnd* window, const LogoSet& set, const LogoStyle& style) {
+  ShowLogoSet(set, style);
+  if (set.LogoText && *set.LogoText) window->SendMessage(WM_PAINT, 0, 0);
+}
+
+// Steps 1 and 2: true once the options dialog said Go, false after an abort.
+bool ChooseDestinationAndOptions(CWnd* window) {
+  CLangDirDlg destination(window);
+  COptionsDlg options(window);
+  for (;;) {
+    // Only a destination that OK accepted is kept: after an abort taken back the
+    // dialog proposes its default (and the default selection) afresh.
+    char accepted[kMainDirSize];
+    std::strcpy(accepted, DestinationDir);
+    if (destination.DoModal() == IDCANCEL) {
+      std::strcpy(DestinationDir, accepted);
+      if (ConfirmAbort(window)) return false;
+      continue;
+    }
+    GIVETHEHAND();
+    for (;;) {
+      ShowSet(window, ChoiceLogoSet, ChoiceLogoStyle);
+      const INT_PTR result = options.DoModal();
+      if (result == IDCHANGEPATH) break;
+      if (result != IDCANCEL) return true;
+      if (ConfirmAbort(window)) return false;
+    }
+  }
+}
+
+// Steps 3 to 6: true when the engine installed everything queued.
+bool Copy(CWnd* window) {
+  ShowSet(window, CopyLogoSet, CopyLogoStyle);
+  char path[2 * kMainDirSize];
+  if (Under(LogFileName, path, sizeof path)) SETLOGFILE(path);
+  for (const ComponentEntry& row : ComponentTable) {
+    if (!(row.Flags & kComponentSelected)) continue;
+    const char* target = DestinationDir;
+    if (row.SubDir && *row.SubDir && Under(row.SubDir, path, sizeof path)) target = path;
+    ADDSECTIONTOCOPYLIST(row.Section, target);
+  }
+  if (GOSETUP(window->m_hWnd, 1) == 1) return true;
+  Ask(window, "Installation is not complete.\nPlease to use this program, install it again.",
+      "L' installation est incomplète.\nPour utiliser ce produit, vous devrez l' installer à nouveau.",
+      MB_OK | MB_ICONEXCLAMATION);
+  return false;
+}
+
+// Step 7.
+void MakeIcons(CWnd* window) {
+  if (!(ComponentTable[0].Flags & kComponentSelected)) return;
+  char question[160];
+  std::strcpy(question, LanguageId == 1 ? "Souhaitez vous installer les icones de " : "Do you wish to install the ");
+  std::strcat(question, ProductName);
+  std::strcat(question, LanguageId == 1 ? "?" : " icons?");
+  if (MessageBoxA(window->m_hWnd, question, BoxTitle, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  for (const IconEntry& row : IconTable) {
+    char path[2 * kMainDirSize];
+    if (!Under(row.File, path, sizeof path) || !DOESFILEEXIST(path, 1)) continue;
+    const bool french = LanguageId == 1;
+    const char* group = french ? row.GroupFr : row.GroupEn;
+    const char* title = french ? row.TitleFr : row.TitleEn;
+    const char* description = french ? row.DescriptionFr : row.DescriptionEn;
+    if (row.DescriptionEn && *row.DescriptionEn) {
+      ADDITEMTOPROGMAN(group, path, title, description);
+      SHOWPROGMANGROUP(group);
+    } else {
+      ADDPROGMANGROUP(group);
+      SHOWPROGMANGROUP(group);
+      ADDPROGMANITEM(path, title);
+    }
+  }
+  ShowWindow(window->m_hWnd, SW_SHOWNORMAL);
+}
+
+// Step 8: the help file at its contents, or the program.
+void OfferFinalFile(CWnd* window) {
+  char path[2 * kMainDirSize];
+  if (!*FinalFile || !Under(FinalFile, path, sizeof path) || !DOESFILEEXIST(path, 1)) return;
+  const size_t length = std::strlen(FinalFile);
+  const char* last = FinalFile + (length < 3 ? 0 : length - 3);
+  if (std::strcmp(last, "HLP") == 0) {
+    if (Ask(window, "The installation is complete.\nDo you want to have a look at\nthe help file now?",
+            "L' installation est terminée.\nVoulez vous parcourir le fichier\nd'aide maintenant?",
+            MB_YESNO | MB_ICONQUESTION) == IDYES) {
+      WinHelpA(nullptr, path, HELP_CONTENTS, 0);
+    }
+  } else if (Ask(window, "The installation is complete.\nDo you want to have a look at the program now?",
+                 "L' installation est terminée.\nVoulez vous lancer le programme maintenant?",
+                 MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    // Quoted: a destination with blanks must not start another program.
+    char command[2 * kMainDirSize + 2];
+    std::strcpy(command, "\"");
+    std::strcat(command, path);
+    std::strcat(command, "\"");
+    WinExec(command, SW_SHOW);
+  }
+}
+
+}  // namespace
+
+void RunInstallation(CWnd* mainWindow) {
+  if (ChooseDestinationAndOptions(mainWindow) && Copy(mainWindow)) {
+    MakeIcons(mainWindow);
+    OfferFinalFile(mainWindow);
+  }
+  mainWindow->PostMessage(WM_CLOSE, 0, 0);
+}
