@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "robot.h"
+#include "e2esupport.h"
 #include "testfiles.h"
 
 namespace {
@@ -24,16 +25,6 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-void SetLanguage(const char* value) {
-  HKEY key;
-  if (RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\International", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                      &key, nullptr) != ERROR_SUCCESS) {
-    return;
-  }
-  RegSetValueExA(key, "sLanguage", 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                 static_cast<DWORD>(strlen(value) + 1));
-  RegCloseKey(key);
-}
 
 // The calls of a start-up that reaches the engine, with the engine's first answer.
 std::vector<std::string> SetUpCalls(int language, const std::string& source, const std::string& staging) {

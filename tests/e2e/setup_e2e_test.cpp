@@ -7,17 +7,13 @@
 #include <string>
 
 #include "robot.h"
+#include "e2esupport.h"
 #include "testfiles.h"
 
 namespace {
 
 const char kUsableList[] = "[Files]\r\nFile1=MAIN.EXE\r\nFile2=HELPER.DLL\r\n";
 
-std::string WindowsDir() {
-  char dir[MAX_PATH];
-  GetWindowsDirectoryA(dir, MAX_PATH);
-  return dir;
-}
 
 std::string SystemDir() {
   char dir[MAX_PATH];
@@ -33,16 +29,6 @@ std::string Upper(std::string text) {
 std::string DiskPiece(const std::string& name) { return ReadBytes(Fixture("disk\\" + name)); }
 
 // The language of the Windows settings, which SETUP reads as WIN.INI [intl] sLanguage.
-void SetLanguage(const char* value) {
-  HKEY key;
-  if (RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\International", 0, nullptr, 0,
-                      KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
-    return;
-  }
-  RegSetValueExA(key, "sLanguage", 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                 static_cast<DWORD>(strlen(value) + 1));
-  RegCloseKey(key);
-}
 
 // The Unix path of a Windows path, from Wine's own kernel32 (empty elsewhere).
 std::string UnixPath(const std::string& path) {

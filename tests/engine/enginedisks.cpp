@@ -126,19 +126,3 @@ std::map<std::string, std::string> TreeListing(const std::string& dir) {
   List(dir, "", &out);
   return out;
 }
-
-int RunAndWait(std::string commandLine, const std::string& dir) {
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                      dir.empty() ? nullptr : dir.c_str(), &startup, &process)) {
-    return -1;
-  }
-  WaitForSingleObject(process.hProcess, 60000);
-  DWORD code = 1;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hProcess);
-  CloseHandle(process.hThread);
-  return static_cast<int>(code);
-}

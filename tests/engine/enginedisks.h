@@ -18,6 +18,3 @@ bool CopyDisks(const std::string& dir, SetupInf* script = nullptr);
 // Every file and folder under `dir` with its attributes, time and content, to compare a
 // tree before and after; SETUP.LOG is left out.
 std::map<std::string, std::string> TreeListing(const std::string& dir);
-
-// Starts a program and waits for it; its exit code, or -1.
-int RunAndWait(std::string commandLine, const std::string& dir = "");

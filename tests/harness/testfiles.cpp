@@ -96,3 +96,19 @@ std::string CurrentDir() {
   GetCurrentDirectoryA(sizeof dir, dir);
   return dir;
 }
+
+int RunAndWait(std::string commandLine, const std::string& dir) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                      dir.empty() ? nullptr : dir.c_str(), &startup, &process)) {
+    return -1;
+  }
+  WaitForSingleObject(process.hProcess, 60000);
+  DWORD code = 1;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  return static_cast<int>(code);
+}

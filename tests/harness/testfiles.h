@@ -40,3 +40,7 @@ std::string CurrentDir();
 // The last-write time of a file (0 when it cannot be read), and setting it.
 ULONGLONG WriteTime(const std::string& path);
 bool SetWriteTime(const std::string& path, ULONGLONG time);
+
+// Starts a program (in `dir` when given) without a console and waits for it, at most
+// a minute; its exit code, or -1 when it could not be started.
+int RunAndWait(std::string commandLine, const std::string& dir = "");
