@@ -54,6 +54,8 @@ SMALL_DRIVE=$BUILD/smalldrive
 XVFB_PID=
 
 start_display() {
+  # The demo shows its windows on the user's own display when there is one.
+  if [ "${USE_OWN_DISPLAY:-}" = 1 ]; then return; fi
   local fifo=$BUILD/xvfb.display
   rm -f "$fifo"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
@@ -146,29 +148,86 @@ make_demo_disks() {
   "$BUILD/host/bin/mkdisks" "$ROOT/demo/lexiloom.ini" --programs "$BUILD/win/bin" --out "$BUILD/disks"
 }
 
+DEMO_LOG=
+
+# SETUP.EXE from the demo disk 1, driven by the UI robot in language $1 (en, fr) with
+# its screenshots in $2 (nothing saved when empty).
+robot_install() {
+  local lang=$1 shots=$2 language=ENU
+  [ "$lang" = fr ] && language=FRA
+  wine reg add 'HKCU\Control Panel\International' /v sLanguage /d "$language" /f </dev/null >/dev/null 2>&1
+  local args=(-D "lang=$lang")
+  [ -n "$shots" ] && args+=(-shots "$(winepath -w "$shots")")
+  wine "$BUILD/win/bin/robot.exe" "$(winepath -w "$ROOT/demo/robot-$lang.txt")" \
+    "$(winepath -w "$BUILD/demo-transcript.txt")" "${args[@]}" -- \
+    "$(winepath -w "$BUILD/disks/DISK1/SETUP.EXE")" </dev/null ||
+    { cat "$BUILD/demo-transcript.txt" >&2; return 1; }
+  wine reg add 'HKCU\Control Panel\International' /v sLanguage /d ENU /f </dev/null >/dev/null 2>&1
+}
+
+# A fresh start for the demo: no earlier installation, staging directory or icons.
+forget_demo() {
+  rm -rf "$WINEPREFIX/drive_c/LXLM20" "$WINEPREFIX/drive_c/windows/~SETUPS" \
+    "$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Lexiloom 2.0"
+}
+
+# MAIN.EXE and the engine's clean-up helper run from (and with) ~SETUPS: wait for them.
+wait_for_setup() {
+  while pgrep -f '~SETUPS' >/dev/null; do sleep 0.2; done
+}
+
+# Where the installation went and what its SETUP.LOG says.
+report_demo() {
+  local log
+  log=$(find "$WINEPREFIX/drive_c" -name SETUP.LOG -newer "$BUILD/demo-start" 2>/dev/null | head -n 1)
+  if [ -z "$log" ]; then
+    echo "No installation was made (no new SETUP.LOG in the prefix)."
+    return
+  fi
+  say "Lexiloom 2.0 was installed in $(winepath -w "$(dirname "$log")") (prefix build/wineprefix)"
+  tr -d '\r' <"$log"
+}
+
 cmd_demo() {
   install_packages
   build_all
-  local missing=() p
-  for p in MAIN.EXE INSTENG.DLL; do
-    [ -f "$BUILD/win/bin/$p" ] || missing+=("$p")
-  done
-  if [ ${#missing[@]} -gt 0 ]; then
-    say "built: $(cd "$BUILD/win/bin" && ls ./*.EXE ./*.DLL | tr '\n' ' ')"
-    echo "The demo installation needs ${missing[*]}, which are not built yet: the demo"
-    echo "disks and the installation under Wine come with them."
-    return 0
-  fi
   make_demo_disks
+  touch "$BUILD/demo-start"
+  if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ]; then
+    USE_OWN_DISPLAY=1 start_wine
+    forget_demo
+    say "SETUP.EXE from build/disks/DISK1 on your display"
+    wine "$BUILD/disks/DISK1/SETUP.EXE" </dev/null || true
+    sleep 1
+    wait_for_setup
+  else
+    start_wine
+    forget_demo
+    mkdir -p "$BUILD/demo"
+    say "no display: the UI robot installs in English (screenshots in build/demo/)"
+    robot_install en "$BUILD/demo"
+    wait_for_setup
+  fi
+  report_demo
 }
 
-# The engine's screenshots in docs/: the background and the progress dialog, from a
-# driver program that installs the demo disks into the prefix's C:\LXSHOTS.
+# The screenshots in docs/: the engine's background and progress dialog, from a driver
+# program that installs the demo disks into the prefix's C:\LXSHOTS, and every step
+# of the demo installation in English and French (docs/screens/).
 cmd_screens() {
   install_packages
   build_all
   start_wine
   make_demo_disks >/dev/null
+  mkdir -p "$ROOT/docs/screens"
+  local lang
+  for lang in en fr; do
+    say "the demo installation in $lang (docs/screens/*-$lang.png)"
+    forget_demo
+    robot_install "$lang" "$ROOT/docs/screens"
+    wait_for_setup
+  done
+  forget_demo
   say "engine screenshots (docs/engine-*.png)"
   wine "$BUILD/win/bin/enginedriver.exe" screens "$(winepath -w "$ROOT/docs")" \
     "$(winepath -w "$BUILD/disks/DISK1")\\" 'C:\LXSHOTS\' </dev/null

@@ -227,7 +227,7 @@ bool Robot::Load(const std::string& scenario) {
   std::istringstream lines(scenario);
   std::string line;
   int number = 0;
-  static const std::set<std::string> kVerbs = {"box", "press", "dialog", "item", "type", "click",
+  static const std::set<std::string> kVerbs = {"box", "press", "dialog", "item", "type", "click", "hold",
                                                "call", "shot", "timeout", "end"};
   while (std::getline(lines, line)) {
     ++number;
@@ -250,7 +250,7 @@ bool Robot::Load(const std::string& scenario) {
         return false;
       }
       for (std::string& field : step.fields) field = Expand(field);
-    } else if (step.verb == "item" || step.verb == "type") {
+    } else if (step.verb == "item" || step.verb == "type" || step.verb == "hold") {
       const size_t blank = rest.find(' ');
       step.argument = rest.substr(0, blank);
       step.text = blank == std::string::npos ? "" : Expand(rest.substr(blank + 1));
@@ -303,6 +303,7 @@ bool Robot::Step(const RobotStep& step) {
   if (step.verb == "press") return Press(step);
   if (step.verb == "dialog") return WaitDialog(step);
   if (step.verb == "item") return CheckItem(step);
+  if (step.verb == "hold") return Hold(step);
   if (step.verb == "end") return WaitEnd(step);
   if (step.verb == "timeout") {
     timeoutMs_ = static_cast<DWORD>(std::atoi(step.argument.c_str())) * 1000;
@@ -418,6 +419,51 @@ bool Robot::WaitDialog(const RobotStep& step) {
     if (GetTickCount() - start > timeoutMs_) return Fail(step, "no dialog with control " + step.argument);
     Sleep(kPollMs);
   }
+}
+
+namespace {
+
+// Suspends (or resumes) every thread of a process.
+void SetProcessRunning(DWORD process, bool running) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID != process) continue;
+    HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID);
+    if (!thread) continue;
+    if (running) {
+      ResumeThread(thread);
+    } else {
+      SuspendThread(thread);
+    }
+    CloseHandle(thread);
+  }
+  CloseHandle(snapshot);
+}
+
+}  // namespace
+
+// A window that is up for a moment only: its program is held still for the screenshot.
+// Not seeing it within 5 seconds is noted, not failed.
+bool Robot::Hold(const RobotStep& step) {
+  const int id = std::atoi(step.argument.c_str());
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(2)) {
+    for (HWND window : Windows(false)) {
+      if (GetDlgItem(window, kMessageBoxTextId) || !GetDlgItem(window, id)) continue;
+      DWORD process = 0;
+      GetWindowThreadProcessId(window, &process);
+      SetProcessRunning(process, false);
+      const std::string path = shots_.empty() ? "" : shots_ + "\\" + step.text + ".png";
+      const bool saved = path.empty() || SaveScreenPng(path);
+      SetProcessRunning(process, true);
+      Note("hold " + step.argument + (path.empty() ? "" : " " + path));
+      return saved || Fail(step, "cannot write " + path);
+    }
+  }
+  Note("hold " + step.argument + ": not seen");
+  return true;
 }
 
 bool Robot::CheckItem(const RobotStep& step) {

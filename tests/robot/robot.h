@@ -18,6 +18,10 @@
 //   call NAME        run the action NAME that the caller registered
 //   shot NAME        save a screenshot of the screen as NAME.png (when the caller
 //                    gave a folder)
+//   hold ID NAME     for a dialog that is up for a moment only: as soon as a dialog
+//                    with control ID shows, hold its program still, save the screen
+//                    as NAME.png, and let it go on; not seeing it within 5 seconds
+//                    is only noted
 //   timeout SECONDS  how long later steps wait (30 unless set)
 //   end CODE         wait until every process of the tree has ended; the first one's
 //                    exit code must be CODE, and no box may come up meanwhile
@@ -72,6 +76,7 @@ class Robot {
   bool Press(const RobotStep& step);
   bool WaitDialog(const RobotStep& step);
   bool CheckItem(const RobotStep& step);
+  bool Hold(const RobotStep& step);
   bool WaitEnd(const RobotStep& step);
   bool Fail(const RobotStep& step, const std::string& why);
   void Note(const std::string& line);
