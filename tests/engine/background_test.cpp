@@ -93,4 +93,34 @@ TEST(Background, OtherPatternsPaintTheDesktopColour) {
   DestroyWindow(window);
 }
 
+constexpr UINT kProbe = WM_APP + 7;
+int ProbesSeen = 0;
+
+LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kProbe) ++ProbesSeen;
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST(DialogHelpers, CenterDialogBoxCentresOnTheWorkAreaAndGiveTheHandRunsPendingMessages) {
+  WNDCLASSA type = {};
+  type.lpfnWndProc = ProbeProc;
+  type.lpszClassName = "Probe";
+  RegisterClassA(&type);
+  HWND window = CreateWindowExA(0, "Probe", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, nullptr,
+                                nullptr);
+  CENTERDIALOGBOX(window);
+  RECT work, placed;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  GetWindowRect(window, &placed);
+  EXPECT_EQ(work.left + (work.right - work.left - 200) / 2, placed.left);
+  EXPECT_EQ(work.top + (work.bottom - work.top - 100) / 2, placed.top);
+  EXPECT_EQ(200, placed.right - placed.left);
+
+  PostMessageA(window, kProbe, 0, 0);
+  PostMessageA(window, kProbe, 0, 0);
+  GIVETHEHAND();
+  EXPECT_EQ(2, ProbesSeen);
+  DestroyWindow(window);
+}
+
 }  // namespace
