@@ -42,9 +42,17 @@ std::string Sibling(const std::string& sourceDir, const std::string& folder) {
   return sourceDir.substr(0, slash + 1) + folder + "\\";
 }
 
+// Where the run keeps its journal: beside the log, else in the first target.
+std::string JournalPath() {
+  const EngineState& engine = Engine();
+  if (!engine.logPath.empty()) return DirectoryOf(engine.logPath) + "~SETUP.JNL";
+  if (!engine.queue.empty()) return engine.queue.front().target + "~SETUP.JNL";
+  return "";
+}
+
 class CopyRun {
  public:
-  explicit CopyRun(HWND owner) : owner_(owner) {}
+  explicit CopyRun(HWND owner) : owner_(owner), journal_(JournalPath()) {}
   int16_t Run();
 
  private:
@@ -73,6 +81,9 @@ int16_t CopyRun::Run() {
   EngineState& engine = Engine();
   std::string problem;
   RunOutcome outcome = RunOutcome::Complete;
+  // A run that was killed half-way left its journal: it is undone first.
+  const std::string journal = JournalPath();
+  if (!journal.empty() && Journal::Recover(journal) >= 0) log_.Recovered(journal);
   if (!engine.ready || !Plan(&problem)) {
     if (!problem.empty()) MessageBoxA(owner_, problem.c_str(), Caption().c_str(), MB_OK | MB_ICONSTOP);
     outcome = RunOutcome::Failed;
@@ -174,8 +185,8 @@ CopyRun::Try CopyRun::Attempt(const Planned& planned, std::string* problem) {
   std::string source;
   if (!Locate(file, &source)) return Try::Cancelled;
 
-  char temp[MAX_PATH];
-  if (!GetTempFileNameA(folder.c_str(), "~LX", 0, temp)) {
+  const std::string temp = journal_.NewTemp(folder, "~LX");
+  if (temp.empty()) {
     *problem = Say(Msg::WriteFailed, {planned.destination});
     return Try::Problem;
   }
@@ -212,29 +223,23 @@ CopyRun::Try CopyRun::Attempt(const Planned& planned, std::string* problem) {
 CopyRun::Try CopyRun::PutInPlace(const std::string& temp, const Planned& planned, std::string* problem) {
   const std::string& destination = planned.destination;
   const DWORD attributes = GetFileAttributesA(destination.c_str());
+  std::string backup;
   if (attributes != INVALID_FILE_ATTRIBUTES) {
-    char backup[MAX_PATH];
-    if (!GetTempFileNameA(DirectoryOf(destination).c_str(), "~LB", 0, backup)) {
-      RemoveFile(temp);
-      *problem = Say(Msg::WriteFailed, {destination});
-      return Try::Problem;
-    }
-    SetFileAttributesA(destination.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (!MoveFileExA(destination.c_str(), backup, MOVEFILE_REPLACE_EXISTING)) {
-      SetFileAttributesA(destination.c_str(), attributes);
-      RemoveFile(backup);
+    backup = journal_.SetAside(destination, attributes);
+    if (backup.empty()) {
       RemoveFile(temp);
       *problem = Say(Msg::ReplaceFailed, {destination});
       return Try::Problem;
     }
-    journal_.Replaced(destination, backup, attributes);
+  } else {
+    journal_.Creating(destination);
   }
   if (!MoveFileA(temp.c_str(), destination.c_str())) {
     RemoveFile(temp);
+    if (!backup.empty()) Journal::PutBack(destination, backup, attributes);
     *problem = Say(Msg::ReplaceFailed, {destination});
     return Try::Problem;
   }
-  if (attributes == INVALID_FILE_ATTRIBUTES) journal_.CreatedFile(destination);
   log_.File(FileAction::Copied, planned.file->size, planned.file->crc, destination);
   return Try::Done;
 }

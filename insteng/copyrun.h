@@ -8,6 +8,9 @@
 // aside until the end: Cancel, or Cancel after a failure, puts back everything as it
 // was. Ignore goes on without that file.
 //
+// The journal of the run (journal.h) lets the next run undo one that was killed
+// half-way; GOSETUP does that first when it finds one.
+//
 // Returns 1 when every queued file is in place (or kept newer); 0 after a rollback, or
 // when the user ignored a file (what was copied then stays), or when the queue names
 // a section or a folder that cannot be used (nothing is copied). SETUP.LOG is written

@@ -41,6 +41,8 @@ bool WriteWhole(const std::string& path, const std::string& text) {
 
 }  // namespace
 
+void SetupLog::Recovered(const std::string& journal) { recovered_ = journal; }
+
 void SetupLog::Section(const std::string& name, const std::string& target) {
   entries_.push_back({true, FileAction::Copied, 0, 0, name, target});
 }
@@ -57,6 +59,7 @@ void SetupLog::RolledBack() {
 
 bool SetupLog::Write(const std::string& path, const std::string& product, RunOutcome outcome) const {
   std::string text = "; " + product + " setup log\r\nLOG\t1\r\n";
+  if (!recovered_.empty()) text += "RECOVERED\t" + recovered_ + "\r\n";
   for (const Entry& entry : entries_) {
     if (entry.section) {
       text += "SECTION\t" + entry.name + "\t" + entry.target + "\r\n";

@@ -9,6 +9,8 @@ enum class RunOutcome { Complete, Incomplete, Cancelled, Failed };
 
 class SetupLog {
  public:
+  // The journal of an interrupted run was found and that run undone.
+  void Recovered(const std::string& journal);
   void Section(const std::string& name, const std::string& target);
   void File(FileAction action, uint64_t size, uint32_t crc, const std::string& path);
   // After a rollback every copied file is a rolled-back one.
@@ -18,6 +20,7 @@ class SetupLog {
   bool Write(const std::string& path, const std::string& product, RunOutcome outcome) const;
 
  private:
+  std::string recovered_;
   struct Entry {
     bool section;
     FileAction action;

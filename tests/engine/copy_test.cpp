@@ -282,3 +282,42 @@ TEST_F(Copy, AnUnknownSectionCopiesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A copy killed while it waits for disk 2 leaves its journal; the next GOSETUP undoes
+// that run before anything else (here it then refuses its own queue, so only the
+// recovery shows) and says so in the log.
+TEST_F(Copy, ARunKilledHalfWayIsUndoneByTheNextOne) {
+  CreateDirectoryA(target_.c_str(), nullptr);
+  WriteBytes(target_ + "READ.ME", "an old one");
+  SetWriteTime(target_ + "READ.ME", Year(1990));
+  SetFileAttributesA((target_ + "READ.ME").c_str(), FILE_ATTRIBUTE_READONLY);
+  WriteBytes(target_ + "MINE.TXT", "the user's own");
+  const auto before = TreeListing(place_.path());
+  ASSERT_TRUE(MoveFileA((disks_ / "DISK2").c_str(), (disks_ / "AWAY").c_str()));
+
+  std::string line = "\"" + ProgramDir() + "enginedriver.exe\" install " + disk1_ + " " + target_ + " MAIN";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                             &startup, &process));
+  bool asked = false;
+  for (int waited = 0; waited < 20000 && !asked; waited += 50, Sleep(50)) asked = FindWindowA(nullptr, kDiskPrompt);
+  TerminateProcess(process.hProcess, 9);
+  WaitForSingleObject(process.hProcess, 10000);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  ASSERT_TRUE(asked) << "the driver never asked for disk 2";
+  ASSERT_TRUE(Exists(target_ + "~SETUP.JNL"));
+  ASSERT_NE(before, TreeListing(place_.path()));  // disk 1's files were in place
+
+  MessageBoxScript boxes;
+  boxes.Answer(IDOK);  // the unknown section
+  EXPECT_EQ(0, Go({"NOSUCH"}));
+  EXPECT_EQ(before, TreeListing(place_.path()));
+  EXPECT_EQ("; Probe 1.0 setup log\r\nLOG\t1\r\nRECOVERED\t" + target_ + "~SETUP.JNL\r\nRESULT\tFAILED\r\n", Log());
+}
+
+}  // namespace
