@@ -15,7 +15,7 @@ JOBS=$(nproc)
 # Debian packages the build and the tests need.
 PACKAGES=(cmake ninja-build g++ googletest libgtest-dev
   gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  zlib1g-dev libz-mingw-w64-dev wine wine64 xvfb mscompress)
+  zlib1g-dev libz-mingw-w64-dev wine wine64 xvfb mscompress clang libclang-rt-14-dev)
 
 say() { printf '== %s\n' "$*"; }
 
@@ -132,12 +132,27 @@ run_ctest() {
   FAILED=$((FAILED + failed))
 }
 
+# The fuzz targets: every kept crash replayed, then a short run each (fuzz/run-fuzz.sh;
+# long runs by hand). One passed or failed test per target.
+run_fuzz() {
+  say "fuzz smoke run (build/fuzz)"
+  local line
+  while IFS= read -r line; do
+    echo "$line"
+    case $line in
+      *", ok") PASSED=$((PASSED + 1)) ;;
+      *) FAILED=$((FAILED + 1)) ;;
+    esac
+  done < <("$ROOT/fuzz/run-fuzz.sh" "${FUZZ_SECONDS:-10}" 2>&1 || true)
+}
+
 cmd_test() {
   install_packages
   build_all
   start_wine
   run_ctest host
   run_ctest win
+  run_fuzz
   echo "tests: $PASSED passed, $FAILED failed"
   [ "$FAILED" -eq 0 ]
 }

@@ -39,6 +39,14 @@ bool SzddDecode(const std::string& data, std::string* out, SzddError* error) {
   const unsigned char* in = reinterpret_cast<const unsigned char*>(data.data()) + kSzddHeaderSize;
   const unsigned char* const end = reinterpret_cast<const unsigned char*>(data.data()) + data.size();
   const size_t length = Read32(reinterpret_cast<const unsigned char*>(data.data()) + 10);
+  // A flag byte and eight matches (17 bytes) give at most 8 x 18 bytes: a header that
+  // promises more than the data can hold is refused before anything is allocated.
+  const size_t packed = static_cast<size_t>(end - in);
+  if (length > (packed / 17 + 1) * 144) {
+    out->clear();
+    *error = SzddError::EndsEarly;
+    return false;
+  }
   out->resize(length);
   unsigned char* const base = reinterpret_cast<unsigned char*>(&(*out)[0]);
   size_t pos = 0;
@@ -83,7 +91,8 @@ bool SzddDecode(const std::string& data, std::string* out, SzddError* error) {
           for (size_t k = 0; k < count; ++k) to[k] = from[k];  // overlapping: byte by byte
         }
       } else {
-        for (size_t k = 0; k < count; ++k) to[k] = pos + k >= distance ? to[k - distance] : ' ';
+        // Before the window's start the window holds blanks.
+        for (size_t k = 0; k < count; ++k) to[k] = pos + k >= distance ? base[pos + k - distance] : ' ';
       }
       pos += count;
     }

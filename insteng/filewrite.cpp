@@ -89,6 +89,10 @@ WriteResult CopyPacked(HANDLE in, HANDLE out, const InfFile& file, const WriteSt
                           got != packed.size())) {
     return WriteResult::ReadFailed;
   }
+  // A header that promises another size than the script's is damage: no decoding.
+  if (file.method == PackMethod::Szdd && SzddPromisedLength(packed) != static_cast<int64_t>(file.size)) {
+    return WriteResult::Damaged;
+  }
   std::string data;
   SzddError szddError;
   UnsqzResult unsqzError;

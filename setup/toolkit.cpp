@@ -24,7 +24,8 @@ int GetField(char* out, const char* source, const char* delimiter, int16_t field
     return 0;
   }
   char* copy = work.get();
-  std::memcpy(copy, source[0] == delim ? source + 1 : source, length + 1);
+  const char* start = source[0] == delim ? source + 1 : source;
+  std::memcpy(copy, start, length + 1 - static_cast<size_t>(start - source));
   if (length == 0 || source[length - 1] != delim) {
     const size_t end = std::strlen(copy);
     copy[end] = delim;
