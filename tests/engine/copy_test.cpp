@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "enginedisks.h"
 #include "insteng.h"
@@ -318,6 +319,83 @@ TEST_F(Copy, ARunKilledHalfWayIsUndoneByTheNextOne) {
   EXPECT_EQ(0, Go({"NOSUCH"}));
   EXPECT_EQ(before, TreeListing(place_.path()));
   EXPECT_EQ("; Probe 1.0 setup log\r\nLOG\t1\r\nRECOVERED\t" + target_ + "~SETUP.JNL\r\nRESULT\tFAILED\r\n", Log());
+}
+
+}  // namespace
+
+namespace {
+
+// Faults on the disk: each is caught before anything of that file is in place, and
+// Cancel leaves the target exactly as it was.
+TEST_F(Copy, DamagedTruncatedOrLyingFilesOnTheDiskAreCaught) {
+  const struct {
+    const char* name;
+    const char* section;
+    const char* destination;
+    std::function<std::string(std::string)> spoil;
+  } faults[] = {
+      {"a stored file with a wrong byte", "PLAIN", "PLAIN.DAT",
+       [](std::string b) { b[100] ^= 1; return b; }},
+      {"a stored file cut short", "PLAIN", "PLAIN.DAT", [](std::string b) { return b.substr(0, b.size() - 1); }},
+      {"a packed file cut short", "MAIN", "READ.ME", [](std::string b) { return b.substr(0, b.size() / 2); }},
+      {"a packed file whose header lies about its length", "MAIN", "READ.ME",
+       [](std::string b) { b[10] = static_cast<char>(b[10] + 1); return b; }},
+      {"a gzip file with a wrong byte", "DOS", "DOS\\DOS.TXT",
+       [](std::string b) { b[b.size() / 2] ^= 0x10; return b; }},
+  };
+  for (const auto& fault : faults) {
+    SCOPED_TRACE(fault.name);
+    ASSERT_TRUE(CopyDisks(disks_.path(), &script_));  // fresh disks for each fault
+    RemoveTree(target_);
+    CreateDirectoryA(target_.c_str(), nullptr);
+    WriteBytes(target_ + "MINE.TXT", "the user's own");
+    const auto before = TreeListing(place_.path());
+    const std::string onDisk = OnDisk(fault.section, fault.destination);
+    WriteBytes(onDisk, fault.spoil(ReadBytes(onDisk)));
+    ASSERT_EQ(1, SETUPINITIALIZE(0, disk1_.c_str(), disk1_.c_str()));
+    SETLOGFILE((target_ + "SETUP.LOG").c_str());
+    std::string problem;
+    MessageBoxScript boxes;
+    boxes.OnDialog(kFileError, [&](HWND box) {
+      problem = ItemText(box, kPromptText);
+      PressButton(box, IDCANCEL);
+    });
+    EXPECT_EQ(0, Go({fault.section}));
+    EXPECT_EQ(0u, problem.find("The file " + onDisk + " on the disk is damaged.")) << problem;
+    EXPECT_EQ(before, TreeListing(place_.path()));
+  }
+}
+
+TEST_F(Copy, AFileInUseAtTheTargetIsReportedAndCancelKeepsIt) {
+  CreateDirectoryA(target_.c_str(), nullptr);
+  WriteBytes(target_ + "READ.ME", "an old one, open elsewhere");
+  SetWriteTime(target_ + "READ.ME", Year(1990));
+  HANDLE open = CreateFileA((target_ + "READ.ME").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, open);
+  const auto before = TreeListing(place_.path());
+  std::string problem;
+  MessageBoxScript boxes;
+  boxes.OnDialog(kFileError, [&](HWND box) {
+    problem = ItemText(box, kPromptText);
+    PressButton(box, IDCANCEL);
+  });
+  EXPECT_EQ(0, Go({"MAIN"}));
+  CloseHandle(open);
+  EXPECT_EQ(0u, problem.find("The file " + target_ + "READ.ME cannot be replaced: it may be in use.")) << problem;
+  EXPECT_EQ(before, TreeListing(place_.path()));
+}
+
+TEST_F(Copy, ATargetThatClimbsOutOfItsFolderCopiesNothing) {
+  MessageBoxScript boxes;
+  boxes.Answer(IDOK);
+  const std::string escaping = target_ + "..\\..\\";
+  ADDSECTIONTOCOPYLIST("MAIN", escaping.c_str());
+  EXPECT_EQ(0, GOSETUP(owner_, 1));
+  ASSERT_EQ(1u, boxes.Boxes().size());
+  EXPECT_EQ("The folder " + escaping + " cannot be used for the installation.", boxes.Boxes()[0].text);
+  EXPECT_FALSE(Exists(escaping + "READ.ME"));
+  EXPECT_FALSE(Exists(target_ + "READ.ME"));
 }
 
 }  // namespace
