@@ -250,6 +250,8 @@ cmd_screens() {
   ls -l "$ROOT"/docs/engine-*.png
 }
 
+# Every benchmark in one go, written to docs/benchmarks.md: each figure beside its
+# anchor measured in the same run.
 cmd_bench() {
   PACKAGES+=(libmspack-dev)
   install_packages
@@ -257,11 +259,67 @@ cmd_bench() {
   # The host tree looks for libmspack when it is configured: look again.
   cmake -S "$ROOT" -B "$BUILD/host" -U MSPACK_LIBRARY >/dev/null
   ninja -C "$BUILD/host" >/dev/null
-  local work=$BUILD/bench
-  mkdir -p "$work"
-  "$BUILD/host/bin/szdd_bench" "$work"
   start_wine
-  "$ROOT/bench/copy_bench.sh" "$BUILD" "$work"
+  make_demo_disks >/dev/null
+  local work=$BUILD/bench report=$ROOT/docs/benchmarks.md
+  mkdir -p "$work"
+  say "SZDD and UNSQZ (host)"
+  local szdd copy wincopy start
+  szdd=$("$BUILD/host/bin/szdd_bench" "$work")
+  echo "$szdd"
+  say "GOSETUP against cp -r (Wine)"
+  copy=$("$ROOT/bench/copy_bench.sh" "$BUILD" "$work")
+  echo "$copy"
+  say "SETUP's copy routines and start-up (Wine)"
+  wincopy=$(wine "$BUILD/win/bin/win_bench.exe" copy "$(winepath -w "$work")" </dev/null | tr -d '\r')
+  local cp_ms run t0 t1
+  cp_ms=$(for run in 1 2 3; do
+    t0=$(date +%s%N); cp "$work/PLAIN.BIN" "$work/CP.BIN"; t1=$(date +%s%N); rm -f "$work/CP.BIN"
+    echo $(((t1 - t0) / 1000000))
+  done | sort -n | sed -n 2p)
+  rm -f "$work/PLAIN.BIN"
+  forget_demo
+  start=$(wine "$BUILD/win/bin/win_bench.exe" start "$(winepath -w "$BUILD/disks/DISK1")\\" </dev/null | tr -d '\r')
+  wait_for_setup
+  forget_demo
+  local setup_size system_set
+  value() { echo "$1" | sed -n "s/^$2 //p"; }
+  setup_size=$(stat -c %s "$BUILD/win/bin/SETUP.EXE")
+  system_set=$(cd "$BUILD/disks/DISK1" && stat -c %s SETUP.EXE SETUP.LST SETUP.INF UNSQZ.XXX MAIN.EX_ INSTENG.DL_ |
+    awk '{s += $1} END {print s}')
+  {
+    echo "# Benchmarks"
+    echo
+    echo "Written by \`./run.sh bench\` on $(date -u +%Y-%m-%d). Machine: $(nproc) cores,"
+    echo "$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1), Linux $(uname -r),"
+    echo "$(wine --version). Every figure is a median of 3 runs with warm caches, set"
+    echo "against its anchor measured in the same run."
+    echo
+    echo "## SZDD and UNSQZ (host, \`bench/szdd_bench.cpp\`)"
+    echo
+    echo '```'
+    echo "$szdd"
+    echo '```'
+    echo
+    echo "## GOSETUP against cp -r (Wine, \`bench/copy_bench.sh\`)"
+    echo
+    echo '```'
+    echo "$copy"
+    echo '```'
+    echo
+    echo "## SETUP (Wine, \`bench/win_bench.cpp\`)"
+    echo
+    echo "| figure | ours | anchor | ratio |"
+    echo "|---|---|---|---|"
+    echo "| CopyPlain of a 64 MiB file | $(value "$wincopy" copyplain_ms) ms | cp: $cp_ms ms | $(awk "BEGIN{printf \"%.2f\", $cp_ms/$(value "$wincopy" copyplain_ms)}")x cp's speed |"
+    echo "| CopyExpand (lz32) of the same, packed | $(value "$wincopy" copyexpand_ms) ms | cp: $cp_ms ms | $(awk "BEGIN{printf \"%.2f\", $cp_ms/$(value "$wincopy" copyexpand_ms)}")x cp's speed |"
+    echo "| SETUP.EXE start to MAIN's first dialog | $(value "$start" setup_to_dialog_ms) ms | two bare Wine process starts: $(value "$start" two_starts_ms) ms | $(awk "BEGIN{printf \"%.2f\", $(value "$start" setup_to_dialog_ms)/$(value "$start" two_starts_ms)}")x their time |"
+    echo "| SETUP.EXE size | $setup_size bytes | target 65536 | $(awk "BEGIN{printf \"%.2f\", $setup_size/65536}") |"
+    echo "| disk 1's system set (SETUP.EXE, SETUP.LST, SETUP.INF, UNSQZ.XXX, MAIN.EX_, INSTENG.DL_) | $system_set bytes | target 409600 | $(awk "BEGIN{printf \"%.2f\", $system_set/409600}") |"
+    echo
+    cat "$ROOT/bench/findings.md"
+  } >"$report"
+  say "written: docs/benchmarks.md"
 }
 
 case "${1:-}" in

@@ -1,6 +1,7 @@
 // SZDD speed and size, each figure a ratio against its anchor measured in the same run:
 // decode against Debian's libmspack and against a straightforward byte-at-a-time
-// decoder; encode against Debian's mscompress (speed and size). Medians of 3 runs.
+// decoder; encode against Debian's mscompress (speed and size); and the UNSQZ
+// expansion (UNSQZ.DLL's streaming code) against gzip -d. Medians of 3 runs.
 //   szdd_bench [WORKDIR]
 #include <mspack.h>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "szdd.h"
+#include "unsqzfile.h"
 
 namespace {
 
@@ -155,6 +157,17 @@ int main(int argc, char** argv) {
   mspack_destroy_szdd_decompressor(mspack);
   if (Slurp(dir + "/mspack.out") != input) return 1;
 
+  // UNSQZ: the library's streaming expansion against gzip -d, file to file.
+  const std::string gz = dir + "/mixed.gz";
+  Spill(gz, UnsqzEncode(input));
+  const double unsqz = Seconds([&] {
+    if (ExpandUnsqzFile(gz.c_str(), (dir + "/unsqz.out").c_str()) != UnsqzResult::Ok) std::exit(1);
+  });
+  const double gunzip = Seconds([&] {
+    if (std::system(("gzip -dc " + gz + " > " + dir + "/gunzip.out").c_str()) != 0) std::exit(1);
+  });
+  if (Slurp(dir + "/unsqz.out") != input) return 1;
+
   const double mib = 32.0;
   std::printf("SZDD on a 32 MiB mixed file (medians of 3 runs, file to file)\n");
   std::printf("encode: ours %.2f s (%.1f MiB/s), mscompress %.2f s: %.1fx its speed (target >= 10x)\n", ours,
@@ -165,7 +178,9 @@ int main(int argc, char** argv) {
               decode, mib / decode, simple, simple / decode);
   std::printf("        file to file: ours %.3f s, libmspack %.3f s: %.1fx libmspack's speed\n", decodeFiles,
               libmspack, libmspack / decodeFiles);
-  for (const char* name : {"/mixed.bin", "/mixed.bin_", "/mixed.bi_", "/ours.out", "/mspack.out"}) {
+  std::printf("UNSQZ expand: ours %.3f s, gzip -d %.3f s: %.2fx its speed\n", unsqz, gunzip, gunzip / unsqz);
+  for (const char* name : {"/mixed.bin", "/mixed.bin_", "/mixed.bi_", "/ours.out", "/mspack.out", "/mixed.gz",
+                           "/unsqz.out", "/gunzip.out"}) {
     std::remove((dir + name).c_str());
   }
   return 0;

@@ -1,0 +1,99 @@
+// Win32 benchmarks, run under Wine by ./run.sh bench. Medians of 3 runs.
+//   win_bench copy DIR     SETUP's CopyPlain and CopyExpand (through lz32) of a 64 MiB
+//                          file in DIR: "copyplain_ms N", "copyexpand_ms N"; the
+//                          file stays as DIR\PLAIN.BIN for the caller's cp anchor
+//   win_bench start DISK1  SETUP.EXE from DISK1 until MAIN's first dialog is up,
+//                          against two bare process starts: "setup_to_dialog_ms N",
+//                          "two_starts_ms N" (the run is then aborted)
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "copyfile.h"
+#include "robot.h"
+#include "szdd.h"
+#include "testfiles.h"
+
+namespace {
+
+double Ms(const std::function<void()>& work) {
+  std::vector<double> runs;
+  for (int i = 0; i < 3; ++i) {
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    work();
+    QueryPerformanceCounter(&end);
+    runs.push_back(static_cast<double>(end.QuadPart - start.QuadPart) * 1000.0 / frequency.QuadPart);
+  }
+  std::sort(runs.begin(), runs.end());
+  return runs[1];
+}
+
+std::string Mixed(size_t size) {
+  std::string bytes;
+  unsigned seed = 1;
+  while (bytes.size() < size) {
+    for (int i = 0; i < 4096; ++i) bytes += "line " + std::to_string(bytes.size() % 977) + " of the text\r\n";
+    for (int i = 0; i < 65536; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      bytes += static_cast<char>(seed >> 16);
+    }
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
+int Copy(const std::string& dir) {
+  const std::string plain = dir + "\\PLAIN.BIN", packed = dir + "\\PACKED.BI_", out = dir + "\\OUT.BIN";
+  const std::string data = Mixed(64 << 20);
+  WriteBytes(plain, data);
+  WriteBytes(packed, SzddEncode(data));
+  std::printf("copyplain_ms %.0f\n", Ms([&] { CopyPlain(plain.c_str(), out.c_str()); }));
+  std::printf("copyexpand_ms %.0f\n", Ms([&] { CopyExpand(packed.c_str(), out.c_str()); }));
+  const bool same = ReadBytes(out) == data;
+  for (const std::string& path : {packed, out}) DeleteFileA(path.c_str());
+  return same ? 0 : 1;
+}
+
+int Start(const std::string& disk1) {
+  double toDialog = 0;
+  std::vector<double> runs;
+  for (int i = 0; i < 3; ++i) {
+    LARGE_INTEGER frequency, start, shown;
+    QueryPerformanceFrequency(&frequency);
+    Robot robot;
+    robot.OnCall("shown", [&] { QueryPerformanceCounter(&shown); });
+    robot.Load(
+        "dialog 106\ncall shown\npress cancel\nbox Lexiloom 2.0 | question | yesno/no | owned | Are you sure you "
+        "wish to abort{n}the installation program?\npress yes\nend 0\n");
+    QueryPerformanceCounter(&start);
+    if (!robot.Run("\"" + disk1 + "SETUP.EXE\"", disk1)) {
+      std::fprintf(stderr, "%s\n%s", robot.Failure().c_str(), robot.Transcript().c_str());
+      return 1;
+    }
+    runs.push_back(static_cast<double>(shown.QuadPart - start.QuadPart) * 1000.0 / frequency.QuadPart);
+    Sleep(500);  // the staging directory goes
+  }
+  std::sort(runs.begin(), runs.end());
+  toDialog = runs[1];
+  const double two = Ms([] {
+    for (int i = 0; i < 2; ++i) RunAndWait("cmd.exe /c exit");
+  });
+  std::printf("setup_to_dialog_ms %.0f\ntwo_starts_ms %.0f\n", toDialog, two);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "copy") == 0) return Copy(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "start") == 0) return Start(argv[2]);
+  std::fprintf(stderr, "usage: win_bench copy DIR | start DISK1\\\n");
+  return 2;
+}
