@@ -62,7 +62,7 @@ int Screens(const char* out, const char* disk1, const char* target) {
 
 int Install(int count, char** args) {
   if (!SETUPINITIALIZE(0, args[0], args[0])) return 1;
-  SETVERIFYMODE(GetEnvironmentVariableA("LX_NOVERIFY", nullptr, 0) ? 0 : 1);
+  SETVERIFYMODE(1);
   SETLOGFILE((std::string(args[1]) + "SETUP.LOG").c_str());
   for (int i = 2; i < count; ++i) ADDSECTIONTOCOPYLIST(args[i], args[1]);
   LARGE_INTEGER frequency, start, end;
