@@ -51,6 +51,7 @@ export WINEPREFIX=$BUILD/wineprefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 SMALL_DRIVE=$BUILD/smalldrive
+READONLY_DRIVE=$BUILD/readonlydrive
 XVFB_PID=
 
 start_display() {
@@ -69,14 +70,23 @@ start_display() {
   export DISPLAY=":$(head -n 1 "$fifo")"
 }
 
-# The copy tests' full-disk cases need a drive that fills up: a 64 KiB tmpfs as S:.
-# Mounting needs root; without it those cases skip.
+# The copy tests' full-disk cases need a drive that fills up: a 64 KiB tmpfs as S:;
+# the read-only cases a read-only one as R:. Mounting needs root; without it those
+# cases skip.
 map_small_drive() {
   mkdir -p "$SMALL_DRIVE"
   if ! mountpoint -q "$SMALL_DRIVE"; then
     mount -t tmpfs -o size=64k lexiloom-small "$SMALL_DRIVE" 2>/dev/null || return 0
   fi
   ln -sfn "$SMALL_DRIVE" "$WINEPREFIX/dosdevices/s:"
+  # And a drive nothing can be written to, as R: (a read-only tmpfs with one file).
+  mkdir -p "$READONLY_DRIVE"
+  if ! mountpoint -q "$READONLY_DRIVE"; then
+    mount -t tmpfs -o size=64k lexiloom-readonly "$READONLY_DRIVE" 2>/dev/null || return 0
+    echo "kept as it is" >"$READONLY_DRIVE/KEEP.TXT"
+    mount -o remount,ro "$READONLY_DRIVE" 2>/dev/null || true
+  fi
+  ln -sfn "$READONLY_DRIVE" "$WINEPREFIX/dosdevices/r:"
 }
 
 start_wine() {
@@ -100,10 +110,13 @@ start_wine() {
 
 stop_wine() {
   wineserver -k 2>/dev/null || true
-  if mountpoint -q "$SMALL_DRIVE" 2>/dev/null; then
-    rm -f "$WINEPREFIX/dosdevices/s:"
-    umount "$SMALL_DRIVE" 2>/dev/null || true
-  fi
+  local drive
+  for drive in s:"$SMALL_DRIVE" r:"$READONLY_DRIVE"; do
+    if mountpoint -q "${drive#*:}" 2>/dev/null; then
+      rm -f "$WINEPREFIX/dosdevices/${drive%%:*}:"
+      umount "${drive#*:}" 2>/dev/null || true
+    fi
+  done
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
 }
 

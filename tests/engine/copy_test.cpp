@@ -400,3 +400,23 @@ TEST_F(Copy, ATargetThatClimbsOutOfItsFolderCopiesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Copy, AReadOnlyDestinationDriveIsReportedAndLeftAlone) {
+  if (GetDriveTypeA("R:\\") == DRIVE_NO_ROOT_DIR) GTEST_SKIP() << "no read-only drive R: (needs root)";
+  const auto before = TreeListing("R:\\");
+  target_ = "R:\\LXLM\\";
+  SETLOGFILE("R:\\LXLM\\SETUP.LOG");
+  std::string problem;
+  MessageBoxScript boxes;
+  boxes.OnDialog(kFileError, [&](HWND box) {
+    problem = ItemText(box, kPromptText);
+    PressButton(box, IDCANCEL);
+  });
+  EXPECT_EQ(0, Go({"MAIN"}));
+  EXPECT_EQ(0u, problem.find("The folder R:\\LXLM\\ cannot be created.")) << problem;
+  EXPECT_EQ(before, TreeListing("R:\\"));
+}
+
+}  // namespace
