@@ -46,6 +46,14 @@ std::string Lines(const std::string& text, const std::string& start) {
   return out;
 }
 
+// Answers the next file-error dialog with Cancel; its text lands in `problem`.
+void CancelFileError(MessageBoxScript& boxes, std::string* problem) {
+  boxes.OnDialog(kFileError, [problem](HWND box) {
+    *problem = ItemText(box, kPromptText);
+    PressButton(box, IDCANCEL);
+  });
+}
+
 bool NoTemporaryFiles(const std::string& dir) {
   for (const auto& [name, entry] : TreeListing(dir)) {
     if (name.find("~L") != std::string::npos) return false;
@@ -249,10 +257,7 @@ TEST_F(Copy, AFullTargetDriveRollsBackAndSaysSo) {
   const auto before = TreeListing("S:\\");
   std::string problem;
   MessageBoxScript boxes;
-  boxes.OnDialog(kFileError, [&](HWND box) {
-    problem = ItemText(box, kPromptText);
-    PressButton(box, IDCANCEL);
-  });
+  CancelFileError(boxes, &problem);
   EXPECT_EQ(0, Go({"MAIN"}));
   EXPECT_NE(std::string::npos, problem.find("\nThe disk is full.")) << problem;
   auto after = TreeListing("S:\\");
@@ -357,10 +362,7 @@ TEST_F(Copy, DamagedTruncatedOrLyingFilesOnTheDiskAreCaught) {
     SETLOGFILE((target_ + "SETUP.LOG").c_str());
     std::string problem;
     MessageBoxScript boxes;
-    boxes.OnDialog(kFileError, [&](HWND box) {
-      problem = ItemText(box, kPromptText);
-      PressButton(box, IDCANCEL);
-    });
+    CancelFileError(boxes, &problem);
     EXPECT_EQ(0, Go({fault.section}));
     EXPECT_EQ(0u, problem.find("The file " + onDisk + " on the disk is damaged.")) << problem;
     EXPECT_EQ(before, TreeListing(place_.path()));
@@ -377,10 +379,7 @@ TEST_F(Copy, AFileInUseAtTheTargetIsReportedAndCancelKeepsIt) {
   const auto before = TreeListing(place_.path());
   std::string problem;
   MessageBoxScript boxes;
-  boxes.OnDialog(kFileError, [&](HWND box) {
-    problem = ItemText(box, kPromptText);
-    PressButton(box, IDCANCEL);
-  });
+  CancelFileError(boxes, &problem);
   EXPECT_EQ(0, Go({"MAIN"}));
   CloseHandle(open);
   EXPECT_EQ(0u, problem.find("The file " + target_ + "READ.ME cannot be replaced: it may be in use.")) << problem;
@@ -410,10 +409,7 @@ TEST_F(Copy, AReadOnlyDestinationDriveIsReportedAndLeftAlone) {
   SETLOGFILE("R:\\LXLM\\SETUP.LOG");
   std::string problem;
   MessageBoxScript boxes;
-  boxes.OnDialog(kFileError, [&](HWND box) {
-    problem = ItemText(box, kPromptText);
-    PressButton(box, IDCANCEL);
-  });
+  CancelFileError(boxes, &problem);
   EXPECT_EQ(0, Go({"MAIN"}));
   EXPECT_EQ(0u, problem.find("The folder R:\\LXLM\\ cannot be created.")) << problem;
   EXPECT_EQ(before, TreeListing("R:\\"));
