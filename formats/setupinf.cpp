@@ -11,6 +11,15 @@
 
 namespace {
 
+// What the writer can write back: printable characters, no brackets, not empty.
+bool IsSectionName(const std::string& name) {
+  if (name.empty()) return false;
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == 0x7F || c == '[' || c == ']') return false;
+  }
+  return true;
+}
+
 std::vector<std::string> Split(const std::string& s, char delimiter) {
   std::vector<std::string> parts;
   size_t start = 0;
@@ -115,6 +124,7 @@ bool ParseSetupInf(const std::string& text, SetupInf* out, std::string* error) {
     if (line[0] == '[') {
       if (line.back() != ']' || line.size() < 3) return fail("a section header is [Name]");
       section = TrimLine(line.substr(1, line.size() - 2));
+      if (!IsSectionName(section)) return fail("a section name is printable and not empty");
       const std::string u = UpperAscii(section);
       if (u != "SETUP" && u != "DISKS") {
         if (out->Find(section)) return fail("section [" + section + "] comes twice");
@@ -128,7 +138,7 @@ bool ParseSetupInf(const std::string& text, SetupInf* out, std::string* error) {
     const std::string key = TrimLine(line.substr(0, equals)), value = TrimLine(line.substr(equals + 1));
     const std::string u = UpperAscii(section);
     if (u == "SETUP") {
-      if (UpperAscii(key) == "FORMAT") format = std::atoi(value.c_str());
+      if (UpperAscii(key) == "FORMAT") format = value == "1" ? 1 : -1;
       if (UpperAscii(key) == "PRODUCT") out->product = value;
     } else if (u == "DISKS") {
       const std::vector<std::string> f = Split(value, ',');
