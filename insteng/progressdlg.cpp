@@ -32,8 +32,13 @@ ProgressDialog::~ProgressDialog() {
   if (owner_) SetActiveWindow(owner_);
 }
 
+// A file name that stays up for less than a blink is not worth its redraw: with many
+// small files the label changes at most every 50 ms.
 void ProgressDialog::ShowFile(const std::string& path) {
-  if (dialog_) SetDlgItemTextA(dialog_, IDC_PROGRESS_FILE, path.c_str());
+  const DWORD now = GetTickCount();
+  if (!dialog_ || (shownAt_ != 0 && now - shownAt_ < 50)) return;
+  shownAt_ = now;
+  SetDlgItemTextA(dialog_, IDC_PROGRESS_FILE, path.c_str());
 }
 
 void ProgressDialog::ShowRemoving() {
@@ -46,8 +51,11 @@ void ProgressDialog::ShowRemoving() {
 void ProgressDialog::Advance(uint64_t done, uint64_t total) {
   if (!dialog_) return;
   const int percent = total ? static_cast<int>(done * 100 / total) : 100;
-  if (percent == percent_) return;
+  // Each redraw costs the window system a round trip: at most every 50 ms, and 100 %.
+  const DWORD now = GetTickCount();
+  if (percent == percent_ || (percent != 100 && advancedAt_ != 0 && now - advancedAt_ < 50)) return;
   percent_ = percent;
+  advancedAt_ = now;
   SendDlgItemMessageA(dialog_, IDC_PROGRESS_GAUGE, PBM_SETPOS, percent, 0);
   const std::string text = std::to_string(percent) + " %";
   SetDlgItemTextA(dialog_, IDC_PROGRESS_PERCENT, text.c_str());

@@ -29,4 +29,6 @@ class ProgressDialog {
   bool pressed_ = false;
   bool cancelled_ = false;
   int percent_ = -1;
+  DWORD shownAt_ = 0;     // when the file label last changed
+  DWORD advancedAt_ = 0;  // when the gauge last moved
 };
