@@ -128,7 +128,9 @@ FAILED=0
 run_ctest() {
   local tree=$1 log=$BUILD/$1-tests.log
   say "tests of build/$tree"
-  ctest --test-dir "$BUILD/$tree" --output-on-failure -j "$JOBS" >"$log" 2>&1 || true
+  # A test that fails is run once more: a Wine process now and then dies at start
+  # (in 0.01 s, without a word) when many start at once. A test that fails twice fails.
+  ctest --test-dir "$BUILD/$tree" --output-on-failure -j "$JOBS" --repeat until-pass:2 >"$log" 2>&1 || true
   grep -E '^(The following tests FAILED|[[:space:]]+[0-9]+ - )|tests passed' "$log" || true
   local line total failed
   line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
