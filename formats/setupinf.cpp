@@ -11,6 +11,9 @@
 
 namespace {
 
+// More disks than any product ships on; disk numbers above it are refused.
+constexpr uint64_t kMaxDisks = 999;
+
 // What the writer can write back: printable characters, no brackets, not empty.
 bool IsSectionName(const std::string& name) {
   if (name.empty()) return false;
@@ -63,7 +66,10 @@ bool ParseFile(const std::string& key, const std::string& value, InfFile* file, 
   const std::vector<std::string> f = Split(value, ',');
   if (f.size() != 6) return *why = "a file line has six fields after \"=\"", false;
   uint64_t disk = 0, crc = 0;
-  if (!ParseNumber(f[0], &disk) || disk == 0) return *why = "bad disk number \"" + f[0] + "\"", false;
+  // Checked before it is narrowed: a huge number must not wrap into a small one.
+  if (!ParseNumber(f[0], &disk) || disk == 0 || disk > kMaxDisks) {
+    return *why = "bad disk number \"" + f[0] + "\"", false;
+  }
   file->disk = static_cast<int>(disk);
   file->diskName = f[1];
   if (!IsSafeRelativePath(f[1])) return *why = "the disk name \"" + f[1] + "\" is not a safe relative path", false;
@@ -164,7 +170,7 @@ bool ParseSetupInf(const std::string& text, SetupInf* out, std::string* error) {
   }
   for (const InfSection& s : out->sections) {
     for (const InfFile& f : s.files) {
-      if (f.disk > static_cast<int>(out->disks.size())) {
+      if (f.disk < 1 || f.disk > static_cast<int>(out->disks.size())) {
         *error = "[" + s.name + "] \"" + f.destination + "\" is on disk " + std::to_string(f.disk) +
                  ", which [Disks] does not declare";
         return false;

@@ -53,6 +53,9 @@ TEST(SetupInf, MalformedOrUnsafeScriptsNameTheLine) {
       {head + "X.DLL=1,A.DL_,SZDD,1,19941301T120000,00000000\n", "line 6: bad time"},
       {head + "X.DLL=1,A.DL_,SZDD,1,19940601T120000,0000000G\n", "line 6: bad CRC"},
       {head + "X.DLL=0,A.DL_,SZDD,1,19940601T120000,00000000\n", "line 6: bad disk number"},
+      // 2^32 + 1 would wrap to disk 1 in an int
+      {head + "X.DLL=4294967297,A.DL_,SZDD,1,19940601T120000,00000000\n", "line 6: bad disk number"},
+      {head + "[ ]\n", "line 6: a section name is printable and not empty"},
       {head + "X.DLL=1,A.DL_,SZDD,1,19940601T120000\n", "line 6: a file line has six fields"},
       {head + "X.DLL=1,A.DL_,SZDD,1,19940601T120000,00000000\nx.dll=1,B.DL_,SZDD,1,19940601T120000,00000000\n",
        "line 7: \"x.dll\" comes twice"},
