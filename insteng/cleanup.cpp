@@ -9,6 +9,7 @@
 namespace {
 
 constexpr char kStagingName[] = "~SETUPS";
+constexpr char kHelperPrefix[] = "~LC";  // the helper's copies in the temporary folder
 constexpr DWORD kLongestWait = 60 * 60 * 1000;
 
 // The full form of a directory, with one trailing backslash; empty when it has none.
@@ -42,10 +43,24 @@ std::string SystemProgram(const char* name) {
   return std::string(dir) + "\\" + name;
 }
 
+// Where a system cannot delete a DLL that is loaded (Wine), a helper's copy outlives
+// it: each new helper first removes the copies of earlier ones (a running one refuses).
+void RemoveOldHelpers(const std::string& tempDir) {
+  WIN32_FIND_DATAA entry;
+  HANDLE find = FindFirstFileA((tempDir + kHelperPrefix + "*.TMP").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((tempDir + entry.cFileName).c_str());
+  } while (FindNextFileA(find, &entry));
+  FindClose(find);
+}
+
 // Starts the helper; false when it could not be started.
 bool StartHelper(const std::string& dir) {
   char tempDir[MAX_PATH], helper[MAX_PATH];
-  if (!GetTempPathA(sizeof tempDir, tempDir) || !GetTempFileNameA(tempDir, "~LX", 0, helper)) return false;
+  if (!GetTempPathA(sizeof tempDir, tempDir)) return false;
+  RemoveOldHelpers(tempDir);
+  if (!GetTempFileNameA(tempDir, kHelperPrefix, 0, helper)) return false;
   if (!CopyFileA(EnginePath().c_str(), helper, FALSE)) {
     DeleteFileA(helper);
     return false;

@@ -2,7 +2,8 @@
 // so it can only go once MAIN has ended. The engine copies itself into the temporary
 // folder and starts that copy through rundll32 (CleanStaging below) with a handle to
 // MAIN's process; the helper waits for MAIN to end, removes the directory, and then
-// its own copy (at once where the system allows it, else at the next restart).
+// its own copy (at once where the system allows it, else at the next restart, and the
+// next helper removes what is left of earlier ones).
 //
 // Only a staging directory is ever removed: the one SETUPINITIALIZE was given or, when
 // that is none, the folder INSTENG.DLL was loaded from, and only when it is "~SETUPS"
