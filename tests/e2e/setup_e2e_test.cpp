@@ -259,6 +259,35 @@ TEST_F(SetupRun, AnOldStagingDirectoryIsDeletedOnYes) {
   EXPECT_TRUE(Exists(staging_ + "CMDLINE.TXT"));
 }
 
+// SETUP killed while its please-wait box is up: the next SETUP finds what it left (an
+// old staging directory, or nothing yet) and stages everything again.
+TEST_F(SetupRun, ASetupKilledWhileItStagesIsRunAgainFromTheStart) {
+  Robot first;
+  first.OnCall("kill", [] {
+    HWND box = nullptr;
+    EnumWindows(
+        [](HWND window, LPARAM found) -> BOOL {
+          if (!GetDlgItem(window, 1000)) return TRUE;
+          *reinterpret_cast<HWND*>(found) = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&box));
+    DWORD process = 0;
+    GetWindowThreadProcessId(box, &process);
+    HANDLE setup = OpenProcess(PROCESS_TERMINATE, FALSE, process);
+    if (setup) {
+      TerminateProcess(setup, 9);
+      CloseHandle(setup);
+    }
+  });
+  ASSERT_TRUE(first.Load("dialog 1000\ncall kill\nend 9\n") && first.Run(disk_ + "SETUP.EXE", disk_))
+      << first.Failure() << "\ntranscript:\n" << first.Transcript();
+  ASSERT_TRUE(Runs(Exists(staging_) ? "old-staging-yes" : "silent"));
+  EXPECT_EQ(DiskPiece("PROBE.EXE"), Staged("MAIN.EXE"));
+  EXPECT_EQ(DiskPiece("HELPER.DLL"), Staged("HELPER.DLL"));
+  EXPECT_EQ(MainCommandLine(Upper(disk_)), Staged("CMDLINE.TXT"));
+}
+
 TEST_F(SetupRun, AReadOnlyFileBringsTheQuestionBackAndNoEnds) {
   CreateDirectoryA(staging_.c_str(), nullptr);
   WriteBytes(staging_ + "LOCKED.DLL", "read-only");
