@@ -12,16 +12,8 @@ const char* const kTags[] = {"FOLDER", "TEMP", "CREATED", "ASIDE", "COMMITTED"};
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-std::string ReadWhole(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return "";
-  std::string text;
-  char piece[4096];
-  DWORD got = 0;
-  while (ReadFile(file, piece, sizeof piece, &got, nullptr) && got > 0) text.append(piece, got);
-  CloseHandle(file);
-  return text;
-}
+// A journal holds a few lines per file of a product.
+constexpr uint32_t kLongestJournal = 16 << 20;
 
 }  // namespace
 
@@ -38,20 +30,24 @@ Journal::~Journal() {
 
 void Journal::Record(const Entry& entry) {
   entries_.push_back(entry);
-  if (opening_ || path_.empty()) return;
-  if (file_ == INVALID_HANDLE_VALUE) {
-    // The record's own folders are the first changes recorded.
-    opening_ = true;
-    MakeFolders(DirectoryOf(path_));
-    opening_ = false;
-    file_ = CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                        FILE_ATTRIBUTE_HIDDEN, nullptr);
-    if (file_ == INVALID_HANDLE_VALUE) return;
-    std::vector<Entry> all;
-    all.swap(entries_);
-    for (const Entry& each : all) Record(each);
+  if (file_ != INVALID_HANDLE_VALUE) {
+    WriteLine(entry);
     return;
   }
+  if (opening_ || path_.empty()) return;
+  // The record's own folders are its first changes; then the file is made and takes
+  // everything recorded so far.
+  opening_ = true;
+  const bool folders = MakeFolders(DirectoryOf(path_));
+  opening_ = false;
+  if (!folders) return;
+  file_ = CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_HIDDEN,
+                      nullptr);
+  if (file_ == INVALID_HANDLE_VALUE) return;
+  for (const Entry& each : entries_) WriteLine(each);
+}
+
+void Journal::WriteLine(const Entry& entry) {
   const std::string line = std::string(kTags[static_cast<int>(entry.kind)]) + "\t" +
                            std::to_string(entry.attributes) + "\t" + entry.backup + "\t" + entry.path + "\r\n";
   DWORD written = 0;
@@ -77,7 +73,9 @@ bool Journal::Parse(const std::string& line, Entry* out) {
 int Journal::Recover(const std::string& path) {
   if (!Exists(path)) return -1;
   std::vector<Entry> entries;
-  for (const std::string& line : SplitLines(ReadWhole(path))) {
+  std::string text;
+  ReadWholeFile(path, kLongestJournal, &text);
+  for (const std::string& line : SplitLines(text)) {
     Entry entry;
     if (Parse(line, &entry)) entries.push_back(entry);
   }

@@ -49,6 +49,7 @@ class Journal {
     DWORD attributes = 0;
   };
   void Record(const Entry& entry);
+  void WriteLine(const Entry& entry);
   static void Undo(const std::vector<Entry>& entries);
   static bool Parse(const std::string& line, Entry* out);
 

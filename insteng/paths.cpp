@@ -113,3 +113,17 @@ std::string WindowsDir() {
   if (out.back() != '\\') out += '\\';
   return out;
 }
+
+bool ReadWholeFile(const std::string& path, uint32_t limit, std::string* out) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const DWORD size = GetFileSize(file, nullptr);
+  bool ok = size != INVALID_FILE_SIZE && size <= limit;
+  if (ok) {
+    out->assign(size, '\0');
+    DWORD got = 0;
+    ok = size == 0 || (ReadFile(file, &(*out)[0], size, &got, nullptr) && got == size);
+  }
+  CloseHandle(file);
+  return ok;
+}

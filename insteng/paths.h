@@ -33,3 +33,5 @@ bool IsDirectory(const std::string& path);
 // The directory part of a path, up to and including its last backslash.
 std::string DirectoryOf(const std::string& path);
 std::string WindowsDir();  // with a trailing backslash
+// The whole file in `out`; false when it cannot be read or is longer than `limit`.
+bool ReadWholeFile(const std::string& path, uint32_t limit, std::string* out);

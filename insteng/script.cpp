@@ -5,25 +5,12 @@
 #include <climits>
 
 #include "engine.h"
+#include "paths.h"
 #include "texts.h"
 
 namespace {
 
 constexpr DWORD kLongestScript = 4 << 20;
-
-bool ReadScript(const std::string& path, std::string* text) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  const DWORD size = GetFileSize(file, nullptr);
-  bool ok = size != INVALID_FILE_SIZE && size <= kLongestScript;
-  if (ok) {
-    text->assign(size, '\0');
-    DWORD got = 0;
-    ok = size == 0 || (ReadFile(file, &(*text)[0], size, &got, nullptr) && got == size);
-  }
-  CloseHandle(file);
-  return ok;
-}
 
 void Complain(const std::string& text) {
   MessageBoxA(GetActiveWindow(), text.c_str(), Caption().c_str(), MB_OK | MB_ICONSTOP);
@@ -44,7 +31,7 @@ bool LoadScript(const std::string& sourceDir, const std::string& stagingDir) {
   engine.stagingDir = WithBackslash(stagingDir);
   const std::string path = engine.stagingDir + "SETUP.INF";
   std::string text, error;
-  if (!ReadScript(path, &text)) {
+  if (!ReadWholeFile(path, kLongestScript, &text)) {
     Complain(Say(Msg::ScriptUnreadable, {path}));
     return false;
   }

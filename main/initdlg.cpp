@@ -1,7 +1,7 @@
 #include "initdlg.h"
 
 #include "ctl3d.h"
-#include "dialogfont.h"
+#include "dialoglook.h"
 #include "insteng.h"
 #include "mainres.h"
 #include "products.h"
@@ -19,8 +19,7 @@ BOOL CInitDlg::OnInitDialog() {
   DialogFont = MakeNormalFont(m_hWnd, &FontInfo);
   if (DialogFont) GiveFont(m_hWnd, DialogFont, &IDC_INITTEXT, 1);
   SetWindowTextA(m_hWnd, BoxTitle);  // no caption bar: it names the window, unseen
-  SetClassLongPtrA(m_hWnd, GCLP_HICON,
-                   reinterpret_cast<LONG_PTR>(LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDI_MAIN))));
+  SetMainIcon(m_hWnd);
   Ctl3dSubclassDlg(m_hWnd, CTL3D_ALL);
   CENTERDIALOGBOX(m_hWnd);
   BringWindowToTop(m_hWnd);

@@ -5,7 +5,7 @@
 
 #include "ctl3d.h"
 #include "defaultdest.h"
-#include "dialogfont.h"
+#include "dialoglook.h"
 #include "insteng.h"
 #include "mainres.h"
 #include "products.h"
@@ -48,8 +48,7 @@ BOOL CLangDirDlg::OnInitDialog() {
     static const int kTexts[] = {IDC_DESTINATION, IDC_LANGUAGEGROUP, IDC_ENGLISH, IDC_FRENCH, IDC_PROMPT};
     GiveFont(m_hWnd, DialogFont, kTexts, static_cast<int>(std::size(kTexts)));
   }
-  SetClassLongPtrA(m_hWnd, GCLP_HICON,
-                   reinterpret_cast<LONG_PTR>(LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDI_MAIN))));
+  SetMainIcon(m_hWnd);
   Ctl3dSubclassDlg(m_hWnd, CTL3D_ALL);
   CENTERDIALOGBOX(m_hWnd);
 

@@ -1,5 +1,6 @@
 #include "mainwnd.h"
 
+#include "dialoglook.h"
 #include "insteng.h"
 #include "installrun.h"
 #include "mainres.h"
@@ -17,8 +18,7 @@ CMainWindowDlg::CMainWindowDlg() : CDialog(IDD_MAINWINDOW) {}
 // Not centred: the engine's first paint makes the window cover the screen.
 BOOL CMainWindowDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  SetClassLongPtrA(m_hWnd, GCLP_HICON,
-                   reinterpret_cast<LONG_PTR>(LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDI_MAIN))));
+  SetMainIcon(m_hWnd);
   SetWindowTextA(m_hWnd, BoxTitle);
   BringWindowToTop(m_hWnd);
   PostMessage(WM_SETUPRUN, 0, 0);

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "ctl3d.h"
-#include "dialogfont.h"
+#include "dialoglook.h"
 #include "insteng.h"
 #include "mainres.h"
 #include "products.h"
@@ -73,8 +73,7 @@ BOOL COptionsDlg::OnInitDialog() {
   }
   Layout();
   ShowRows();
-  SetClassLongPtrA(m_hWnd, GCLP_HICON,
-                   reinterpret_cast<LONG_PTR>(LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDI_MAIN))));
+  SetMainIcon(m_hWnd);
   Ctl3dSubclassDlg(m_hWnd, CTL3D_ALL);
   CENTERDIALOGBOX(m_hWnd);
   BringWindowToTop(m_hWnd);

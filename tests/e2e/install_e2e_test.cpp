@@ -39,12 +39,6 @@ std::string ProgramsMenu() {
   return std::string(dir) + "\\";
 }
 
-// The engine's helper removes the staging directory just after MAIN has ended.
-bool GoneSoon(const std::string& dir) {
-  for (int waited = 0; waited < 10000 && Exists(dir); waited += 50) Sleep(50);
-  return !Exists(dir);
-}
-
 std::string Scenario(const std::string& name) {
   return ReadBytes(ProgramDir() + "scenarios\\" + name + ".txt");
 }
@@ -106,7 +100,7 @@ TEST_F(Install, ACompleteInstallationInEnglish) {
   EXPECT_NE(std::string::npos, Log("C:\\LXLM20\\").find("RESULT\tCOMPLETE"));
   EXPECT_TRUE(Exists(group_ + "\\Lexiloom Help.lnk"));
   EXPECT_TRUE(Exists(group_ + "\\READ ME.lnk"));
-  EXPECT_TRUE(GoneSoon(staging_));
+  EXPECT_TRUE(GoneWithin(staging_, 10000));  // the helper goes after MAIN
 }
 
 TEST_F(Install, ACompleteInstallationInFrench) {
@@ -116,7 +110,7 @@ TEST_F(Install, ACompleteInstallationInFrench) {
   EXPECT_NE(std::string::npos, Log("C:\\LXLM20\\").find("RESULT\tCOMPLETE"));
   EXPECT_TRUE(Exists(group_ + "\\Aide Lexiloom.lnk"));
   EXPECT_TRUE(Exists(group_ + "\\LISEZ MOI.lnk"));
-  EXPECT_TRUE(GoneSoon(staging_));
+  EXPECT_TRUE(GoneWithin(staging_, 10000));  // the helper goes after MAIN
 }
 
 TEST_F(Install, AbortAnsweredNoThenYesInEachDialogCopiesNothing) {
@@ -125,7 +119,7 @@ TEST_F(Install, AbortAnsweredNoThenYesInEachDialogCopiesNothing) {
     ASSERT_TRUE(Runs(scenario));
     EXPECT_FALSE(Exists("C:\\LXLM20"));
     EXPECT_FALSE(Exists(group_));
-    EXPECT_TRUE(GoneSoon(staging_));
+    EXPECT_TRUE(GoneWithin(staging_, 10000));  // the helper goes after MAIN
   }
 }
 
@@ -172,7 +166,7 @@ TEST_F(Install, ADriveThatFillsUpDuringTheCopyLeavesTheDestinationAsItWas) {
   EXPECT_EQ(std::vector<std::string>{"SETUP.LOG"}, left);
   EXPECT_NE(std::string::npos, Log("S:\\LX\\").find("RESULT\tFAILED"));
   EXPECT_FALSE(Exists(group_));
-  EXPECT_TRUE(GoneSoon(staging_));
+  EXPECT_TRUE(GoneWithin(staging_, 10000));  // the helper goes after MAIN
 }
 
 }  // namespace

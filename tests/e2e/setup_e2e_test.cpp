@@ -150,18 +150,7 @@ TEST_F(SetupRun, StagesFromDisksThatMkdisksMade) {
   WriteBytes(temp_ / "PROBE.INI",
              "[Product]\r\nName=Probe\r\nPrograms=PROGRAMS\r\nSource=.\r\nTime=19940601T120000\r\n"
              "[System]\r\nMAIN.EXE\r\nHELPER.DLL\r\n[Component MAIN]\r\nPROBE.INI\r\n");
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  std::string line = "\"" + ProgramDir() + "mkdisks.exe\" PROBE.INI --out DISKS";
-  ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                             temp_.path().c_str(), &startup, &process));
-  WaitForSingleObject(process.hProcess, 60000);
-  DWORD code = 1;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hProcess);
-  CloseHandle(process.hThread);
-  ASSERT_EQ(0u, code);
+  ASSERT_EQ(0, RunAndWait("\"" + ProgramDir() + "mkdisks.exe\" PROBE.INI --out DISKS", temp_.path()));
   disk_ = temp_ / "DISKS\\DISK1\\";
   ASSERT_TRUE(Exists(disk_ + "MAIN.EX_"));
   ASSERT_TRUE(Runs("silent"));

@@ -8,6 +8,7 @@
 
 #include "insteng.h"
 #include "mainlike.h"
+#include "screenshot.h"
 
 namespace {
 
@@ -20,33 +21,18 @@ void Show(HWND window) {
   Settle(20);
 }
 
-// The screen's pixels in `area`, row by row.
-std::vector<COLORREF> Capture(const RECT& area) {
-  const int width = area.right - area.left, height = area.bottom - area.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-  SelectObject(memory, old);
-  BITMAPINFOHEADER header{sizeof header, width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  std::vector<COLORREF> pixels(static_cast<size_t>(width) * height);
-  GetDIBits(memory, bitmap, 0, height, pixels.data(), reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  for (COLORREF& pixel : pixels) pixel = RGB(GetBValue(pixel), GetGValue(pixel), GetRValue(pixel)) & 0xFFFFFF;
-  return pixels;
-}
+// A colour as a screen pixel holds it (0x00RRGGBB), and back.
+DWORD AsPixel(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
+COLORREF AsColour(DWORD p) { return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF); }
 
 int Count(const RECT& area, COLORREF colour) {
-  const std::vector<COLORREF> pixels = Capture(area);
-  return static_cast<int>(std::count(pixels.begin(), pixels.end(), colour));
+  const std::vector<DWORD> pixels = ScreenPixels(area);
+  return static_cast<int>(std::count(pixels.begin(), pixels.end(), AsPixel(colour)));
 }
 
 COLORREF Pixel(int x, int y) {
   const RECT one = {x, y, x + 1, y + 1};
-  return Capture(one)[0];
+  return AsColour(ScreenPixels(one)[0]);
 }
 
 TEST(Background, CoversTheWorkAreaWithTheGradientTitleLogoAndDetail) {

@@ -18,13 +18,6 @@ std::string Stage(const std::string& dir) {
   return dir;
 }
 
-bool GoneWithin(const std::string& dir, int milliseconds) {
-  for (int waited = 0; waited < milliseconds; waited += 50, Sleep(50)) {
-    if (!Exists(dir)) return true;
-  }
-  return !Exists(dir);
-}
-
 TEST(DeleteSystemDir, TheStagingFolderGoesAfterTheProgramEnds) {
   TempDir temp;
   const std::string staging = Stage(temp / "~SETUPS\\");

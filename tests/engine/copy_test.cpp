@@ -84,6 +84,14 @@ class Copy : public ::testing::Test {
     return GOSETUP(owner_, 1);
   }
   std::string Log() { return ReadBytes(target_ + "SETUP.LOG"); }
+  // A file already at the target (the folder made when missing) with that time and
+  // those attributes.
+  void Existing(const std::string& name, const std::string& bytes, WORD year, DWORD attributes = 0) {
+    CreateDirectoryA(target_.c_str(), nullptr);
+    WriteBytes(target_ + name, bytes);
+    SetWriteTime(target_ + name, Year(year));
+    if (attributes) SetFileAttributesA((target_ + name).c_str(), attributes);
+  }
   std::string Installed(const std::string& name) { return ReadBytes(target_ + name); }
   const InfFile& ScriptFile(const std::string& section, const std::string& name) {
     for (const InfFile& file : script_.Find(section)->files) {
@@ -114,10 +122,7 @@ TEST_F(Copy, EverySectionFromTwoDisksInSiblingFolders) {
   // The disks really are two, and an older read-only hidden file is replaced.
   ASSERT_EQ(2u, script_.disks.size());
   ASSERT_EQ(2, ScriptFile("MAIN", "BIG2.BIN").disk);
-  CreateDirectoryA(target_.c_str(), nullptr);
-  WriteBytes(target_ + "READ.ME", "an old one");
-  SetWriteTime(target_ + "READ.ME", Year(1990));
-  SetFileAttributesA((target_ + "READ.ME").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+  Existing("READ.ME", "an old one", 1990, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
 
   MessageBoxScript boxes;
   ASSERT_EQ(1, Go({"MAIN", "DOS", "PLAIN"}));
@@ -172,10 +177,7 @@ TEST_F(Copy, AMissingDiskIsAskedForInFrenchUntilItsFolderIsGiven) {
 }
 
 TEST_F(Copy, ADamagedFileIsCaughtAndCancelPutsEverythingBack) {
-  CreateDirectoryA(target_.c_str(), nullptr);
-  WriteBytes(target_ + "READ.ME", "an old one");
-  SetWriteTime(target_ + "READ.ME", Year(1990));
-  SetFileAttributesA((target_ + "READ.ME").c_str(), FILE_ATTRIBUTE_READONLY);
+  Existing("READ.ME", "an old one", 1990, FILE_ATTRIBUTE_READONLY);
   WriteBytes(target_ + "MINE.TXT", "the user's own");
   const auto before = TreeListing(place_.path());
   Damage("PLAIN.DAT");
@@ -269,9 +271,7 @@ TEST_F(Copy, AFullTargetDriveRollsBackAndSaysSo) {
 }
 
 TEST_F(Copy, AnExistingNewerFileIsKept) {
-  CreateDirectoryA(target_.c_str(), nullptr);
-  WriteBytes(target_ + "READ.ME", "my newer one");
-  SetWriteTime(target_ + "READ.ME", Year(2030));
+  Existing("READ.ME", "my newer one", 2030);
   ASSERT_EQ(1, Go({"MAIN"}));
   EXPECT_EQ("my newer one", Installed("READ.ME"));
   EXPECT_EQ(ProductFiles().at("BIG.BIN"), Installed("BIG.BIN"));
@@ -296,10 +296,7 @@ namespace {
 // that run before anything else (here it then refuses its own queue, so only the
 // recovery shows) and says so in the log.
 TEST_F(Copy, ARunKilledHalfWayIsUndoneByTheNextOne) {
-  CreateDirectoryA(target_.c_str(), nullptr);
-  WriteBytes(target_ + "READ.ME", "an old one");
-  SetWriteTime(target_ + "READ.ME", Year(1990));
-  SetFileAttributesA((target_ + "READ.ME").c_str(), FILE_ATTRIBUTE_READONLY);
+  Existing("READ.ME", "an old one", 1990, FILE_ATTRIBUTE_READONLY);
   WriteBytes(target_ + "MINE.TXT", "the user's own");
   const auto before = TreeListing(place_.path());
   ASSERT_TRUE(MoveFileA((disks_ / "DISK2").c_str(), (disks_ / "AWAY").c_str()));
@@ -370,9 +367,7 @@ TEST_F(Copy, DamagedTruncatedOrLyingFilesOnTheDiskAreCaught) {
 }
 
 TEST_F(Copy, AFileInUseAtTheTargetIsReportedAndCancelKeepsIt) {
-  CreateDirectoryA(target_.c_str(), nullptr);
-  WriteBytes(target_ + "READ.ME", "an old one, open elsewhere");
-  SetWriteTime(target_ + "READ.ME", Year(1990));
+  Existing("READ.ME", "an old one, open elsewhere", 1990);
   HANDLE open = CreateFileA((target_ + "READ.ME").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
                             nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, open);

@@ -112,3 +112,8 @@ int RunAndWait(std::string commandLine, const std::string& dir) {
   CloseHandle(process.hThread);
   return static_cast<int>(code);
 }
+
+bool GoneWithin(const std::string& path, int milliseconds) {
+  for (int waited = 0; waited < milliseconds && Exists(path); waited += 50) Sleep(50);
+  return !Exists(path);
+}

@@ -44,3 +44,7 @@ bool SetWriteTime(const std::string& path, ULONGLONG time);
 // Starts a program (in `dir` when given) without a console and waits for it, at most
 // a minute; its exit code, or -1 when it could not be started.
 int RunAndWait(std::string commandLine, const std::string& dir = "");
+
+// Waits up to `milliseconds` for `path` to be gone (what another process removes);
+// true once it is.
+bool GoneWithin(const std::string& path, int milliseconds);

@@ -69,20 +69,6 @@ std::vector<DWORD> Pixels(HDC dc, HBITMAP bitmap) {
   return pixels;
 }
 
-std::vector<DWORD> ScreenPixels(const RECT& where) {
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, kIconSize, kIconSize);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, kIconSize, kIconSize, screen, where.left, where.top, SRCCOPY);
-  SelectObject(memory, old);
-  std::vector<DWORD> pixels = Pixels(memory, bitmap);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return pixels;
-}
-
 bool LooksLike(const std::vector<DWORD>& shown, HICON icon) {
   ICONINFO info{};
   if (!GetIconInfo(icon, &info)) return false;
@@ -120,7 +106,7 @@ std::string IconName(HWND box) {
     SetWindowPos(box, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
     RECT where;
     GetWindowRect(child, &where);
-    const std::vector<DWORD> shown = ScreenPixels(where);
+    const std::vector<DWORD> shown = ScreenPixels({where.left, where.top, where.left + kIconSize, where.top + kIconSize});
     for (const auto& candidate : kIcons) {
       if (LooksLike(shown, LoadIconW(nullptr, MAKEINTRESOURCEW(candidate.id)))) return candidate.name;
     }

@@ -20,34 +20,40 @@ void Chunk(std::string* png, const char* type, const std::string& data) {
 
 // The screen's pixels, top row first, as PNG scanlines (filter 0, RGB).
 std::string Scanlines(int width, int height) {
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
-  SelectObject(memory, old);
-  BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), width, -height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-  const size_t stride = ((width * 3 + 3) / 4) * 4;
-  std::string pixels(stride * height, '\0');
-  GetDIBits(memory, bitmap, 0, height, &pixels[0], reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
+  const std::vector<DWORD> pixels = ScreenPixels({0, 0, width, height});
   std::string rows;
   rows.reserve((width * 3 + 1) * height);
   for (int y = 0; y < height; ++y) {
     rows.push_back('\0');
-    const char* row = pixels.data() + stride * y;
     for (int x = 0; x < width; ++x) {
-      rows.push_back(row[3 * x + 2]);
-      rows.push_back(row[3 * x + 1]);
-      rows.push_back(row[3 * x]);
+      const DWORD pixel = pixels[static_cast<size_t>(y) * width + x];
+      rows.push_back(static_cast<char>(pixel >> 16));
+      rows.push_back(static_cast<char>(pixel >> 8));
+      rows.push_back(static_cast<char>(pixel));
     }
   }
   return rows;
 }
 
 }  // namespace
+
+std::vector<DWORD> ScreenPixels(const RECT& area) {
+  const int width = area.right - area.left, height = area.bottom - area.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+  SelectObject(memory, old);
+  BITMAPINFOHEADER header{sizeof header, width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  std::vector<DWORD> pixels(static_cast<size_t>(width) * height);
+  GetDIBits(memory, bitmap, 0, height, pixels.data(), reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  for (DWORD& pixel : pixels) pixel &= 0xFFFFFF;
+  return pixels;
+}
 
 bool SaveScreenPng(const std::string& path) {
   const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);

@@ -1,5 +1,5 @@
-// The normal-weight copy of a dialog's font that MAIN's dialogs give their texts
-// (push buttons keep the bold dialog font).
+// What MAIN's dialogs share in their look: the normal-weight copy of the dialog's font
+// that they give their texts (push buttons keep the bold dialog font), and the icon.
 #pragma once
 #include <windows.h>
 
@@ -9,3 +9,6 @@ HFONT MakeNormalFont(HWND dialog, LOGFONTA* info);
 
 // Gives `font` to each listed control, without redrawing.
 void GiveFont(HWND dialog, HFONT font, const int* ids, int count);
+
+// Makes icon resource 2 the class icon of the dialog's window.
+void SetMainIcon(HWND dialog);
