@@ -142,7 +142,11 @@ run_ctest() {
   fi
   failed=$(echo "$line" | sed -E 's/.* ([0-9]+) tests? failed.*/\1/')
   total=$(echo "$line" | sed -E 's/.*out of ([0-9]+).*/\1/')
-  [ "$failed" -gt 0 ] && sed -n '/The following tests FAILED/,$p' "$log" >/dev/null
+  # What went wrong, briefly, so that a CI report shows it (the whole story is in $log).
+  if [ "$failed" -gt 0 ]; then
+    echo "first failures (see $log):"
+    grep -E -A7 '(: Failure$|\*\*\*Timeout)' "$log" | head -n 60 || true
+  fi
   PASSED=$((PASSED + total - failed))
   FAILED=$((FAILED + failed))
 }

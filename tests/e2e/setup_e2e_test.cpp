@@ -248,19 +248,15 @@ TEST_F(SetupRun, AnOldStagingDirectoryIsDeletedOnYes) {
   EXPECT_TRUE(Exists(staging_ + "CMDLINE.TXT"));
 }
 
-// SETUP killed while its please-wait box is up: the next SETUP finds what it left (an
-// old staging directory, or nothing yet) and stages everything again.
+// SETUP killed half way through staging (MAIN.EXE there, HELPER.DLL not: it is asking
+// for the helper): the next SETUP finds the old staging directory and stages everything
+// again. The kill waits for that box rather than landing at a random moment, which may
+// be as SETUP starts MAIN: under Wine a program whose parent dies while it starts hangs.
 TEST_F(SetupRun, ASetupKilledWhileItStagesIsRunAgainFromTheStart) {
+  Remove("HELPER.DL_");
   Robot first;
   first.OnCall("kill", [] {
-    HWND box = nullptr;
-    EnumWindows(
-        [](HWND window, LPARAM found) -> BOOL {
-          if (!GetDlgItem(window, 1000)) return TRUE;
-          *reinterpret_cast<HWND*>(found) = window;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&box));
+    HWND box = FindWindowA("#32770", "Setup");
     DWORD process = 0;
     GetWindowThreadProcessId(box, &process);
     HANDLE setup = OpenProcess(PROCESS_TERMINATE, FALSE, process);
@@ -269,9 +265,14 @@ TEST_F(SetupRun, ASetupKilledWhileItStagesIsRunAgainFromTheStart) {
       CloseHandle(setup);
     }
   });
-  ASSERT_TRUE(first.Load("dialog 1000\ncall kill\nend 9\n") && first.Run(disk_ + "SETUP.EXE", disk_))
+  ASSERT_TRUE(first.Load("box Setup | stop | yesno | none | System source file not found.{n}"
+                         "Setup can 't open HELPER.DLL{n}Maybe wrong disk is in this drive.{n}{n}"
+                         "Do you want to retry?\ncall kill\nend 9\n") &&
+              first.Run(disk_ + "SETUP.EXE", disk_))
       << first.Failure() << "\ntranscript:\n" << first.Transcript();
-  ASSERT_TRUE(Runs(Exists(staging_) ? "old-staging-yes" : "silent"));
+  ASSERT_EQ(DiskPiece("PROBE.EXE"), Staged("MAIN.EXE"));
+  Put("HELPER.DL_", DiskPiece("HELPER.DL_"));
+  ASSERT_TRUE(Runs("old-staging-yes"));
   EXPECT_EQ(DiskPiece("PROBE.EXE"), Staged("MAIN.EXE"));
   EXPECT_EQ(DiskPiece("HELPER.DLL"), Staged("HELPER.DLL"));
   EXPECT_EQ(MainCommandLine(Upper(disk_)), Staged("CMDLINE.TXT"));
