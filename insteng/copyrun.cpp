@@ -149,6 +149,7 @@ CopyRun::Step CopyRun::Install(const Planned& planned) {
     const Try attempt = Attempt(planned, &problem);
     if (attempt == Try::Done) return Step::Done;
     if (attempt == Try::Cancelled) return Step::Cancelled;
+    progress_->Flush();
     switch (AskAboutFile(window(), problem)) {
       case Choice::Retry:
         continue;
@@ -260,6 +261,7 @@ bool CopyRun::Locate(const InfFile& file, std::string* source) {
       }
     }
     if (typed.empty()) typed = known.empty() ? engine.sourceDir : known;
+    progress_->Flush();
     if (!AskForDisk(window(), disk.label, &typed)) return false;
   }
 }

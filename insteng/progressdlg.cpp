@@ -35,9 +35,11 @@ ProgressDialog::~ProgressDialog() {
 // A file name that stays up for less than a blink is not worth its redraw: with many
 // small files the label changes at most every 50 ms.
 void ProgressDialog::ShowFile(const std::string& path) {
+  file_ = path;
   const DWORD now = GetTickCount();
   if (!dialog_ || (shownAt_ != 0 && now - shownAt_ < 50)) return;
   shownAt_ = now;
+  shownFile_ = path;
   SetDlgItemTextA(dialog_, IDC_PROGRESS_FILE, path.c_str());
 }
 
@@ -50,15 +52,28 @@ void ProgressDialog::ShowRemoving() {
 
 void ProgressDialog::Advance(uint64_t done, uint64_t total) {
   if (!dialog_) return;
-  const int percent = total ? static_cast<int>(done * 100 / total) : 100;
+  reached_ = total ? static_cast<int>(done * 100 / total) : 100;
   // Each redraw costs the window system a round trip: at most every 50 ms, and 100 %.
   const DWORD now = GetTickCount();
-  if (percent == percent_ || (percent != 100 && advancedAt_ != 0 && now - advancedAt_ < 50)) return;
-  percent_ = percent;
+  if (reached_ == percent_ || (reached_ != 100 && advancedAt_ != 0 && now - advancedAt_ < 50)) return;
   advancedAt_ = now;
-  SendDlgItemMessageA(dialog_, IDC_PROGRESS_GAUGE, PBM_SETPOS, percent, 0);
-  const std::string text = std::to_string(percent) + " %";
+  ShowPercent();
+}
+
+void ProgressDialog::ShowPercent() {
+  percent_ = reached_;
+  SendDlgItemMessageA(dialog_, IDC_PROGRESS_GAUGE, PBM_SETPOS, percent_, 0);
+  const std::string text = std::to_string(percent_) + " %";
   SetDlgItemTextA(dialog_, IDC_PROGRESS_PERCENT, text.c_str());
+}
+
+void ProgressDialog::Flush() {
+  if (!dialog_) return;
+  if (file_ != shownFile_) {
+    shownFile_ = file_;
+    SetDlgItemTextA(dialog_, IDC_PROGRESS_FILE, file_.c_str());
+  }
+  if (reached_ != percent_) ShowPercent();
 }
 
 bool ProgressDialog::Cancelled() {

@@ -17,10 +17,14 @@ class ProgressDialog {
   void ShowFile(const std::string& path);
   void ShowRemoving();
   void Advance(uint64_t done, uint64_t total);
+  // Shows the current file and percentage whatever the redraw limit: the copy is about
+  // to stop for a question, and the dialog must say where it stands.
+  void Flush();
   // Lets messages run; true once the user pressed Cancel and confirmed it.
   bool Cancelled();
 
  private:
+  void ShowPercent();
   static INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
   HWND owner_ = nullptr;
@@ -28,7 +32,10 @@ class ProgressDialog {
   bool ownerEnabled_ = false;
   bool pressed_ = false;
   bool cancelled_ = false;
-  int percent_ = -1;
+  int percent_ = -1;      // the percentage shown
+  int reached_ = 0;       // the percentage reached
+  std::string file_;      // the file being copied
+  std::string shownFile_; // the file shown
   DWORD shownAt_ = 0;     // when the file label last changed
   DWORD advancedAt_ = 0;  // when the gauge last moved
 };

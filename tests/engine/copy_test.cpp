@@ -19,6 +19,7 @@ constexpr char kDiskPrompt[] = "Insert a disk";
 constexpr char kFileError[] = "File error";
 constexpr int kPathField = 312;
 constexpr int kPromptText = 311;
+constexpr int kPercentText = 304;
 
 // 1 June 1994, 12:00 UTC: the time mkdisks gave every file.
 ULONGLONG ScriptTime() {
@@ -247,6 +248,44 @@ TEST_F(Copy, CancelInTheMiddleOfTheCopyLeavesTheTargetAsItWas) {
     } else {
       EXPECT_EQ(ProductFiles().at("BIG2.BIN"), Installed("BIG2.BIN"));
     }
+  }
+}
+
+// Cancel pressed at 10, 50 and 99 % of the copy: the copy is held there by a file on
+// the disk that another program has open, Cancel is pressed while the engine asks about
+// it, and the file is let go before Retry.
+TEST_F(Copy, CancelAtTenFiftyAndNinetyNinePercentLeavesTheTargetAsItWas) {
+  const struct {
+    const char* heldFile;
+    const char* percent;
+  } cases[] = {{"STEP40.DAT", "10 %"}, {"STEP49.DAT", "50 %"}, {"STEP1.DAT", "99 %"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.percent);
+    RemoveTree(target_);
+    Existing("STEP10.DAT", "an older one, replaced and put back", 1990);
+    WriteBytes(target_ + "MINE.TXT", "the user's own");
+    const auto before = TreeListing(place_.path());
+    HANDLE held = CreateFileA(OnDisk("STEPS", c.heldFile).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    std::string shown;
+    MessageBoxScript boxes;
+    boxes.OnDialog(kFileError, [&](HWND box) {
+      const HWND progress = FindWindowA(nullptr, kProgress);
+      shown = ItemText(progress, kPercentText);
+      PressButton(progress, IDCANCEL);
+      CloseHandle(held);
+      held = nullptr;
+      PressButton(box, IDRETRY);
+    });
+    boxes.Answer(IDYES);
+    ADDSECTIONTOCOPYLIST("STEPS", target_.c_str());
+    EXPECT_EQ(0, GOSETUP(owner_, 1));
+    if (held) CloseHandle(held);
+    EXPECT_EQ(0u, boxes.Unused());
+    EXPECT_EQ(c.percent, shown);
+    EXPECT_EQ(before, TreeListing(place_.path()));
+    EXPECT_NE(std::string::npos, Log().find("RESULT\tCANCELLED"));
   }
 }
 

@@ -25,7 +25,8 @@ const char kManifest[] =
     "[System]\r\nMAIN.EXE\r\n"
     "[Component MAIN]\r\nMethod=SZDD\r\nREAD.ME\r\nSUB\\DEEP\\TEXT.TXT\r\nBIG.BIN\r\nBIG2.BIN\r\n"
     "[Component DOS]\r\nMethod=UNSQZ\r\nDOS\\DOS.TXT\r\n"
-    "[Component PLAIN]\r\nMethod=NONE\r\nPLAIN.DAT\r\n";
+    "[Component PLAIN]\r\nMethod=NONE\r\nPLAIN.DAT\r\n"
+    "[Component STEPS]\r\nMethod=NONE\r\nSTEP10.DAT\r\nSTEP40.DAT\r\nSTEP49.DAT\r\nSTEP1.DAT\r\n";
 
 // Where the disks are built, removed when the test program ends.
 struct BuildFolder {
@@ -49,7 +50,9 @@ const std::string& BuiltDisks() {
     WriteBytes(root + "PROGRAMS\\SETUP.EXE", "not the real bootstrap");
     WriteBytes(root + "PROGRAMS\\UNSQZ.DLL", "not the real library");
     WriteBytes(root + "PROGRAMS\\MAIN.EXE", "not the real setup application");
-    for (const auto& [name, bytes] : ProductFiles()) {
+    std::map<std::string, std::string> files = ProductFiles();
+    files.insert(StepFiles().begin(), StepFiles().end());
+    for (const auto& [name, bytes] : files) {
       const std::string path = root + "SOURCE\\" + name;
       for (size_t slash = path.find('\\', 3); slash != std::string::npos; slash = path.find('\\', slash + 1)) {
         CreateDirectoryA(path.substr(0, slash).c_str(), nullptr);
@@ -108,6 +111,16 @@ const std::map<std::string, std::string>& ProductFiles() {
       {"BIG2.BIN", Pattern(40000, 11)},
       {"DOS\\DOS.TXT", Text("dos ", 300)},
       {"PLAIN.DAT", Pattern(3000, 5)},
+  };
+  return files;
+}
+
+const std::map<std::string, std::string>& StepFiles() {
+  static const std::map<std::string, std::string> files = {
+      {"STEP10.DAT", Pattern(1000, 21)},
+      {"STEP40.DAT", Pattern(4000, 22)},
+      {"STEP49.DAT", Pattern(4900, 23)},
+      {"STEP1.DAT", Pattern(100, 24)},
   };
   return files;
 }

@@ -11,6 +11,11 @@
 // The product's files by destination ("SUB\DEEP\TEXT.TXT"), as they must be installed.
 const std::map<std::string, std::string>& ProductFiles();
 
+// The component STEPS, stored, in this order: STEP10.DAT, STEP40.DAT, STEP49.DAT and
+// STEP1.DAT, of 10, 40, 49 and 1 % of its bytes. A copy of STEPS held up at one of
+// them stands at 0, 10, 50 or 99 %.
+const std::map<std::string, std::string>& StepFiles();
+
 // A fresh copy of the disks in `dir` (DISK1\ and DISK2\ under it); false when mkdisks
 // failed. `script`, when given, receives the parsed SETUP.INF.
 bool CopyDisks(const std::string& dir, SetupInf* script = nullptr);
