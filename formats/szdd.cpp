@@ -118,14 +118,16 @@ std::string SzddEncode(const std::string& data, char lastChar) {
   const unsigned char* t = reinterpret_cast<const unsigned char*>(text.data());
 
   // Longest match at every position (hash chains of three-byte prefixes).
-  constexpr size_t kHashBits = 15;
+  // The table grows with the text up to 2^15 heads: a small file does not pay for
+  // clearing a large one.
+  size_t hashBits = 12;
+  while (hashBits < 15 && (size_t{1} << hashBits) < text.size()) ++hashBits;
+  const uint32_t hashMask = (1u << hashBits) - 1;
   constexpr size_t kChainLimit = 128;
   constexpr size_t kFairMatch = 10;
   constexpr size_t kShortChain = 8;
-  std::vector<int32_t> head(size_t{1} << kHashBits, -1), prev(text.size(), -1);
-  auto hash = [t](size_t i) {
-    return ((t[i] << 10) ^ (t[i + 1] << 5) ^ t[i + 2]) & ((1u << kHashBits) - 1);
-  };
+  std::vector<int32_t> head(size_t{1} << hashBits, -1), prev(text.size(), -1);
+  auto hash = [t, hashMask](size_t i) { return ((t[i] << 10) ^ (t[i + 1] << 5) ^ t[i + 2]) & hashMask; };
   std::vector<uint8_t> bestLength(n + 1, 0);
   std::vector<uint16_t> bestFrom(n + 1, 0);
   // A match at i, less its first byte, is a match at i + 1: the search starts from it

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -37,8 +38,13 @@ bool UnsqzDecode(const std::string& data, std::string* out, UnsqzResult* error) 
 }
 
 std::string UnsqzEncode(const std::string& data) {
+  // A window no larger than the data (and tables to match) compresses it as well and
+  // spares a small file zlib's largest allocations.
+  int windowBits = 9;
+  while (windowBits < MAX_WBITS && (size_t{1} << windowBits) < data.size()) ++windowBits;
+  const int memLevel = std::min(9, std::max(1, windowBits - 6));
   z_stream z{};
-  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + windowBits, memLevel, Z_DEFAULT_STRATEGY);
   gz_header header{};
   header.os = 255;  // unknown: the same bytes whichever system builds the disks
   deflateSetHeader(&z, &header);

@@ -1,8 +1,6 @@
 // The SETUP.LST reader on any file: counting, the section search and the scan stay
 // inside their buffers, and a list it takes holds only bare names of at most 12
 // characters, at most 60 of them.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,9 +10,10 @@
 
 #include "filenames.h"
 #include "listreader.h"
+#include "scratchdir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/fuzz-setup-lst-" + std::to_string(getpid());
+  static const std::string path = ScratchDir() + "/fuzz-setup-lst-" + std::to_string(getpid());
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return 0;
   std::fwrite(data, 1, size, file);

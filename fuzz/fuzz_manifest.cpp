@@ -1,7 +1,5 @@
 // The mkdisks manifest reader on any text: read or refused with FILE:LINE, and what it
 // takes has only safe relative destinations.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -9,9 +7,10 @@
 #include <string>
 
 #include "manifest.h"
+#include "scratchdir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/fuzz-manifest-" + std::to_string(getpid()) + ".ini";
+  static const std::string path = ScratchDir() + "/fuzz-manifest-" + std::to_string(getpid()) + ".ini";
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return 0;
   std::fwrite(data, 1, size, file);

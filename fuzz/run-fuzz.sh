@@ -4,11 +4,14 @@
 # target for SECONDS (default 10) from the seeds of fuzz/seeds/TARGET/ and the corpus it
 # grew before (build/fuzz/corpus/TARGET/). A new crash is kept in build/fuzz/crashes/.
 # Prints one line per target: "fuzz TARGET: N executions, ok" or "... FAILED".
-#   fuzz/run-fuzz.sh [SECONDS]          CI: a short smoke run; by hand: long ones
+#   fuzz/run-fuzz.sh [SECONDS [RUNS]]   CI: a short smoke run; by hand: long ones,
+#                                       e.g. 3600 10000000: ten million executions
+#                                       each, at most an hour each
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$ROOT/build/fuzz
 SECONDS_EACH=${1:-10}
+RUNS_EACH=${2:--1}
 TARGETS="setupinf szdd unsqz toolkit listreader manifest"
 
 [ -f "$BUILD/build.ninja" ] ||
@@ -25,7 +28,7 @@ for t in $TARGETS; do
   if [ -d "$ROOT/fuzz/regressions/$t" ]; then
     "$bin" "$ROOT/fuzz/regressions/$t"/* >"$BUILD/$t-regressions.log" 2>&1 || ok=0
   fi
-  "$bin" -max_total_time="$SECONDS_EACH" -artifact_prefix="$crashes/" -print_final_stats=1 \
+  "$bin" -max_total_time="$SECONDS_EACH" -runs="$RUNS_EACH" -artifact_prefix="$crashes/" -print_final_stats=1 \
     "$corpus" "$ROOT/fuzz/seeds/$t" >"$BUILD/$t.log" 2>&1 || ok=0
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$BUILD/$t.log" | tail -n 1)
   if [ "$ok" = 1 ]; then
