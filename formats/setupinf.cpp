@@ -1,7 +1,5 @@
 #include "setupinf.h"
 
-#include <zlib.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -100,11 +98,6 @@ bool IsSafeRelativePath(const std::string& path) {
     if (part.empty() || !IsBareFileName(part.c_str())) return false;
   }
   return true;
-}
-
-uint32_t Crc32(const std::string& data) {
-  return static_cast<uint32_t>(
-      crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
 }
 
 const char* PackMethodName(PackMethod method) {

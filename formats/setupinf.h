@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 #include <string>
+
+#include "crc32.h"
 #include <vector>
 
 enum class PackMethod { None, Szdd, Unsqz };
@@ -47,6 +49,5 @@ std::string WriteSetupInf(const SetupInf& inf);
 // name (no ".", "..", drive or device), none empty, not absolute.
 bool IsSafeRelativePath(const std::string& path);
 
-uint32_t Crc32(const std::string& data);
 
 const char* PackMethodName(PackMethod method);

@@ -1,10 +1,9 @@
 #include "filewrite.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdlib>
 
+#include "crc32.h"
 #include "szdd.h"
 #include "unsqzfile.h"
 
@@ -40,10 +39,6 @@ HANDLE OpenToRead(const std::string& path) {
                      FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
 }
 
-uint32_t UpdateCrc(uint32_t crc, const char* data, size_t size) {
-  return static_cast<uint32_t>(crc32(crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(size)));
-}
-
 WriteResult WriteError() {
   const DWORD error = GetLastError();
   return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? WriteResult::DiskFull
@@ -63,7 +58,7 @@ WriteResult WritePiece(HANDLE out, const char* data, DWORD size) {
 // Copies a stored file piece by piece.
 WriteResult CopyStored(HANDLE in, HANDLE out, const InfFile& file, const WriteStep& step) {
   char* buffer = PieceBuffer();
-  uint32_t crc = crc32(0, nullptr, 0);
+  uint32_t crc = 0;
   uint64_t total = 0;
   for (;;) {
     DWORD got = 0;
@@ -71,7 +66,7 @@ WriteResult CopyStored(HANDLE in, HANDLE out, const InfFile& file, const WriteSt
     if (got == 0) break;
     total += got;
     if (total > file.size) return WriteResult::Damaged;
-    crc = UpdateCrc(crc, buffer, got);
+    crc = Crc32Update(crc, buffer, got);
     const WriteResult wrote = WritePiece(out, buffer, got);
     if (wrote != WriteResult::Ok) return wrote;
     if (!step(got)) return WriteResult::Cancelled;
@@ -100,7 +95,7 @@ WriteResult CopyPacked(HANDLE in, HANDLE out, const InfFile& file, const WriteSt
                                                         : UnsqzDecode(packed, &data, &unsqzError);
   packed.clear();
   packed.shrink_to_fit();
-  if (!expanded || data.size() != file.size || UpdateCrc(crc32(0, nullptr, 0), data.data(), data.size()) != file.crc) {
+  if (!expanded || data.size() != file.size || Crc32(data) != file.crc) {
     return WriteResult::Damaged;
   }
   for (size_t at = 0; at < data.size(); at += kPiece) {
@@ -133,11 +128,11 @@ bool MatchesScript(const std::string& path, const InfFile& file) {
   Handle in(OpenToRead(path));
   if (!in.ok()) return false;
   char* buffer = PieceBuffer();
-  uint32_t crc = crc32(0, nullptr, 0);
+  uint32_t crc = 0;
   uint64_t total = 0;
   DWORD got = 0;
   while (ReadFile(in.get(), buffer, kPiece, &got, nullptr) && got > 0) {
-    crc = UpdateCrc(crc, buffer, got);
+    crc = Crc32Update(crc, buffer, got);
     total += got;
   }
   return total == file.size && crc == file.crc;
