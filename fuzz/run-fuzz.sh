@@ -7,12 +7,13 @@
 #   fuzz/run-fuzz.sh [SECONDS [RUNS]]   CI: a short smoke run; by hand: long ones,
 #                                       e.g. 3600 10000000: ten million executions
 #                                       each, at most an hour each
+# FUZZ_TARGETS="szdd unsqz" picks targets (runs of different targets may go in parallel).
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$ROOT/build/fuzz
 SECONDS_EACH=${1:-10}
 RUNS_EACH=${2:--1}
-TARGETS="setupinf szdd unsqz toolkit listreader manifest"
+TARGETS=${FUZZ_TARGETS:-setupinf szdd unsqz toolkit listreader manifest}
 
 [ -f "$BUILD/build.ninja" ] ||
   CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DLX_FUZZ=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
