@@ -64,11 +64,15 @@ cp_ms() {
 make_disks NONE
 make_disks SZDD
 cp_time=$(cp_ms)
+# A bare Win32 copy of the tree with a read-back pass, no checking: Wine's own floor.
+bare=$(wine "$BUILD/win/bin/win_bench.exe" treecopy "$(winepath -w "$TREE")" "$(winepath -w "$WORK")\\bare" \
+  </dev/null | tr -d '\r' | sed -n 's/^treecopy_ms //p')
 plain=$(gosetup_ms NONE)
 packed=$(gosetup_ms SZDD)
 rm -rf "$WORK/target" "$WORK/cp-target"
 mb=$(du -sm --exclude=.done "$TREE" | cut -f1)
 echo "GOSETUP copy of a ${mb} MB tree (verify mode on), medians of 3:"
 echo "  cp -r of the expanded tree   ${cp_time} ms"
+echo "  bare Win32 copy + read-back  ${bare} ms   speed $(awk "BEGIN{printf \"%.2f\", $cp_time/$bare}")x cp -r (Wine's floor)"
 echo "  GOSETUP, stored (NONE)       ${plain} ms   speed $(awk "BEGIN{printf \"%.2f\", $cp_time/$plain}")x cp -r (target >= 0.8)"
 echo "  GOSETUP, packed (SZDD)       ${packed} ms   speed $(awk "BEGIN{printf \"%.2f\", $cp_time/$packed}")x cp -r (target >= 0.5)"

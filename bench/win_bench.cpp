@@ -5,6 +5,9 @@
 //   win_bench start DISK1  SETUP.EXE from DISK1 until MAIN's first dialog is up,
 //                          against two bare process starts: "setup_to_dialog_ms N",
 //                          "two_starts_ms N" (the run is then aborted)
+//   win_bench treecopy FROM TO  a bare copy of the tree FROM to TO (made afresh) in
+//                          1 MiB pieces, each file then read back: what any copy with
+//                          a verify pass costs under Wine, "treecopy_ms N"
 #include <windows.h>
 
 #include <algorithm>
@@ -89,11 +92,61 @@ int Start(const std::string& disk1) {
   return 0;
 }
 
+// Copies every file under `from` into `to`, then reads it back.
+void CopyAndReadBack(const std::string& from, const std::string& to, std::vector<char>& piece) {
+  CreateDirectoryA(to.c_str(), nullptr);
+  WIN32_FIND_DATAA entry;
+  HANDLE find = FindFirstFileA((from + "*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string name = entry.cFileName;
+    if (name == "." || name == "..") continue;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      CopyAndReadBack(from + name + "\\", to + name + "\\", piece);
+      continue;
+    }
+    HANDLE in = CreateFileA((from + name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE out = CreateFileA((to + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD got = 0, written = 0;
+    while (ReadFile(in, piece.data(), static_cast<DWORD>(piece.size()), &got, nullptr) && got > 0) {
+      WriteFile(out, piece.data(), got, &written, nullptr);
+    }
+    CloseHandle(in);
+    CloseHandle(out);
+    HANDLE back = CreateFileA((to + name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    while (ReadFile(back, piece.data(), static_cast<DWORD>(piece.size()), &got, nullptr) && got > 0) {
+    }
+    CloseHandle(back);
+  } while (FindNextFileA(find, &entry));
+  FindClose(find);
+}
+
+std::string WithBackslash(std::string path) {
+  if (path.empty() || path.back() != '\\') path += '\\';
+  return path;
+}
+
+// Each run into a fresh folder under `to`; all removed at the end, untimed.
+int TreeCopy(const std::string& from, const std::string& to) {
+  std::vector<char> piece(1 << 20);
+  RemoveTree(to);
+  CreateDirectoryA(to.c_str(), nullptr);
+  int run = 0;
+  std::printf("treecopy_ms %.0f\n", Ms([&] { CopyAndReadBack(from, to + std::to_string(++run) + "\\", piece); }));
+  RemoveTree(to);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "copy") == 0) return Copy(argv[2]);
   if (argc == 3 && std::strcmp(argv[1], "start") == 0) return Start(argv[2]);
-  std::fprintf(stderr, "usage: win_bench copy DIR | start DISK1\\\n");
+  if (argc == 4 && std::strcmp(argv[1], "treecopy") == 0) {
+    return TreeCopy(WithBackslash(argv[2]), WithBackslash(argv[3]));
+  }
+  std::fprintf(stderr, "usage: win_bench copy DIR | start DISK1\\ | treecopy FROM TO\n");
   return 2;
 }
