@@ -95,15 +95,11 @@ int Start(const std::string& disk1) {
 // Copies every file under `from` into `to`, then reads it back.
 void CopyAndReadBack(const std::string& from, const std::string& to, std::vector<char>& piece) {
   CreateDirectoryA(to.c_str(), nullptr);
-  WIN32_FIND_DATAA entry;
-  HANDLE find = FindFirstFileA((from + "*").c_str(), &entry);
-  if (find == INVALID_HANDLE_VALUE) return;
-  do {
+  ForEachEntry(from, [&](const WIN32_FIND_DATAA& entry) {
     const std::string name = entry.cFileName;
-    if (name == "." || name == "..") continue;
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       CopyAndReadBack(from + name + "\\", to + name + "\\", piece);
-      continue;
+      return;
     }
     HANDLE in = CreateFileA((from + name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -119,8 +115,7 @@ void CopyAndReadBack(const std::string& from, const std::string& to, std::vector
     while (ReadFile(back, piece.data(), static_cast<DWORD>(piece.size()), &got, nullptr) && got > 0) {
     }
     CloseHandle(back);
-  } while (FindNextFileA(find, &entry));
-  FindClose(find);
+  });
 }
 
 std::string WithBackslash(std::string path) {

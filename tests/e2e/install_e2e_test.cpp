@@ -154,15 +154,8 @@ TEST_F(Install, ADriveThatFillsUpDuringTheCopyLeavesTheDestinationAsItWas) {
   FillSmallDrive(30);
   ASSERT_TRUE(Runs("incomplete"));
   // Only the log, in the folder that holds it.
-  WIN32_FIND_DATAA entry;
   std::vector<std::string> left;
-  HANDLE find = FindFirstFileA("S:\\LX\\*", &entry);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      if (entry.cFileName[0] != '.') left.push_back(entry.cFileName);
-    } while (FindNextFileA(find, &entry));
-    FindClose(find);
-  }
+  ForEachEntry("S:\\LX\\", [&](const WIN32_FIND_DATAA& entry) { left.push_back(entry.cFileName); });
   EXPECT_EQ(std::vector<std::string>{"SETUP.LOG"}, left);
   EXPECT_NE(std::string::npos, Log("S:\\LX\\").find("RESULT\tFAILED"));
   EXPECT_FALSE(Exists(group_));

@@ -68,28 +68,20 @@ const std::string& BuiltDisks() {
 
 void CopyTree(const std::string& from, const std::string& to) {
   CreateDirectoryA(to.c_str(), nullptr);
-  WIN32_FIND_DATAA entry;
-  HANDLE find = FindFirstFileA((from + "*").c_str(), &entry);
-  if (find == INVALID_HANDLE_VALUE) return;
-  do {
+  ForEachEntry(from, [&](const WIN32_FIND_DATAA& entry) {
     const std::string name = entry.cFileName;
-    if (name == "." || name == "..") continue;
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       CopyTree(from + name + "\\", to + name + "\\");
     } else {
       CopyFileA((from + name).c_str(), (to + name).c_str(), FALSE);
     }
-  } while (FindNextFileA(find, &entry));
-  FindClose(find);
+  });
 }
 
 void List(const std::string& dir, const std::string& prefix, std::map<std::string, std::string>* out) {
-  WIN32_FIND_DATAA entry;
-  HANDLE find = FindFirstFileA((dir + "*").c_str(), &entry);
-  if (find == INVALID_HANDLE_VALUE) return;
-  do {
+  ForEachEntry(dir, [&](const WIN32_FIND_DATAA& entry) {
     const std::string name = entry.cFileName;
-    if (name == "." || name == ".." || lstrcmpiA(name.c_str(), "SETUP.LOG") == 0) continue;
+    if (lstrcmpiA(name.c_str(), "SETUP.LOG") == 0) return;
     const std::string attributes = std::to_string(entry.dwFileAttributes & ~FILE_ATTRIBUTE_ARCHIVE);
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       (*out)[prefix + name + "\\"] = attributes;
@@ -97,8 +89,7 @@ void List(const std::string& dir, const std::string& prefix, std::map<std::strin
     } else {
       (*out)[prefix + name] = attributes + " " + std::to_string(WriteTime(dir + name)) + " " + ReadBytes(dir + name);
     }
-  } while (FindNextFileA(find, &entry));
-  FindClose(find);
+  });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "testfiles.h"
 
 #include <cstdio>
+#include <cstring>
 
 TempDir::TempDir() {
   char base[MAX_PATH] = "";
@@ -17,25 +18,28 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() { RemoveTree(path_); }
 
+void ForEachEntry(const std::string& dir, const std::function<void(const WIN32_FIND_DATAA&)>& visit) {
+  WIN32_FIND_DATAA entry;
+  HANDLE find = FindFirstFileA((dir + "*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    if (std::strcmp(entry.cFileName, ".") != 0 && std::strcmp(entry.cFileName, "..") != 0) visit(entry);
+  } while (FindNextFileA(find, &entry));
+  FindClose(find);
+}
+
 void RemoveTree(const std::string& path) {
   std::string dir = path;
   if (!dir.empty() && dir.back() != '\\') dir += '\\';
-  WIN32_FIND_DATAA entry;
-  HANDLE find = FindFirstFileA((dir + "*").c_str(), &entry);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      const std::string name = entry.cFileName;
-      if (name == "." || name == "..") continue;
-      const std::string full = dir + name;
-      SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(full);
-      } else {
-        DeleteFileA(full.c_str());
-      }
-    } while (FindNextFileA(find, &entry));
-    FindClose(find);
-  }
+  ForEachEntry(dir, [&](const WIN32_FIND_DATAA& entry) {
+    const std::string full = dir + entry.cFileName;
+    SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      RemoveTree(full);
+    } else {
+      DeleteFileA(full.c_str());
+    }
+  });
   RemoveDirectoryA(dir.c_str());
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 // A fresh folder under the temporary directory, removed with everything in it
@@ -20,6 +21,10 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// Calls `visit` for each entry of the folder `dir` (with its trailing backslash) but
+// "." and "..".
+void ForEachEntry(const std::string& dir, const std::function<void(const WIN32_FIND_DATAA&)>& visit);
 
 // Removes a folder tree, clearing read-only attributes on the way.
 void RemoveTree(const std::string& path);
