@@ -75,9 +75,9 @@ class Install : public ::testing::Test {
   // SETUP.EXE from disk 1 under the scenario; true when the robot got through it.
   bool Runs(const std::string& scenario) {
     Robot robot;
-    robot.Define("mainsize", "24");
+    robot.Define("mainsize", "31");
     robot.Define("dossize", "16");
-    robot.Define("bothsize", "40");
+    robot.Define("bothsize", "47");
     const bool ran = robot.Load(Scenario(scenario)) && robot.Run("\"" + DemoDisk1() + "SETUP.EXE\"", DemoDisk1());
     if (!ran) ADD_FAILURE() << robot.Failure() << "\ntranscript:\n" << robot.Transcript();
     return ran;
@@ -101,6 +101,15 @@ TEST_F(Install, ACompleteInstallationInEnglish) {
   EXPECT_TRUE(Exists(group_ + "\\Lexiloom Help.lnk"));
   EXPECT_TRUE(Exists(group_ + "\\READ ME.lnk"));
   EXPECT_TRUE(GoneWithin(staging_, 10000));  // the helper goes after MAIN
+
+  // The installed help file opens in the system's help program, which shows its window
+  // only for a file it could read (a damaged one brings its error box instead). It is
+  // started by name here, not through the help offer: Wine's WinHelp now and then looks
+  // for the help program's window before there is one, and then sends it nothing.
+  Robot help;
+  EXPECT_TRUE(help.Load("window MS_WINHELP\nclose\nend 0\n") &&
+              help.Run("winhlp32.exe C:\\LXLM20\\LXLM.HLP", "C:\\LXLM20"))
+      << help.Failure() << "\ntranscript:\n" << help.Transcript();
 }
 
 TEST_F(Install, ACompleteInstallationInFrench) {
@@ -151,7 +160,7 @@ TEST_F(Install, ASelectionTooLargeForTheDriveIsRefusedThenMadeToFit) {
 
 TEST_F(Install, ADriveThatFillsUpDuringTheCopyLeavesTheDestinationAsItWas) {
   if (!HasSmallDrive()) GTEST_SKIP() << "no small drive S: (needs root)";
-  FillSmallDrive(30);
+  FillSmallDrive(32);
   ASSERT_TRUE(Runs("incomplete"));
   // Only the log, in the folder that holds it.
   std::vector<std::string> left;

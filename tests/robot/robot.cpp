@@ -214,7 +214,7 @@ bool Robot::Load(const std::string& scenario) {
   std::string line;
   int number = 0;
   static const std::set<std::string> kVerbs = {"box", "press", "dialog", "item", "type", "click", "hold",
-                                               "call", "shot", "timeout", "end"};
+                                               "call", "shot", "timeout", "end", "window", "close"};
   while (std::getline(lines, line)) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -291,6 +291,8 @@ bool Robot::Step(const RobotStep& step) {
   if (step.verb == "item") return CheckItem(step);
   if (step.verb == "hold") return Hold(step);
   if (step.verb == "end") return WaitEnd(step);
+  if (step.verb == "window") return WaitWindow(step);
+  if (step.verb == "close") return Close(step);
   if (step.verb == "timeout") {
     timeoutMs_ = static_cast<DWORD>(std::atoi(step.argument.c_str())) * 1000;
     return true;
@@ -405,6 +407,75 @@ bool Robot::WaitDialog(const RobotStep& step) {
     if (GetTickCount() - start > timeoutMs_) return Fail(step, "no dialog with control " + step.argument);
     Sleep(kPollMs);
   }
+}
+
+bool Robot::WaitWindow(const RobotStep& step) {
+  const std::wstring wanted = Widen(step.argument);
+  const DWORD start = GetTickCount();
+  for (;;) {
+    struct Search {
+      Robot* robot;
+      const std::wstring* wanted;
+      HWND found;
+    } search{this, &wanted, nullptr};
+    RefreshTree();
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(data);
+          DWORD process = 0;
+          GetWindowThreadProcessId(window, &process);
+          wchar_t caption[512] = L"", windowClass[256] = L"";
+          GetWindowTextW(window, caption, 512);
+          GetClassNameW(window, windowClass, 256);
+          const bool named = std::wstring(caption).rfind(*s->wanted, 0) == 0 || *s->wanted == windowClass;
+          if (!s->robot->InTree(process) || !Shown(window) || !named) return TRUE;
+          s->found = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    for (HWND window : Windows(true)) {
+      BoxView view;
+      if (!seenBoxes_.count(window) && ReadBox(window, &view)) {
+        seenBoxes_.insert(window);
+        return Fail(step, "a box came up instead: " + view.Describe());
+      }
+    }
+    if (search.found) {
+      current_ = search.found;
+      wchar_t caption[512] = L"";
+      GetWindowTextW(current_, caption, 512);
+      Note("window \"" + Narrow(caption) + "\"");
+      return true;
+    }
+    if (!TreeRunning()) return Fail(step, "the programs ended without showing the window");
+    if (GetTickCount() - start > timeoutMs_) {
+      std::string seen;
+      EnumWindows(
+          [](HWND window, LPARAM data) -> BOOL {
+            wchar_t caption[512] = L"";
+            if (Shown(window) && GetWindowTextW(window, caption, 512) > 0) {
+              *reinterpret_cast<std::string*>(data) += " \"" + Narrow(caption) + "\"";
+            }
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(&seen));
+      return Fail(step, "no window \"" + step.argument + "\"; shown:" + seen);
+    }
+    Sleep(kPollMs);
+  }
+}
+
+bool Robot::Close(const RobotStep& step) {
+  if (!current_ || !IsWindow(current_)) return Fail(step, "no current window");
+  Note("close");
+  PostMessageW(current_, WM_CLOSE, 0, 0);
+  const DWORD start = GetTickCount();
+  while (IsWindow(current_)) {
+    if (GetTickCount() - start > timeoutMs_) return Fail(step, "the window did not close");
+    Sleep(kPollMs);
+  }
+  current_ = nullptr;
+  return true;
 }
 
 namespace {

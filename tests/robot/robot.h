@@ -22,6 +22,10 @@
 //                    with control ID shows, hold its program still, save the screen
 //                    as NAME.png, and let it go on; not seeing it within 5 seconds
 //                    is only noted
+//   window TEXT      wait for a top-level window of any kind (another program's main
+//                    window, say) of the window class TEXT or whose caption starts
+//                    with TEXT; it is current. A message box coming up instead fails
+//   close            close the current window, and wait until it has gone
 //   timeout SECONDS  how long later steps wait (30 unless set)
 //   end CODE         wait until every process of the tree has ended; the first one's
 //                    exit code must be CODE, and no box may come up meanwhile
@@ -75,6 +79,8 @@ class Robot {
   bool WaitBox(const RobotStep& step);
   bool Press(const RobotStep& step);
   bool WaitDialog(const RobotStep& step);
+  bool WaitWindow(const RobotStep& step);
+  bool Close(const RobotStep& step);
   bool CheckItem(const RobotStep& step);
   bool Hold(const RobotStep& step);
   bool WaitEnd(const RobotStep& step);
