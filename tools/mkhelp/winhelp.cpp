@@ -23,7 +23,6 @@ class Bytes {
   void U8(uint8_t v) { data_ += static_cast<char>(v); }
   void U16(uint16_t v) { U8(v & 0xFF), U8(v >> 8); }
   void U32(uint32_t v) { U16(v & 0xFFFF), U16(v >> 16); }
-  void Text(const std::string& s) { data_ += s; }
   void Zstring(const std::string& s) { data_ += s, U8(0); }
   void Put(const std::string& s) { data_ += s; }
   void PadTo(size_t size) { data_.resize(std::max(size, data_.size()), '\0'); }
@@ -68,7 +67,7 @@ std::string OneLeafTree(uint16_t flags, uint16_t pageSize, const std::string& st
   out.U16(pageSize);
   std::string format = structure;
   format.resize(16, '\0');
-  out.Text(format);
+  out.Put(format);
   out.U16(0);       // must be zero
   out.U16(0);       // page splits
   out.U16(0);       // root page
@@ -147,6 +146,93 @@ std::string LineData1(const HelpLine& line, uint16_t font, uint32_t target) {
 }
 
 uint32_t Offset(const Placed& at) { return at.block * 0x8000 + at.chars; }
+
+std::string SystemFile(const std::string& title, uint32_t contents) {
+  Bytes system;
+  system.U16(0x036C);
+  system.U16(21);  // Windows 3.1
+  system.U16(1);
+  system.U32(0);  // no date: the same file every time
+  system.U16(0);  // not compressed, 4 KB topic blocks
+  auto record = [&](uint16_t type, const std::string& data) {
+    system.U16(type);
+    system.U16(static_cast<uint16_t>(data.size()));
+    system.Put(data);
+  };
+  record(1, title + '\0');
+  Bytes offset;
+  offset.U32(contents);
+  record(3, offset.str());
+  return system.str();
+}
+
+// Two fonts: the titles' (bold 12-point Arial) and the text's (10-point Courier New).
+std::string FontFile() {
+  const char* faces[] = {"Arial", "Courier New"};
+  constexpr size_t kFace = 32;
+  Bytes font;
+  font.U16(2);
+  font.U16(2);
+  font.U16(8);
+  font.U16(static_cast<uint16_t>(8 + 2 * kFace));
+  for (const char* face : faces) {
+    std::string name = face;
+    name.resize(kFace, '\0');
+    font.Put(name);
+  }
+  const struct {
+    uint8_t attributes, halfPoints, family;
+    uint16_t face;
+  } descriptors[] = {{1, 24, 3, 0}, {0, 20, 1, 1}};  // bold swiss, modern
+  for (const auto& d : descriptors) {
+    font.U8(d.attributes);
+    font.U8(d.halfPoints);
+    font.U8(d.family);
+    font.U16(d.face);
+    for (int i = 0; i < 6; ++i) font.U8(0);  // black on the window's colour
+  }
+  return font.str();
+}
+
+// Each topic's name hash and offset, in the order of the hashes.
+std::string ContextFile(const HelpDocument& document, const std::vector<uint32_t>& topicOffset) {
+  std::vector<std::pair<int32_t, uint32_t>> contexts;
+  for (size_t i = 0; i < document.topics.size(); ++i) {
+    contexts.push_back({WinHelpHash(document.topics[i].name), topicOffset[i]});
+  }
+  std::sort(contexts.begin(), contexts.end());
+  std::vector<std::string> entries;
+  for (const auto& [hash, offset] : contexts) {
+    Bytes e;
+    e.U32(static_cast<uint32_t>(hash));
+    e.U32(offset);
+    entries.push_back(e.str());
+  }
+  return OneLeafTree(0x0002, 0x0800, "L4", entries);
+}
+
+// The 16-byte header, the internal files (named in sorted order), then the directory
+// that finds them.
+std::string Assemble(const std::vector<std::pair<std::string, std::string>>& files) {
+  Bytes out;
+  out.U32(0x00035F3F);
+  out.U32(0);  // directory start, set below
+  out.U32(0xFFFFFFFF);
+  out.U32(0);  // file size, set below
+  std::vector<std::string> directory;
+  for (const auto& [name, bytes] : files) {
+    Bytes e;
+    e.Zstring(name);
+    e.U32(static_cast<uint32_t>(out.size()));
+    directory.push_back(e.str());
+    out.Put(bytes);
+  }
+  out.Set32(4, static_cast<uint32_t>(out.size()));
+  out.Put(InternalFile(OneLeafTree(0x0402, 0x0400, "z4", directory), 4));
+  out.Set32(12, static_cast<uint32_t>(out.size()));
+  return out.str();
+}
+
 
 }  // namespace
 
@@ -251,7 +337,7 @@ std::string WriteWinHelp(const HelpDocument& document, std::string* error) {
     out.U32(static_cast<uint32_t>(kLinkHeader + data1.size()));
     out.U8(r.type);
     out.Put(data1.str());
-    out.Text(data2);
+    out.Put(data2);
   }
   Bytes topicFile;
   uint32_t lastLink = none, lastHeader = none;
@@ -272,83 +358,12 @@ std::string WriteWinHelp(const HelpDocument& document, std::string* error) {
     topicFile.Put(data.str());
   }
 
-  Bytes system;
-  system.U16(0x036C);
-  system.U16(21);  // Windows 3.1
-  system.U16(1);
-  system.U32(0);  // no date: the same file every time
-  system.U16(0);  // not compressed, 4 KB topic blocks
-  auto systemRecord = [&](uint16_t type, const std::string& data) {
-    system.U16(type);
-    system.U16(static_cast<uint16_t>(data.size()));
-    system.Put(data);
-  };
-  systemRecord(1, document.title + '\0');
-  Bytes contents;
-  contents.U32(topicOffset[0]);
-  systemRecord(3, contents.str());
-
-  // Two fonts: the titles' (bold 12-point Arial) and the text's (10-point Courier New).
-  const char* faces[] = {"Arial", "Courier New"};
-  constexpr size_t kFace = 32;
-  Bytes font;
-  font.U16(2);
-  font.U16(2);
-  font.U16(8);
-  font.U16(static_cast<uint16_t>(8 + 2 * kFace));
-  for (const char* face : faces) {
-    std::string name = face;
-    name.resize(kFace, '\0');
-    font.Text(name);
-  }
-  const struct {
-    uint8_t attributes, halfPoints, family;
-    uint16_t face;
-  } descriptors[] = {{1, 24, 3, 0}, {0, 20, 1, 1}};  // bold swiss, modern
-  for (const auto& d : descriptors) {
-    font.U8(d.attributes);
-    font.U8(d.halfPoints);
-    font.U8(d.family);
-    font.U16(d.face);
-    for (int i = 0; i < 6; ++i) font.U8(0);  // black on the window's colour
-  }
-
-  std::vector<std::pair<int32_t, uint32_t>> contexts;
-  for (size_t i = 0; i < document.topics.size(); ++i) {
-    contexts.push_back({WinHelpHash(document.topics[i].name), topicOffset[i]});
-  }
-  std::sort(contexts.begin(), contexts.end());
-  std::vector<std::string> contextEntries;
-  for (const auto& [hash, offset] : contexts) {
-    Bytes e;
-    e.U32(static_cast<uint32_t>(hash));
-    e.U32(offset);
-    contextEntries.push_back(e.str());
-  }
-
-  // The internal files after the 16-byte header, then the directory that finds them.
   const std::vector<std::pair<std::string, std::string>> files = {
-      {"|CONTEXT", InternalFile(OneLeafTree(0x0002, 0x0800, "L4", contextEntries))},
-      {"|FONT", InternalFile(font.str())},
-      {"|SYSTEM", InternalFile(system.str())},
+      {"|CONTEXT", InternalFile(ContextFile(document, topicOffset))},
+      {"|FONT", InternalFile(FontFile())},
+      {"|SYSTEM", InternalFile(SystemFile(document.title, topicOffset[0]))},
       {"|TOPIC", InternalFile(topicFile.str())},
   };
-  Bytes out;
-  out.U32(0x00035F3F);
-  out.U32(0);  // directory start, set below
-  out.U32(0xFFFFFFFF);
-  out.U32(0);  // file size, set below
-  std::vector<std::string> directory;
-  for (const auto& [name, bytes] : files) {
-    Bytes e;
-    e.Zstring(name);
-    e.U32(static_cast<uint32_t>(out.size()));
-    directory.push_back(e.str());
-    out.Put(bytes);
-  }
-  out.Set32(4, static_cast<uint32_t>(out.size()));
-  out.Put(InternalFile(OneLeafTree(0x0402, 0x0400, "z4", directory), 4));
-  out.Set32(12, static_cast<uint32_t>(out.size()));
   error->clear();
-  return out.str();
+  return Assemble(files);
 }
