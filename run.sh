@@ -262,6 +262,11 @@ cmd_screens() {
     wait_for_setup
   done
   forget_demo
+  say "the product's help file (docs/screens/08-helpfile.png)"
+  wine "$BUILD/win/bin/robot.exe" "$(winepath -w "$ROOT/demo/robot-help.txt")" \
+    "$(winepath -w "$BUILD/demo-transcript.txt")" -shots "$(winepath -w "$ROOT/docs/screens")" -- \
+    winhlp32.exe "$(winepath -w "$ROOT/demo/product/LXLM.HLP")" </dev/null ||
+    { cat "$BUILD/demo-transcript.txt" >&2; return 1; }
   say "engine screenshots (docs/engine-*.png)"
   wine "$BUILD/win/bin/enginedriver.exe" screens "$(winepath -w "$ROOT/docs")" \
     "$(winepath -w "$BUILD/disks/DISK1")\\" 'C:\LXSHOTS\' </dev/null
