@@ -118,11 +118,6 @@ void CopyAndReadBack(const std::string& from, const std::string& to, std::vector
   });
 }
 
-std::string WithBackslash(std::string path) {
-  if (path.empty() || path.back() != '\\') path += '\\';
-  return path;
-}
-
 // Each run into a fresh folder under `to`; all removed at the end, untimed.
 int TreeCopy(const std::string& from, const std::string& to) {
   std::vector<char> piece(1 << 20);

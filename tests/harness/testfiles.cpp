@@ -28,9 +28,13 @@ void ForEachEntry(const std::string& dir, const std::function<void(const WIN32_F
   FindClose(find);
 }
 
+std::string WithBackslash(std::string path) {
+  if (!path.empty() && path.back() != '\\') path += '\\';
+  return path;
+}
+
 void RemoveTree(const std::string& path) {
-  std::string dir = path;
-  if (!dir.empty() && dir.back() != '\\') dir += '\\';
+  const std::string dir = WithBackslash(path);
   ForEachEntry(dir, [&](const WIN32_FIND_DATAA& entry) {
     const std::string full = dir + entry.cFileName;
     SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);

@@ -26,6 +26,9 @@ class TempDir {
 // "." and "..".
 void ForEachEntry(const std::string& dir, const std::function<void(const WIN32_FIND_DATAA&)>& visit);
 
+// The path with a trailing backslash (an empty one stays empty).
+std::string WithBackslash(std::string path);
+
 // Removes a folder tree, clearing read-only attributes on the way.
 void RemoveTree(const std::string& path);
 

@@ -411,28 +411,13 @@ bool Robot::WaitDialog(const RobotStep& step) {
 
 bool Robot::WaitWindow(const RobotStep& step) {
   const std::wstring wanted = Widen(step.argument);
+  auto captionOf = [](HWND window) {
+    wchar_t caption[512] = L"";
+    GetWindowTextW(window, caption, 512);
+    return std::wstring(caption);
+  };
   const DWORD start = GetTickCount();
   for (;;) {
-    struct Search {
-      Robot* robot;
-      const std::wstring* wanted;
-      HWND found;
-    } search{this, &wanted, nullptr};
-    RefreshTree();
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(data);
-          DWORD process = 0;
-          GetWindowThreadProcessId(window, &process);
-          wchar_t caption[512] = L"", windowClass[256] = L"";
-          GetWindowTextW(window, caption, 512);
-          GetClassNameW(window, windowClass, 256);
-          const bool named = std::wstring(caption).rfind(*s->wanted, 0) == 0 || *s->wanted == windowClass;
-          if (!s->robot->InTree(process) || !Shown(window) || !named) return TRUE;
-          s->found = window;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
     for (HWND window : Windows(true)) {
       BoxView view;
       if (!seenBoxes_.count(window) && ReadBox(window, &view)) {
@@ -440,26 +425,20 @@ bool Robot::WaitWindow(const RobotStep& step) {
         return Fail(step, "a box came up instead: " + view.Describe());
       }
     }
-    if (search.found) {
-      current_ = search.found;
-      wchar_t caption[512] = L"";
-      GetWindowTextW(current_, caption, 512);
-      Note("window \"" + Narrow(caption) + "\"");
+    const std::vector<HWND> shown = TreeWindows();
+    for (HWND window : shown) {
+      wchar_t windowClass[256] = L"";
+      GetClassNameW(window, windowClass, 256);
+      if (captionOf(window).rfind(wanted, 0) != 0 && wanted != windowClass) continue;
+      current_ = window;
+      Note("window \"" + Narrow(captionOf(window)) + "\"");
       return true;
     }
     if (!TreeRunning()) return Fail(step, "the programs ended without showing the window");
     if (GetTickCount() - start > timeoutMs_) {
       std::string seen;
-      EnumWindows(
-          [](HWND window, LPARAM data) -> BOOL {
-            wchar_t caption[512] = L"";
-            if (Shown(window) && GetWindowTextW(window, caption, 512) > 0) {
-              *reinterpret_cast<std::string*>(data) += " \"" + Narrow(caption) + "\"";
-            }
-            return TRUE;
-          },
-          reinterpret_cast<LPARAM>(&seen));
-      return Fail(step, "no window \"" + step.argument + "\"; shown:" + seen);
+      for (HWND window : shown) seen += " \"" + Narrow(captionOf(window)) + "\"";
+      return Fail(step, "no window \"" + step.argument + "\"; the programs show:" + seen);
     }
     Sleep(kPollMs);
   }
@@ -641,22 +620,28 @@ void Robot::EndTree() {
   }
 }
 
-std::vector<HWND> Robot::Windows(bool boxes) {
+std::vector<HWND> Robot::TreeWindows() {
   RefreshTree();
   struct Search {
     Robot* robot;
-    bool boxes;
     std::vector<HWND> found;
-  } search{this, boxes, {}};
+  } search{this, {}};
   EnumWindows(
       [](HWND window, LPARAM data) -> BOOL {
         auto* s = reinterpret_cast<Search*>(data);
         DWORD process = 0;
         GetWindowThreadProcessId(window, &process);
-        if (!s->robot->InTree(process) || !Shown(window) || !IsDialogClass(window)) return TRUE;
-        if (!s->boxes || GetDlgItem(window, kMessageBoxTextId)) s->found.push_back(window);
+        if (s->robot->InTree(process) && Shown(window)) s->found.push_back(window);
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+std::vector<HWND> Robot::Windows(bool boxes) {
+  std::vector<HWND> found;
+  for (HWND window : TreeWindows()) {
+    if (IsDialogClass(window) && (!boxes || GetDlgItem(window, kMessageBoxTextId))) found.push_back(window);
+  }
+  return found;
 }

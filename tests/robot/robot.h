@@ -88,6 +88,9 @@ class Robot {
   void Note(const std::string& line);
 
   // The shown top-level dialog-class windows of the tree, message boxes when `boxes`.
+  // The shown top-level windows of the tree; Windows keeps the dialogs (or only the
+  // message boxes) among them.
+  std::vector<HWND> TreeWindows();
   std::vector<HWND> Windows(bool boxes);
   void RefreshTree();
   bool TreeRunning();

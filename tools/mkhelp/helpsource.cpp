@@ -1,16 +1,6 @@
 #include "helpsource.h"
 
-namespace {
-
-std::string LineAt(const std::string& text, size_t* at) {
-  const size_t end = text.find('\n', *at);
-  std::string line = text.substr(*at, end == std::string::npos ? std::string::npos : end - *at);
-  *at = end == std::string::npos ? text.size() : end + 1;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
-}
-
-}  // namespace
+#include "textline.h"
 
 bool ReadHelpSource(const std::string& text, HelpDocument* out, std::string* error) {
   *out = HelpDocument();
@@ -19,9 +9,9 @@ bool ReadHelpSource(const std::string& text, HelpDocument* out, std::string* err
     *error = std::to_string(number) + ": " + why;
     return false;
   };
-  for (size_t at = 0; at < text.size();) {
-    const std::string line = LineAt(text, &at);
+  for (std::string line : SplitLines(text)) {
     ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!line.empty() && line[0] == ';') continue;
     if (line.rfind("TITLE=", 0) == 0) {
       if (!out->topics.empty() || !out->title.empty()) return fail("TITLE= comes once, first");

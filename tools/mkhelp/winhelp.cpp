@@ -95,12 +95,12 @@ bool IsContextName(const std::string& name) {
   });
 }
 
-// Where a record lies: its TOPICPOS, its block, and the characters of display records
-// before it in that block (which make its TOPICOFFSET).
+// Where a record lies: its TOPICPOS (which gives its block) and the characters of
+// display records before it in that block (which make its TOPICOFFSET).
 struct Placed {
   uint32_t pos = 0;
-  uint32_t block = 0;
   uint32_t chars = 0;
+  uint32_t block() const { return static_cast<uint32_t>((pos - kBlockHeader) / kBlockData); }
 };
 
 struct Record {
@@ -145,7 +145,7 @@ std::string LineData1(const HelpLine& line, uint16_t font, uint32_t target) {
   return out.str();
 }
 
-uint32_t Offset(const Placed& at) { return at.block * 0x8000 + at.chars; }
+uint32_t Offset(const Placed& at) { return at.block() * 0x8000 + at.chars; }
 
 std::string SystemFile(const std::string& title, uint32_t contents) {
   Bytes system;
@@ -291,7 +291,7 @@ std::string WriteWinHelp(const HelpDocument& document, std::string* error) {
   for (Record& r : records) {
     const size_t size = sizeOf(r);
     if (used + size > kBlockData) ++block, used = 0, chars = 0;
-    r.at = {static_cast<uint32_t>(block * kBlockData + used + kBlockHeader), block, chars};
+    r.at = {static_cast<uint32_t>(block * kBlockData + used + kBlockHeader), chars};
     used += static_cast<uint32_t>(size);
     if (r.type == kDisplay) chars += static_cast<uint32_t>(LineStrings(*r.line).size());
   }
@@ -328,7 +328,7 @@ std::string WriteWinHelp(const HelpDocument& document, std::string* error) {
       data1.Put(LineData1(*r.line, r.font, target));
       data2 = LineStrings(*r.line);
     }
-    Bytes& out = blocks[r.at.block];
+    Bytes& out = blocks[r.at.block()];
     out.PadTo((r.at.pos - kBlockHeader) % kBlockData);
     out.U32(static_cast<uint32_t>(kLinkHeader + data1.size() + data2.size()));
     out.U32(static_cast<uint32_t>(data2.size()));
@@ -345,7 +345,7 @@ std::string WriteWinHelp(const HelpDocument& document, std::string* error) {
   for (uint32_t b = 0; b <= block; ++b) {
     uint32_t first = none;
     const uint32_t lastLinkBefore = lastLink, lastHeaderBefore = lastHeader;
-    for (; next < records.size() && records[next].at.block == b; ++next) {
+    for (; next < records.size() && records[next].at.block() == b; ++next) {
       if (first == none) first = records[next].at.pos;
       lastLink = records[next].at.pos;
       if (records[next].type == kTopicHeader) lastHeader = records[next].at.pos;
