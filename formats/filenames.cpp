@@ -18,8 +18,11 @@ bool IsDeviceName(const char* name) {
   for (const char* device : kDevices) {
     if (std::strcmp(base, device) == 0) return true;
   }
+  // COM0-COM9 and LPT0-LPT9, and with the superscript digits of code page 1252
+  // (B9, B2, B3: COM¹, COM², COM³), which Windows takes as devices too.
+  const unsigned char digit = static_cast<unsigned char>(base[3]);
   return length == 4 && (std::strncmp(base, "COM", 3) == 0 || std::strncmp(base, "LPT", 3) == 0) &&
-         base[3] >= '1' && base[3] <= '9';
+         ((digit >= '0' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3);
 }
 
 }  // namespace

@@ -14,5 +14,6 @@ int CompressedName(const char* name, char* out, size_t size);
 // True for a bare file name that is safe to write anywhere: not empty, no drive, no
 // backslash or slash, not "." or "..", no wildcard, control or reserved character
 // (*?<>|:"), no trailing dot or blank, and no device name (CON, PRN, AUX, NUL,
-// COM1-COM9, LPT1-LPT9, CONIN$, CONOUT$, CLOCK$, also with an extension, in any case).
+// COM0-COM9, LPT0-LPT9, COM and LPT with a superscript 1, 2 or 3 of code page 1252,
+// CONIN$, CONOUT$, CLOCK$, also with an extension, in any case).
 bool IsBareFileName(const char* name);

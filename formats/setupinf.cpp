@@ -3,8 +3,10 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 #include "filenames.h"
+#include "journalrecord.h"
 #include "textline.h"
 
 namespace {
@@ -38,14 +40,43 @@ bool ParseNumber(const std::string& s, uint64_t* value) {
   return true;
 }
 
+// The parts of a path at "\", as they are (no trimming).
+std::vector<std::string> PathParts(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t at = path.find('\\', start);
+    parts.push_back(path.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) return parts;
+    start = at + 1;
+  }
+}
+
+int DaysInMonth(int year, int month) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// A time that exists: 19940231T000000 does not.
 bool ValidTime(const std::string& t) {
   if (t.size() != 15 || t[8] != 'T') return false;
   for (size_t i = 0; i < t.size(); ++i) {
     if (i != 8 && !std::isdigit(static_cast<unsigned char>(t[i]))) return false;
   }
   auto field = [&t](size_t at, size_t n) { return std::atoi(t.substr(at, n).c_str()); };
-  return field(0, 4) >= 1980 && field(4, 2) >= 1 && field(4, 2) <= 12 && field(6, 2) >= 1 &&
-         field(6, 2) <= 31 && field(9, 2) < 24 && field(11, 2) < 60 && field(13, 2) < 60;
+  const int year = field(0, 4), month = field(4, 2), day = field(6, 2);
+  return year >= 1980 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month) &&
+         field(9, 2) < 24 && field(11, 2) < 60 && field(13, 2) < 60;
+}
+
+bool IsEngineOwnName(const std::string& name) {
+  const std::string u = UpperAscii(name);
+  if (u == "SETUP.LOG" || u == "~SETUP.JNL") return true;
+  for (const char* prefix : {"~LX", "~LB", "~LG", "~LC"}) {
+    if (IsEngineTempName(name, prefix)) return true;
+  }
+  return false;
 }
 
 bool ParseMethod(const std::string& s, PackMethod* method) {
@@ -61,6 +92,7 @@ bool ParseMethod(const std::string& s, PackMethod* method) {
 bool ParseFile(const std::string& key, const std::string& value, InfFile* file, std::string* why) {
   file->destination = key;
   if (!IsSafeRelativePath(key)) return *why = "the destination \"" + key + "\" is not a safe relative path", false;
+  if (!IsInstallablePath(key)) return *why = "the destination \"" + key + "\" is a name Setup keeps for itself", false;
   const std::vector<std::string> f = Split(value, ',');
   if (f.size() != 6) return *why = "a file line has six fields after \"=\"", false;
   uint64_t disk = 0, crc = 0;
@@ -94,8 +126,16 @@ const InfSection* SetupInf::Find(const std::string& name) const {
 
 bool IsSafeRelativePath(const std::string& path) {
   if (path.empty() || path.size() > 240) return false;
-  for (const std::string& part : Split(path, '\\')) {
-    if (part.empty() || !IsBareFileName(part.c_str())) return false;
+  for (const std::string& part : PathParts(path)) {
+    if (part.empty() || TrimLine(part) != part || !IsBareFileName(part.c_str())) return false;
+  }
+  return true;
+}
+
+bool IsInstallablePath(const std::string& path) {
+  if (!IsSafeRelativePath(path)) return false;
+  for (const std::string& part : PathParts(path)) {
+    if (IsEngineOwnName(part)) return false;
   }
   return true;
 }
@@ -111,6 +151,7 @@ const char* PackMethodName(PackMethod method) {
 bool ParseSetupInf(const std::string& text, SetupInf* out, std::string* error) {
   *out = SetupInf();
   std::string section;
+  std::set<std::string> setupKeys;
   int number = 0, format = 0;
   auto fail = [&](const std::string& why) {
     *error = "line " + std::to_string(number) + ": " + why;
@@ -137,6 +178,7 @@ bool ParseSetupInf(const std::string& text, SetupInf* out, std::string* error) {
     const std::string key = TrimLine(line.substr(0, equals)), value = TrimLine(line.substr(equals + 1));
     const std::string u = UpperAscii(section);
     if (u == "SETUP") {
+      if (!setupKeys.insert(UpperAscii(key)).second) return fail("\"" + key + "\" comes twice in [Setup]");
       if (UpperAscii(key) == "FORMAT") format = value == "1" ? 1 : -1;
       if (UpperAscii(key) == "PRODUCT") out->product = value;
     } else if (u == "DISKS") {

@@ -46,8 +46,14 @@ bool ParseSetupInf(const std::string& text, SetupInf* out, std::string* error);
 std::string WriteSetupInf(const SetupInf& inf);
 
 // A relative path that stays where it is put: "\"-separated parts, each a bare file
-// name (no ".", "..", drive or device), none empty, not absolute.
+// name (no ".", "..", drive or device), none empty, none with blanks or TABs at
+// either end, not absolute.
 bool IsSafeRelativePath(const std::string& path);
+
+// A safe relative path none of whose parts is a name the engine keeps for itself in a
+// target folder: its log SETUP.LOG, its journal ~SETUP.JNL, and its temporary and
+// backup names (~LX, ~LB, ~LG and ~LC followed by four hexadecimal digits and .TMP).
+bool IsInstallablePath(const std::string& path);
 
 
 const char* PackMethodName(PackMethod method);

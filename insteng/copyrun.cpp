@@ -18,8 +18,9 @@ namespace {
 struct Planned {
   const InfFile* file;
   std::string destination;
-  const QueuedSection* queued;  // set on the first file of each queued section
+  const QueuedSection* queued;
   const InfSection* section;
+  bool first;  // the first file of its queued section
 };
 
 // Room left in a path for the temporary names made beside a file.
@@ -33,6 +34,8 @@ bool IsNewer(const std::string& path, const std::string& scriptTime) {
   }
   return CompareFileTime(&data.ftLastWriteTime, &time) > 0;
 }
+
+bool SameName(const std::string& a, const std::string& b) { return !b.empty() && lstrcmpiA(a.c_str(), b.c_str()) == 0; }
 
 // The folder named `folder` beside the source directory: DISK2 beside ...\DISK1\.
 std::string Sibling(const std::string& sourceDir, const std::string& folder) {
@@ -60,6 +63,7 @@ class CopyRun {
   enum class Try { Done, Problem, Cancelled };
 
   bool Plan(std::string* problem);
+  RunOutcome CopyAll();
   Step Install(const Planned& planned);
   Try Attempt(const Planned& planned, std::string* problem);
   Try PutInPlace(const std::string& temp, const Planned& planned, std::string* problem);
@@ -83,15 +87,27 @@ int16_t CopyRun::Run() {
   RunOutcome outcome = RunOutcome::Complete;
   // A run that was killed half-way left its journal: it is undone first.
   const std::string journal = JournalPath();
-  if (!journal.empty() && Journal::Recover(journal) >= 0) log_.Recovered(journal);
+  std::vector<std::string> refused;
+  if (!journal.empty() && Journal::Recover(journal, &refused) >= 0) log_.Recovered(journal, refused);
   if (!engine.ready || !Plan(&problem)) {
     if (!problem.empty()) MessageBoxA(owner_, problem.c_str(), Caption().c_str(), MB_OK | MB_ICONSTOP);
     outcome = RunOutcome::Failed;
   } else {
-    progress_ = std::make_unique<ProgressDialog>(owner_);
-    bool stopped = false;
+    outcome = CopyAll();
+  }
+  if (!engine.logPath.empty()) log_.Write(engine.logPath, engine.script.product, outcome);
+  engine.queue.clear();
+  return outcome == RunOutcome::Complete ? 1 : 0;
+}
+
+// Every planned file, then the commit; or the rollback after Cancel. An exception (an
+// allocation that failed, say) stops the run like Cancel after a failure, and says so.
+RunOutcome CopyRun::CopyAll() {
+  progress_ = std::make_unique<ProgressDialog>(owner_);
+  bool stopped = false, unexpected = false;
+  try {
     for (const Planned& planned : plan_) {
-      if (planned.queued) log_.Section(planned.section->name, planned.queued->target);
+      if (planned.first) log_.Section(planned.section->name, planned.queued->target);
       const Step step = Install(planned);
       if (step == Step::Cancelled) {
         stopped = true;
@@ -99,25 +115,28 @@ int16_t CopyRun::Run() {
       }
       skipped_ = skipped_ || step == Step::Skipped;
     }
-    if (stopped) {
-      progress_->ShowRemoving();
-      journal_.Rollback();
-      log_.RolledBack();
-      outcome = failed_ ? RunOutcome::Failed : RunOutcome::Cancelled;
-    } else {
-      progress_->Advance(total_, total_);
-      journal_.Commit();
-      outcome = skipped_ ? RunOutcome::Incomplete : RunOutcome::Complete;
-    }
-    progress_.reset();
+  } catch (...) {
+    stopped = unexpected = failed_ = true;
   }
-  if (!engine.logPath.empty()) log_.Write(engine.logPath, engine.script.product, outcome);
-  engine.queue.clear();
-  return outcome == RunOutcome::Complete ? 1 : 0;
+  RunOutcome outcome;
+  if (stopped) {
+    progress_->ShowRemoving();
+    journal_.Rollback();
+    log_.RolledBack();
+    outcome = failed_ ? RunOutcome::Failed : RunOutcome::Cancelled;
+  } else {
+    progress_->Advance(total_, total_);
+    journal_.Commit();
+    outcome = skipped_ ? RunOutcome::Incomplete : RunOutcome::Complete;
+  }
+  progress_.reset();
+  if (unexpected) MessageBoxA(owner_, Say(Msg::Unexpected), Caption().c_str(), MB_OK | MB_ICONSTOP);
+  return outcome;
 }
 
 bool CopyRun::Plan(std::string* problem) {
   const EngineState& engine = Engine();
+  const std::string journal = JournalPath();
   for (const QueuedSection& queued : engine.queue) {
     const InfSection* section = engine.script.Find(queued.section);
     if (!section) {
@@ -128,6 +147,7 @@ bool CopyRun::Plan(std::string* problem) {
       *problem = Say(Msg::BadTarget, {queued.target});
       return false;
     }
+    journal_.AddRoot(queued.target);
     bool first = true;
     for (const InfFile& file : section->files) {
       const std::string destination = queued.target + file.destination;
@@ -135,7 +155,12 @@ bool CopyRun::Plan(std::string* problem) {
         *problem = Say(Msg::BadTarget, {queued.target});
         return false;
       }
-      plan_.push_back({&file, destination, first ? &queued : nullptr, section});
+      // The log and the journal are the engine's own: no file of the script replaces them.
+      if (SameName(destination, engine.logPath) || SameName(destination, journal)) {
+        *problem = Say(Msg::ReservedFile, {destination});
+        return false;
+      }
+      plan_.push_back({&file, destination, &queued, section, first});
       first = false;
       total_ += file.size;
     }
@@ -174,6 +199,12 @@ CopyRun::Try CopyRun::Attempt(const Planned& planned, std::string* problem) {
     *problem = Say(Msg::FolderFailed, {folder});
     return Try::Problem;
   }
+  // Nothing is ever written through a link: it could lead anywhere.
+  const std::string link = FirstLinkBelow(planned.queued->target, folder);
+  if (!link.empty()) {
+    *problem = Say(Msg::LinkRefused, {link});
+    return Try::Problem;
+  }
   if (IsDirectory(planned.destination)) {
     *problem = Say(Msg::WriteFailed, {planned.destination});
     return Try::Problem;
@@ -186,18 +217,27 @@ CopyRun::Try CopyRun::Attempt(const Planned& planned, std::string* problem) {
   std::string source;
   if (!Locate(file, &source)) return Try::Cancelled;
 
-  const std::string temp = journal_.NewTemp(folder, "~LX");
-  if (temp.empty()) {
+  std::string temp;
+  const HANDLE out = journal_.NewTemp(folder, &temp);
+  if (out == INVALID_HANDLE_VALUE) {
     *problem = Say(Msg::WriteFailed, {planned.destination});
     return Try::Problem;
   }
   const uint64_t before = done_;
-  const WriteResult written = WriteFileFromDisk(source, file, temp, [this](uint64_t bytes) {
-    done_ += bytes;
-    progress_->Advance(done_, total_);
-    return !progress_->Cancelled();
-  });
-  if (written == WriteResult::Ok && Engine().verify && !MatchesScript(temp, file)) {
+  WriteResult written = WriteResult::WriteFailed;
+  try {
+    written = WriteFileFromDisk(source, file, out, [this](uint64_t bytes) {
+      done_ += bytes;
+      progress_->Advance(done_, total_);
+      return !progress_->Cancelled();
+    });
+  } catch (...) {
+    CloseHandle(out);
+    throw;
+  }
+  const bool verified = written != WriteResult::Ok || !Engine().verify || MatchesScript(out, file);
+  if (!CloseHandle(out) && written == WriteResult::Ok) written = WriteResult::WriteFailed;
+  if (!verified) {
     *problem = Say(Msg::VerifyFailed, {planned.destination});
     RemoveFile(temp);
     done_ = before;
@@ -237,6 +277,7 @@ CopyRun::Try CopyRun::PutInPlace(const std::string& temp, const Planned& planned
   }
   if (!MoveFileA(temp.c_str(), destination.c_str())) {
     RemoveFile(temp);
+    if (backup.empty()) journal_.NotCreated(destination);
     if (!backup.empty()) Journal::PutBack(destination, backup, attributes);
     *problem = Say(Msg::ReplaceFailed, {destination});
     return Try::Problem;

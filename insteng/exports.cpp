@@ -1,5 +1,6 @@
 // The 27 functions through which MAIN drives the engine. Each one is a thin entry
-// that runs its work through NoThrow: no C++ exception ever reaches MAIN.
+// that runs its work through NoThrow (SETLOGOTYPE has no work): no C++ exception
+// ever reaches MAIN.
 #include <windows.h>
 
 #define INSTENG_API extern "C"
@@ -49,15 +50,25 @@ INSTENG_API int16_t WINAPI SETUPINITIALIZE(int16_t languageId, const char* sourc
   }, int16_t{0}, "SETUPINITIALIZE");
 }
 
-INSTENG_API void WINAPI SETUPSETLANGUAGE(int16_t languageId) { Engine().language = languageId == 1 ? 1 : 0; }
+INSTENG_API void WINAPI SETUPSETLANGUAGE(int16_t languageId) {
+  NoThrow([&] { Engine().language = languageId == 1 ? 1 : 0; return 0; }, 0, "SETUPSETLANGUAGE");
+}
 
 INSTENG_API void WINAPI SETUPSETTITLE(const char* title) {
   NoThrow([&] { Engine().title = Text(title); return 0; }, 0, "SETUPSETTITLE");
 }
 
-INSTENG_API void WINAPI SETPATTERNBRUSHSTANDARD(int16_t pattern) { Engine().pattern = pattern; }
-INSTENG_API void WINAPI SETUPSETBEEPMODE(int16_t mode) { Engine().beep = mode == 1; }
-INSTENG_API void WINAPI SETVERIFYMODE(int16_t mode) { Engine().verify = mode == 1; }
+INSTENG_API void WINAPI SETPATTERNBRUSHSTANDARD(int16_t pattern) {
+  NoThrow([&] { Engine().pattern = pattern; return 0; }, 0, "SETPATTERNBRUSHSTANDARD");
+}
+
+INSTENG_API void WINAPI SETUPSETBEEPMODE(int16_t mode) {
+  NoThrow([&] { Engine().beep = mode == 1; return 0; }, 0, "SETUPSETBEEPMODE");
+}
+
+INSTENG_API void WINAPI SETVERIFYMODE(int16_t mode) {
+  NoThrow([&] { Engine().verify = mode == 1; return 0; }, 0, "SETVERIFYMODE");
+}
 
 INSTENG_API void WINAPI SETTEXTLOGO(const char* text, const char* font, int16_t size, COLORREF colour,
                                    int16_t flag1, int16_t flag2) {
@@ -71,20 +82,25 @@ INSTENG_API void WINAPI SETTEXTDETAIL(const char* text, const char* font, int16_
 }
 
 // Type 1, the only one, is a logo text over a detail text.
-INSTENG_API void WINAPI SETLOGOTYPE(int16_t) {}
+INSTENG_API void WINAPI SETLOGOTYPE(int16_t) {}  // nothing to do, nothing that throws
 
 INSTENG_API void WINAPI SHOWMAINWINDOW(HWND window) {
   NoThrow([&] { ShowBackground(window); return 0; }, 0, "SHOWMAINWINDOW");
 }
 
-INSTENG_API void WINAPI CENTERDIALOGBOX(HWND dialog) { CentreOnScreen(dialog); }
-INSTENG_API void WINAPI GIVETHEHAND(void) { RunPendingMessages(); }
+INSTENG_API void WINAPI CENTERDIALOGBOX(HWND dialog) {
+  NoThrow([&] { CentreOnScreen(dialog); return 0; }, 0, "CENTERDIALOGBOX");
+}
+
+INSTENG_API void WINAPI GIVETHEHAND(void) {
+  NoThrow([&] { RunPendingMessages(); return 0; }, 0, "GIVETHEHAND");
+}
 
 INSTENG_API int16_t WINAPI DOESFILEEXIST(const char* name, int16_t mode) {
   return NoThrow([&]() -> int16_t {
     if (!name) return 0;
     if (mode == 0) return IsBareFileName(name) && IsFile(WindowsDir() + name) ? 1 : 0;
-    if (mode == 1) return DriveOf(name) && IsFile(name) ? 1 : 0;
+    if (mode == 1) return (DriveOf(name) || IsUncPath(name)) && IsFile(name) ? 1 : 0;
     return 0;
   }, int16_t{0}, "DOESFILEEXIST");
 }
@@ -107,8 +123,13 @@ INSTENG_API int32_t WINAPI GETSECTIONSIZE(const char* section) {
   return NoThrow([&] { return SectionSizeK(Text(section)); }, int32_t{0}, "GETSECTIONSIZE");
 }
 
-INSTENG_API int16_t WINAPI GETDRIVENUMBER(const char* path) { return DriveOf(path); }
-INSTENG_API int32_t WINAPI ASKFORDRIVESPACE(int16_t drive) { return FreeKilobytes(drive); }
+INSTENG_API int16_t WINAPI GETDRIVENUMBER(const char* path) {
+  return NoThrow([&] { return DriveOf(path); }, int16_t{0}, "GETDRIVENUMBER");
+}
+
+INSTENG_API int32_t WINAPI ASKFORDRIVESPACE(int16_t drive) {
+  return NoThrow([&] { return FreeKilobytes(drive); }, int32_t{0}, "ASKFORDRIVESPACE");
+}
 
 INSTENG_API void WINAPI SETLOGFILE(const char* path) {
   NoThrow([&] { Engine().logPath = Text(path); return 0; }, 0, "SETLOGFILE");

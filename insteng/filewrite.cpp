@@ -1,17 +1,13 @@
 #include "filewrite.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "crc32.h"
-#include "szdd.h"
-#include "unsqzfile.h"
+#include "expandstream.h"
 
 namespace {
 
 constexpr DWORD kPiece = 1 << 20;
-// A packed file is expanded in memory; nothing on a setup disk comes near this.
-constexpr uint64_t kMaxPacked = 1ull << 30;
 
 class Handle {
  public:
@@ -32,11 +28,6 @@ class Handle {
 char* PieceBuffer() {
   static std::string buffer(kPiece, '\0');
   return &buffer[0];
-}
-
-HANDLE OpenToRead(const std::string& path) {
-  return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
 }
 
 WriteResult WriteError() {
@@ -74,68 +65,56 @@ WriteResult CopyStored(HANDLE in, HANDLE out, const InfFile& file, const WriteSt
   return total == file.size && crc == file.crc ? WriteResult::Ok : WriteResult::Damaged;
 }
 
-// Expands a packed file in memory, then writes it piece by piece.
+// Expands a packed file as it is read, writing each piece as it comes.
 WriteResult CopyPacked(HANDLE in, HANDLE out, const InfFile& file, const WriteStep& step) {
-  LARGE_INTEGER size;
-  if (!GetFileSizeEx(in, &size) || static_cast<uint64_t>(size.QuadPart) > kMaxPacked) return WriteResult::ReadFailed;
-  std::string packed(static_cast<size_t>(size.QuadPart), '\0');
-  DWORD got = 0;
-  if (!packed.empty() && (!ReadFile(in, &packed[0], static_cast<DWORD>(packed.size()), &got, nullptr) ||
-                          got != packed.size())) {
-    return WriteResult::ReadFailed;
+  uint32_t crc = 0;
+  WriteResult stopped = WriteResult::Ok;
+  const ReadSome read = [in](char* buffer, size_t capacity, size_t* got) {
+    DWORD n = 0;
+    const bool ok = ReadFile(in, buffer, static_cast<DWORD>(capacity), &n, nullptr) != 0;
+    *got = n;
+    return ok;
+  };
+  const WriteSome write = [&](const char* data, size_t size) {
+    crc = Crc32Update(crc, data, size);
+    stopped = WritePiece(out, data, static_cast<DWORD>(size));
+    if (stopped == WriteResult::Ok && !step(size)) stopped = WriteResult::Cancelled;
+    return stopped == WriteResult::Ok;
+  };
+  switch (ExpandStream(file.method, file.size, read, write)) {
+    case ExpandResult::Ok: return crc == file.crc ? WriteResult::Ok : WriteResult::Damaged;
+    case ExpandResult::ReadFailed: return WriteResult::ReadFailed;
+    case ExpandResult::Stopped: return stopped;
+    default: return WriteResult::Damaged;
   }
-  // A header that promises another size than the script's is damage: no decoding.
-  if (file.method == PackMethod::Szdd && SzddPromisedLength(packed) != static_cast<int64_t>(file.size)) {
-    return WriteResult::Damaged;
-  }
-  std::string data;
-  SzddError szddError;
-  UnsqzResult unsqzError;
-  const bool expanded = file.method == PackMethod::Szdd ? SzddDecode(packed, &data, &szddError)
-                                                        : UnsqzDecode(packed, &data, &unsqzError);
-  packed.clear();
-  packed.shrink_to_fit();
-  if (!expanded || data.size() != file.size || Crc32(data) != file.crc) {
-    return WriteResult::Damaged;
-  }
-  for (size_t at = 0; at < data.size(); at += kPiece) {
-    const DWORD piece = static_cast<DWORD>(std::min<size_t>(kPiece, data.size() - at));
-    const WriteResult wrote = WritePiece(out, data.data() + at, piece);
-    if (wrote != WriteResult::Ok) return wrote;
-    if (!step(piece)) return WriteResult::Cancelled;
-  }
-  return WriteResult::Ok;
 }
 
 }  // namespace
 
-WriteResult WriteFileFromDisk(const std::string& source, const InfFile& file, const std::string& destination,
+WriteResult WriteFileFromDisk(const std::string& source, const InfFile& file, HANDLE destination,
                               const WriteStep& step) {
-  Handle in(OpenToRead(source));
+  Handle in(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!in.ok()) return WriteResult::ReadFailed;
-  Handle out(CreateFileA(destination.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                         nullptr));
-  if (!out.ok()) return WriteError();
-  const WriteResult result = file.method == PackMethod::None ? CopyStored(in.get(), out.get(), file, step)
-                                                             : CopyPacked(in.get(), out.get(), file, step);
+  const WriteResult result = file.method == PackMethod::None ? CopyStored(in.get(), destination, file, step)
+                                                             : CopyPacked(in.get(), destination, file, step);
   if (result != WriteResult::Ok) return result;
   FILETIME time;
-  if (ScriptTime(file.time, &time)) SetFileTime(out.get(), nullptr, nullptr, &time);
+  if (ScriptTime(file.time, &time)) SetFileTime(destination, nullptr, nullptr, &time);
   return WriteResult::Ok;
 }
 
-bool MatchesScript(const std::string& path, const InfFile& file) {
-  Handle in(OpenToRead(path));
-  if (!in.ok()) return false;
+bool MatchesScript(HANDLE file, const InfFile& script) {
+  if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return false;
   char* buffer = PieceBuffer();
   uint32_t crc = 0;
   uint64_t total = 0;
   DWORD got = 0;
-  while (ReadFile(in.get(), buffer, kPiece, &got, nullptr) && got > 0) {
+  while (ReadFile(file, buffer, kPiece, &got, nullptr) && got > 0) {
     crc = Crc32Update(crc, buffer, got);
     total += got;
   }
-  return total == file.size && crc == file.crc;
+  return total == script.size && crc == script.crc;
 }
 
 bool ScriptTime(const std::string& text, FILETIME* out) {

@@ -1,6 +1,7 @@
 // Puts one file of the script into a file of the target folder: read from the disk,
-// expanded (SZDD or UNSQZ) or copied as it is, checked against the script's size and
-// CRC-32, and given the script's time.
+// expanded (SZDD or UNSQZ) as a stream or copied as it is, checked against the
+// script's size and CRC-32, and given the script's time. Memory stays fixed whatever
+// the disk's file says: its output stops as soon as it would pass the script's size.
 #pragma once
 #include <windows.h>
 
@@ -16,14 +17,14 @@ enum class WriteResult { Ok, ReadFailed, Damaged, WriteFailed, DiskFull, Cancell
 // (Cancelled).
 using WriteStep = std::function<bool(uint64_t bytes)>;
 
-// Writes `source`'s content into `destination` (which exists, empty, and is
-// overwritten). A result other than Ok leaves `destination` in any state: the caller
-// removes it.
-WriteResult WriteFileFromDisk(const std::string& source, const InfFile& file, const std::string& destination,
+// Writes `source`'s content into the empty file open as `destination` (for reading and
+// writing). A result other than Ok leaves it in any state: the caller removes it.
+WriteResult WriteFileFromDisk(const std::string& source, const InfFile& file, HANDLE destination,
                               const WriteStep& step);
 
-// Reads `path` back: true when its size and CRC-32 are the script's.
-bool MatchesScript(const std::string& path, const InfFile& file);
+// Reads the open `file` back from its start: true when its size and CRC-32 are the
+// script's.
+bool MatchesScript(HANDLE file, const InfFile& script);
 
 // The script's time (UTC, YYYYMMDDTHHMMSS) as a file time; false when malformed.
 bool ScriptTime(const std::string& text, FILETIME* out);

@@ -1,86 +1,143 @@
 #include "journal.h"
 
-#include <cstdlib>
-
 #include "paths.h"
 #include "textline.h"
 
 namespace {
-
-// The record's line for each kind, in the order of Journal::Kind.
-const char* const kTags[] = {"FOLDER", "TEMP", "CREATED", "ASIDE", "COMMITTED"};
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // A journal holds a few lines per file of a product.
 constexpr uint32_t kLongestJournal = 16 << 20;
 
+// The root of `roots` that holds `path`, the longest; empty when none does.
+std::string RootOf(const std::string& path, const std::vector<std::string>& roots) {
+  std::string best;
+  for (const std::string& root : roots) {
+    if (IsInsideFolder(path, root) && root.size() > best.size()) best = root;
+  }
+  return best;
+}
+
+// Whether an undo may touch `path`: it lies in one of `roots` with no link on the way
+// down to it. A folder above every root (one the run made to reach a root) may only be
+// removed, and only when it is no link itself.
+bool MayTouch(const JournalEntry& entry, const std::vector<std::string>& roots) {
+  const std::string root = RootOf(entry.path, roots);
+  if (root.empty()) {
+    if (entry.kind != JournalKind::Folder) return false;
+    for (const std::string& each : roots) {
+      if (IsInsideFolder(each, entry.path + "\\")) return !IsLink(entry.path);
+    }
+    return false;
+  }
+  const std::string folder = entry.kind == JournalKind::Folder ? entry.path + "\\" : DirectoryOf(entry.path);
+  return FirstLinkBelow(root, folder).empty() && (entry.kind != JournalKind::Folder || !IsLink(entry.path));
+}
+
+JournalEntry Entry(JournalKind kind, const std::string& path, const std::string& backup = "",
+                   DWORD attributes = 0) {
+  JournalEntry entry;
+  entry.kind = kind;
+  entry.path = path;
+  entry.backup = backup;
+  entry.attributes = attributes;
+  return entry;
+}
+
+bool IsCommitted(const std::vector<JournalEntry>& entries) {
+  for (const JournalEntry& entry : entries) {
+    if (entry.kind == JournalKind::Committed) return true;
+  }
+  return false;
+}
+
+std::string Hex4(unsigned number) {
+  char text[8];
+  wsprintfA(text, "%04X", number & 0xFFFF);
+  return text;
+}
+
 }  // namespace
 
 bool RemoveFile(const std::string& path) {
-  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  if (!IsLink(path)) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   return DeleteFileA(path.c_str()) || !Exists(path);
 }
 
-Journal::Journal(std::string path) : path_(std::move(path)) {}
+HANDLE CreateUniqueFile(const std::string& folder, const char* prefix, std::string* path,
+                        const std::function<void(const std::string&)>& before) {
+  for (unsigned tries = 0, number = GetTickCount(); tries < 200; ++tries, ++number) {
+    const std::string name = folder + prefix + Hex4(number) + ".TMP";
+    if (Exists(name)) continue;
+    if (before) before(name);
+    // CREATE_NEW: a name that somebody made meanwhile (a file or a link) is never
+    // opened, and the file is written through this handle only.
+    HANDLE file = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      *path = name;
+      return file;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+  path->clear();
+  return INVALID_HANDLE_VALUE;
+}
+
+Journal::Journal(std::string path) : path_(std::move(path)) {
+  if (!path_.empty()) roots_.push_back(DirectoryOf(path_));
+}
 
 Journal::~Journal() {
   if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
 }
 
-void Journal::Record(const Entry& entry) {
+void Journal::AddRoot(const std::string& folder) { roots_.push_back(folder); }
+
+void Journal::Record(const JournalEntry& entry) {
   entries_.push_back(entry);
   if (file_ != INVALID_HANDLE_VALUE) {
-    WriteLine(entry);
+    Write(entry);
     return;
   }
   if (opening_ || path_.empty()) return;
   // The record's own folders are its first changes; then the file is made and takes
   // everything recorded so far.
   opening_ = true;
-  const bool folders = MakeFolders(DirectoryOf(path_));
+  const bool opened = OpenRecord();
   opening_ = false;
-  if (!folders) return;
-  file_ = CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_HIDDEN,
-                      nullptr);
-  if (file_ == INVALID_HANDLE_VALUE) return;
-  for (const Entry& each : entries_) WriteLine(each);
+  if (!opened) return;
+  for (const JournalEntry& each : entries_) Write(each);
 }
 
-void Journal::WriteLine(const Entry& entry) {
-  const std::string line = std::string(kTags[static_cast<int>(entry.kind)]) + "\t" +
-                           std::to_string(entry.attributes) + "\t" + entry.backup + "\t" + entry.path + "\r\n";
+bool Journal::OpenRecord() {
+  if (!MakeFolders(DirectoryOf(path_))) return false;
+  // A record left at that name was undone when the run began: whatever stands there
+  // now (a file or a link somebody put there) goes, and is never written through.
+  for (int attempt = 0; attempt < 2 && file_ == INVALID_HANDLE_VALUE; ++attempt) {
+    if (attempt == 1 && !RemoveFile(path_)) return false;
+    file_ = CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN,
+                        nullptr);
+  }
+  return file_ != INVALID_HANDLE_VALUE;
+}
+
+void Journal::Write(const JournalEntry& entry) {
+  const std::string line = JournalLine(entry);
   DWORD written = 0;
   WriteFile(file_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
 
-bool Journal::Parse(const std::string& line, Entry* out) {
-  const std::string text = TrimLine(line);
-  const size_t a = text.find('\t'), b = text.find('\t', a + 1), c = text.find('\t', b + 1);
-  if (c == std::string::npos) return false;
-  const std::string tag = text.substr(0, a);
-  for (int kind = 0; kind < static_cast<int>(sizeof kTags / sizeof *kTags); ++kind) {
-    if (tag != kTags[kind]) continue;
-    out->kind = static_cast<Kind>(kind);
-    out->attributes = static_cast<DWORD>(std::strtoul(text.substr(a + 1, b - a - 1).c_str(), nullptr, 10));
-    out->backup = text.substr(b + 1, c - b - 1);
-    out->path = text.substr(c + 1);
-    return true;
-  }
-  return false;
-}
-
-int Journal::Recover(const std::string& path) {
+int Journal::Recover(const std::string& path, std::vector<std::string>* refused) {
   if (!Exists(path)) return -1;
-  std::vector<Entry> entries;
   std::string text;
   ReadWholeFile(path, kLongestJournal, &text);
-  for (const std::string& line : SplitLines(text)) {
-    Entry entry;
-    if (Parse(line, &entry)) entries.push_back(entry);
-  }
+  const std::string root = DirectoryOf(path);
+  const std::vector<JournalEntry> entries = ReadJournal(text, root, refused);
+  Undo(entries, {root});
   RemoveFile(path);
-  Undo(entries);
+  RemoveFolders(entries, {root});
   return static_cast<int>(entries.size());
 }
 
@@ -91,7 +148,7 @@ bool Journal::MakeFolders(const std::string& folder) {
   for (size_t slash = folder.find('\\', 3); slash != std::string::npos; slash = folder.find('\\', slash + 1)) {
     const std::string part = folder.substr(0, slash);
     if (IsDirectory(part)) continue;
-    Record({Kind::Folder, part});
+    Record(Entry(JournalKind::Folder, part));
     // Recording the first change may have made it already: the journal lives there.
     if (!CreateDirectoryA(part.c_str(), nullptr) && !IsDirectory(part)) return false;
   }
@@ -99,30 +156,41 @@ bool Journal::MakeFolders(const std::string& folder) {
   return true;
 }
 
-std::string Journal::NewTemp(const std::string& folder, const char* prefix) {
-  char temp[MAX_PATH];
-  if (!GetTempFileNameA(folder.c_str(), prefix, 0, temp)) return "";
-  Record({Kind::Temp, temp});
-  return temp;
+HANDLE Journal::NewTemp(const std::string& folder, std::string* path) {
+  return CreateUniqueFile(folder, "~LX", path, [this](const std::string& name) {
+    Record(Entry(JournalKind::Temp, name));
+  });
 }
 
-void Journal::Creating(const std::string& path) { Record({Kind::Created, path}); }
+void Journal::Creating(const std::string& path) { Record(Entry(JournalKind::Created, path)); }
+
+void Journal::NotCreated(const std::string& path) { TakeBack(JournalKind::Created, path); }
+
+void Journal::TakeBack(JournalKind kind, const std::string& path) {
+  for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry) {
+    if (entry->kind == kind && entry->path == path) {
+      entries_.erase(std::next(entry).base());
+      break;
+    }
+  }
+  if (file_ != INVALID_HANDLE_VALUE) Write(Entry(JournalKind::NotMade, path));
+}
 
 // A backup name exists only through the move itself: the name is new when it is
-// recorded, and the move refuses a name that exists. So a backup that exists is always
-// the file that was set aside.
+// recorded, and the move refuses a name that exists (the record then takes it back).
+// So a backup that exists is always the file that was set aside.
 std::string Journal::SetAside(const std::string& path, DWORD attributes) {
   const std::string folder = DirectoryOf(path);
-  for (unsigned tries = 0, number = GetTickCount() & 0xFFFF; tries < 100; ++tries, ++number) {
-    char name[16];
-    wsprintfA(name, "~LB%04X.TMP", number & 0xFFFF);
-    const std::string backup = folder + name;
+  for (unsigned tries = 0, number = GetTickCount(); tries < 100; ++tries, ++number) {
+    const std::string backup = folder + "~LB" + Hex4(number) + ".TMP";
     if (Exists(backup)) continue;
-    Record({Kind::Aside, path, backup, attributes});
+    Record(Entry(JournalKind::Aside, path, backup, attributes));
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (MoveFileA(path.c_str(), backup.c_str())) return backup;
+    const DWORD error = GetLastError();
     SetFileAttributesA(path.c_str(), attributes);
-    if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS) return "";
+    TakeBack(JournalKind::Aside, path);
+    if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) return "";
   }
   return "";
 }
@@ -135,47 +203,56 @@ void Journal::PutBack(const std::string& path, const std::string& backup, DWORD 
 
 // Latest first. A backup that exists is the file that was set aside (see SetAside):
 // it goes back in its place, over whatever new file stands there.
-void Journal::Undo(const std::vector<Entry>& entries) {
-  bool committed = false;
-  for (const Entry& entry : entries) committed = committed || entry.kind == Kind::Committed;
+void Journal::Undo(const std::vector<JournalEntry>& entries, const std::vector<std::string>& roots) {
+  const bool committed = IsCommitted(entries);
   for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+    if (entry->kind == JournalKind::Committed || !MayTouch(*entry, roots)) continue;
     if (committed) {
       // Only the backups and temporary files of a kept installation are left to go.
-      if (entry->kind == Kind::Aside) RemoveFile(entry->backup);
-      if (entry->kind == Kind::Temp) RemoveFile(entry->path);
+      if (entry->kind == JournalKind::Aside) RemoveFile(entry->backup);
+      if (entry->kind == JournalKind::Temp) RemoveFile(entry->path);
       continue;
     }
     switch (entry->kind) {
-      case Kind::Folder:
+      case JournalKind::Folder:
         RemoveDirectoryA(entry->path.c_str());
         break;
-      case Kind::Temp:
-      case Kind::Created:
+      case JournalKind::Temp:
+      case JournalKind::Created:
         RemoveFile(entry->path);
         break;
-      case Kind::Aside:
+      case JournalKind::Aside:
         PutBack(entry->path, entry->backup, entry->attributes);
         break;
-      case Kind::Committed:
+      default:
         break;
     }
+  }
+}
+
+// The folders that held the record itself can only go once it is removed.
+void Journal::RemoveFolders(const std::vector<JournalEntry>& entries, const std::vector<std::string>& roots) {
+  if (IsCommitted(entries)) return;
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+    if (entry->kind == JournalKind::Folder && MayTouch(*entry, roots)) RemoveDirectoryA(entry->path.c_str());
   }
 }
 
 void Journal::Rollback() {
   if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
   file_ = INVALID_HANDLE_VALUE;
+  Undo(entries_, roots_);
   RemoveFile(path_);
-  Undo(entries_);
+  RemoveFolders(entries_, roots_);
   entries_.clear();
   lastFolder_.clear();
 }
 
 void Journal::Commit() {
-  Record({Kind::Committed, ""});
+  Record(Entry(JournalKind::Committed, ""));
   if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
   file_ = INVALID_HANDLE_VALUE;
-  Undo(entries_);
+  Undo(entries_, roots_);
   RemoveFile(path_);
   entries_.clear();
 }

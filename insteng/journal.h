@@ -3,13 +3,23 @@
 // aside under a backup name in the same folder until the end).
 //
 // The record is also kept on disk as it grows (one line per change, written before
-// the change is made), so that a run that was killed half-way can be undone by the
-// next one: Recover() reads such a record and puts things back the same way.
+// the change is made; formats/journalrecord.h), so that a run that was killed half-way
+// can be undone by the next one: Recover() reads such a record and puts things back
+// the same way. A record is only removed once its undo is done, so a run killed during
+// a recovery or a rollback is recovered again by the next one.
+//
+// Whatever a record says, an undo acts only inside the folders it belongs to (a
+// recovery: the record's own folder tree; a rollback: the run's targets and the
+// record's folder) and never through a link: an entry below a junction, a symbolic
+// link or a mount point is left alone.
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "journalrecord.h"
 
 class Journal {
  public:
@@ -19,16 +29,22 @@ class Journal {
   Journal(const Journal&) = delete;
   Journal& operator=(const Journal&) = delete;
 
-  // Undoes the run whose record was left at `path`, and removes the record: the number
-  // of changes it held, or -1 when there was none.
-  static int Recover(const std::string& path);
+  // Undoes the run whose record was left at `path`, then removes the record: the number
+  // of changes it held, or -1 when there was none. Lines that the record's folder tree
+  // does not allow are never acted on; they go to `refused`.
+  static int Recover(const std::string& path, std::vector<std::string>* refused);
 
+  // A folder (canonical, with its backslash) that the run installs into.
+  void AddRoot(const std::string& folder);
   // Creates the folders of `folder` that are missing; false when one cannot be made.
   bool MakeFolders(const std::string& folder);
-  // A new empty file with a unique name in `folder`, recorded; empty on failure.
-  std::string NewTemp(const std::string& folder, const char* prefix);
+  // A new empty file with a unique name in `folder`, recorded, open for reading and
+  // writing and shared with nobody; INVALID_HANDLE_VALUE on failure.
+  HANDLE NewTemp(const std::string& folder, std::string* path);
   // A temporary file is about to become the new file `path`.
   void Creating(const std::string& path);
+  // The move announced by Creating(path) did not happen.
+  void NotCreated(const std::string& path);
   // Moves the existing `path` aside under a new backup name in its folder (returned),
   // its attributes kept for the way back; empty when it cannot be moved.
   std::string SetAside(const std::string& path, DWORD attributes);
@@ -41,24 +57,27 @@ class Journal {
   void Commit();
 
  private:
-  enum class Kind { Folder, Temp, Created, Aside, Committed };
-  struct Entry {
-    Kind kind;
-    std::string path;
-    std::string backup;
-    DWORD attributes = 0;
-  };
-  void Record(const Entry& entry);
-  void WriteLine(const Entry& entry);
-  static void Undo(const std::vector<Entry>& entries);
-  static bool Parse(const std::string& line, Entry* out);
+  void Record(const JournalEntry& entry);
+  bool OpenRecord();
+  void Write(const JournalEntry& entry);
+  void TakeBack(JournalKind kind, const std::string& path);
+  static void Undo(const std::vector<JournalEntry>& entries, const std::vector<std::string>& roots);
+  static void RemoveFolders(const std::vector<JournalEntry>& entries, const std::vector<std::string>& roots);
 
   std::string path_;
   HANDLE file_ = INVALID_HANDLE_VALUE;
   bool opening_ = false;
-  std::vector<Entry> entries_;
+  std::vector<JournalEntry> entries_;
+  std::vector<std::string> roots_;
   std::string lastFolder_;  // made or found whole by the last MakeFolders
 };
 
-// Deletes a file whatever its attributes; true when it is gone.
+// Deletes a file whatever its attributes (a link itself, never what it points to);
+// true when it is gone.
 bool RemoveFile(const std::string& path);
+
+// Creates a file that did not exist, named `prefix` + four hexadecimal digits + ".TMP"
+// in `folder`, open for reading and writing and shared with nobody; `before` is told
+// each name just before it is tried. INVALID_HANDLE_VALUE when none can be made.
+HANDLE CreateUniqueFile(const std::string& folder, const char* prefix, std::string* path,
+                        const std::function<void(const std::string&)>& before = {});

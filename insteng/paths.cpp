@@ -76,6 +76,11 @@ std::string MakeDestinationValid(const std::string& path) {
   return out.empty() ? "\\" : out;
 }
 
+bool IsUncPath(const char* path) {
+  return path && path[0] == '\\' && path[1] == '\\' && path[2] && path[2] != '?' && path[2] != '.' &&
+         path[2] != '\\';
+}
+
 int16_t DriveOf(const char* path) {
   if (!path || !IsDriveLetter(path[0]) || path[1] != ':') return 0;
   return static_cast<int16_t>((path[0] & ~0x20) - 'A' + 1);
@@ -93,6 +98,23 @@ int32_t FreeKilobytes(int16_t drive) {
 bool IsFile(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool IsLink(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+std::string FirstLinkBelow(const std::string& root, const std::string& folder) {
+  for (size_t slash = root.size() - 1; slash != std::string::npos && slash < folder.size();
+       slash = folder.find('\\', slash + 1)) {
+    const std::string part = folder.substr(0, slash);
+    if (part.size() <= 2) continue;  // "C:": the drive itself
+    const DWORD attributes = GetFileAttributesA(part.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return "";
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return part;
+  }
+  return "";
 }
 
 bool IsDirectory(const std::string& path) {

@@ -23,12 +23,20 @@ bool IsDestinationSyntax(const std::string& path);  // the form alone, no disk a
 bool IsUsableDestination(const std::string& path);  // the form and the directories
 std::string MakeDestinationValid(const std::string& path);
 
+// A full path on a network share: "\\SERVER\SHARE\..." (not the "\\?\" or "\\.\" forms).
+bool IsUncPath(const char* path);
 // 1 for A: ... 26 for Z:, 0 without a drive letter.
 int16_t DriveOf(const char* path);
 // Free K on the drive, at most 2^31 - 1; 0 when the drive cannot be asked.
 int32_t FreeKilobytes(int16_t drive);
 
 bool IsFile(const std::string& path);
+// A junction, symbolic link or mount point (the entry itself, not what it points to).
+bool IsLink(const std::string& path);
+// The first folder from `root` down to `folder` (`root` itself included; both end in a
+// backslash, `folder` inside `root`) that is a link, without its backslash; empty when
+// there is none. The walk ends at the first folder that does not exist.
+std::string FirstLinkBelow(const std::string& root, const std::string& folder);
 bool IsDirectory(const std::string& path);
 // The directory part of a path, up to and including its last backslash.
 std::string DirectoryOf(const std::string& path);

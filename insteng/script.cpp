@@ -51,5 +51,5 @@ int32_t SectionSizeK(const std::string& section) {
   if (!found) return 0;
   uint64_t total = 0;
   for (const InfFile& file : found->files) total += (file.size + 1023) / 1024;
-  return total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total);
+  return total > kLargestSectionK ? kLargestSectionK : static_cast<int32_t>(total);
 }

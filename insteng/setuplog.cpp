@@ -29,8 +29,7 @@ const char* OutcomeName(RunOutcome outcome) {
   return "";
 }
 
-bool WriteWhole(const std::string& path, const std::string& text) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+bool WriteWhole(HANDLE file, const std::string& text) {
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
   const bool ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
@@ -41,7 +40,10 @@ bool WriteWhole(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-void SetupLog::Recovered(const std::string& journal) { recovered_ = journal; }
+void SetupLog::Recovered(const std::string& journal, const std::vector<std::string>& refused) {
+  recovered_ = journal;
+  refused_ = refused;
+}
 
 void SetupLog::Section(const std::string& name, const std::string& target) {
   entries_.push_back({true, FileAction::Copied, 0, 0, name, target});
@@ -60,6 +62,11 @@ void SetupLog::RolledBack() {
 bool SetupLog::Write(const std::string& path, const std::string& product, RunOutcome outcome) const {
   std::string text = "; " + product + " setup log\r\nLOG\t1\r\n";
   if (!recovered_.empty()) text += "RECOVERED\t" + recovered_ + "\r\n";
+  for (std::string line : refused_) {
+    // The line as it was, its fields shown apart by blanks: the log keeps its own form.
+    for (char& c : line) c = static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+    text += "IGNORED\t" + line + "\r\n";
+  }
   for (const Entry& entry : entries_) {
     if (entry.section) {
       text += "SECTION\t" + entry.name + "\t" + entry.target + "\r\n";
@@ -77,9 +84,14 @@ bool SetupLog::Write(const std::string& path, const std::string& product, RunOut
   for (size_t slash = folder.find('\\', 3); slash != std::string::npos; slash = folder.find('\\', slash + 1)) {
     CreateDirectoryA(folder.substr(0, slash).c_str(), nullptr);
   }
-  char temp[MAX_PATH];
-  if (!GetTempFileNameA(folder.c_str(), "~LG", 0, temp)) return false;
-  if (WriteWhole(temp, text) && MoveFileExA(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-  RemoveFile(temp);
+  // Never written through a link; a link standing at the log's own name is replaced,
+  // not followed.
+  if (IsLink(folder.substr(0, folder.size() - 1))) return false;
+  std::string temp;
+  if (WriteWhole(CreateUniqueFile(folder, "~LG", &temp), text) &&
+      MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    return true;
+  }
+  if (!temp.empty()) RemoveFile(temp);
   return false;
 }

@@ -9,8 +9,9 @@ enum class RunOutcome { Complete, Incomplete, Cancelled, Failed };
 
 class SetupLog {
  public:
-  // The journal of an interrupted run was found and that run undone.
-  void Recovered(const std::string& journal);
+  // The journal of an interrupted run was found and that run undone; `refused` are the
+  // journal's lines that were not acted on.
+  void Recovered(const std::string& journal, const std::vector<std::string>& refused);
   void Section(const std::string& name, const std::string& target);
   void File(FileAction action, uint64_t size, uint32_t crc, const std::string& path);
   // After a rollback every copied file is a rolled-back one.
@@ -21,6 +22,7 @@ class SetupLog {
 
  private:
   std::string recovered_;
+  std::vector<std::string> refused_;
   struct Entry {
     bool section;
     FileAction action;

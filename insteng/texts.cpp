@@ -42,6 +42,14 @@ const Pair kTexts[] = {
     {"The component %s is not in the installation script.",
      "Le composant %s ne figure pas dans le script d'installation."},
     {"The folder %s cannot be used for the installation.", "Le dossier %s ne peut pas servir à l'installation."},
+    {"The folder %s is a link to another place. Setup installs nothing through a link: choose another "
+     "destination.",
+     "Le dossier %s est un lien vers un autre emplacement. L'installation ne passe par aucun lien : choisissez une "
+     "autre destination."},
+    {"The installation script names %s, which Setup keeps for itself. Nothing was copied.",
+     "Le script d'installation désigne %s, que l'installation se réserve. Rien n'a été copié."},
+    {"The installation stopped because of an unexpected error. Everything copied so far has been removed.",
+     "L'installation s'est arrêtée à la suite d'une erreur inattendue. Tout ce qui avait été copié a été retiré."},
 };
 static_assert(std::size(kTexts) == static_cast<size_t>(Msg::Count), "one text pair per message");
 

@@ -28,6 +28,9 @@ enum class Msg {
   CancelQuestion,
   UnknownSection,
   BadTarget,
+  LinkRefused,
+  ReservedFile,
+  Unexpected,
   Count
 };
 

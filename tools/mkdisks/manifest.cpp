@@ -102,6 +102,7 @@ bool ReadManifest(const std::string& path, const std::string& programs, Manifest
       continue;
     }
     if (!IsSafeRelativePath(key)) return fail("\"" + key + "\" is not a valid destination on a disk");
+    if (!IsInstallablePath(key)) return fail("\"" + key + "\" is a name Setup keeps for itself in the destination");
     component.files.push_back({key, "", number});
     pending.push_back({component.files.back(), equals == std::string::npos ? key : value});
   }
