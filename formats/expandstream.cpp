@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -20,6 +21,17 @@ class Input {
   int Next() {
     if (at_ == length_ && !Refill()) return -1;
     return static_cast<unsigned char>(buffer_[at_++]);
+  }
+  // Up to `size` bytes into `out`, across pieces: fewer only at the end.
+  size_t Read(char* out, size_t size) {
+    size_t done = 0;
+    while (done < size && (at_ < length_ || Refill())) {
+      const size_t take = std::min(size - done, length_ - at_);
+      std::memcpy(out + done, buffer_.get() + at_, take);
+      at_ += take;
+      done += take;
+    }
+    return done;
   }
   // What is left of the current piece, taken whole.
   size_t TakeRest(const char** data) {
@@ -114,13 +126,17 @@ ExpandResult ExpandSzdd(uint64_t size, const ReadSome& read, const WriteSome& wr
 // UNSQZ (unsqzfile.h): one gzip member through zlib's inflate.
 ExpandResult ExpandUnsqz(uint64_t size, const ReadSome& read, const WriteSome& write) {
   Input in(read);
-  const char* data = nullptr;
-  size_t available = in.TakeRest(&data);
-  if (!HasUnsqzHeader(data, available)) return EndOf(in, ExpandResult::Damaged);
+  // The header with its optional fields lies in the first 64 K (unsqzfile.h), however
+  // the input comes in pieces.
+  std::unique_ptr<char[]> head(new char[kInput]);
+  const size_t headSize = in.Read(head.get(), kInput);
+  if (!HasUnsqzHeader(head.get(), headSize)) return EndOf(in, ExpandResult::Damaged);
   z_stream z{};
   if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return ExpandResult::Damaged;
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-  z.avail_in = static_cast<uInt>(available);
+  z.next_in = reinterpret_cast<Bytef*>(head.get());
+  z.avail_in = static_cast<uInt>(headSize);
+  const char* data = nullptr;
+  size_t available = 0;
   std::unique_ptr<char[]> output(new char[kOutput]);
   ExpandResult result = ExpandResult::Ok;
   uint64_t pos = 0;

@@ -62,7 +62,7 @@ bool IsAllowed(const JournalEntry& entry, const std::string& root) {
              path.size() > root.size();
     case JournalKind::Aside:
       return IsCanonicalPath(path, false) && IsInsideFolder(path, root) && path.size() > root.size() &&
-             IsCanonicalPath(entry.backup, false) && FolderOf(entry.backup) == FolderOf(path) &&
+             IsCanonicalPath(entry.backup, false) && UpperAscii(FolderOf(entry.backup)) == UpperAscii(FolderOf(path)) &&
              IsEngineTempName(entry.backup.substr(entry.backup.find_last_of('\\') + 1), "~LB");
   }
   return false;
@@ -76,7 +76,7 @@ std::string JournalLine(const JournalEntry& entry) {
 }
 
 bool IsCanonicalPath(const std::string& path, bool folder) {
-  if (path.size() < 3 || path.size() > kLongestPath) return false;
+  if (path.size() < 3 || path.size() > kLongestPath || path.find('\0') != std::string::npos) return false;
   if (!IsDriveLetter(path[0]) || path[1] != ':' || path[2] != '\\') return false;
   if (folder && path.size() == 3) return true;
   if (folder != (path.back() == '\\')) return false;

@@ -125,7 +125,8 @@ const InfSection* SetupInf::Find(const std::string& name) const {
 }
 
 bool IsSafeRelativePath(const std::string& path) {
-  if (path.empty() || path.size() > 240) return false;
+  // A NUL would cut the path short wherever it is used as a C string.
+  if (path.empty() || path.size() > 240 || path.find('\0') != std::string::npos) return false;
   for (const std::string& part : PathParts(path)) {
     if (part.empty() || TrimLine(part) != part || !IsBareFileName(part.c_str())) return false;
   }

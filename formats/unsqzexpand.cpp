@@ -70,7 +70,14 @@ UnsqzResult ExpandUnsqzFile(const char* source, const char* destination) {
   if (!input || !output) return UnsqzResult::Corrupt;
   FILE* in = std::fopen(source, "rb");
   if (!in) return UnsqzResult::NoSource;
-  size_t got = std::fread(input, 1, kBlock, in);
+  // The trailer's length is where the output stops, whatever the data holds.
+  unsigned char trailer[4] = {0, 0, 0, 0};
+  const bool hasTrailer = std::fseek(in, -4, SEEK_END) == 0 && std::fread(trailer, 1, 4, in) == 4;
+  const unsigned long long promised = trailer[0] | trailer[1] << 8 | trailer[2] << 16 |
+                                      static_cast<unsigned long long>(trailer[3]) << 24;
+  unsigned long long produced = 0;
+  std::rewind(in);
+  size_t got = hasTrailer ? std::fread(input, 1, kBlock, in) : 0;
   if (!HasUnsqzHeader(input, got)) {
     std::fclose(in);
     return UnsqzResult::NotUnsqz;
@@ -103,8 +110,13 @@ UnsqzResult ExpandUnsqzFile(const char* source, const char* destination) {
       result = z.msg && std::strstr(z.msg, "check") ? UnsqzResult::Mismatch : UnsqzResult::Corrupt;
       break;
     }
-    const size_t produced = kBlock - z.avail_out;
-    if (std::fwrite(output, 1, produced, out) != produced) result = UnsqzResult::WriteFailed;
+    const size_t piece = kBlock - z.avail_out;
+    produced += piece;
+    if (produced > promised) {
+      result = UnsqzResult::Mismatch;
+      break;
+    }
+    if (std::fwrite(output, 1, piece, out) != piece) result = UnsqzResult::WriteFailed;
   }
   // Nothing may follow the member.
   if (result == UnsqzResult::Ok && (z.avail_in != 0 || std::fread(input, 1, 1, in) != 0)) {

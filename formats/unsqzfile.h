@@ -37,6 +37,10 @@ bool UnsqzDecode(const std::string& data, std::string* out, UnsqzResult* error);
 std::string UnsqzEncode(const std::string& data);
 
 // Expands the file `source` into `destination`, streaming, in fixed buffers (no C++
-// string or exception code: UNSQZ.DLL is built from this). A destination that cannot be
-// written whole is removed, so a damaged file never stays behind as if expanded.
+// string or exception code: UNSQZ.DLL is built from this). The output stops as soon as
+// it passes the length the member's trailer gives (Mismatch), so a file that expands
+// far beyond what it says never fills the disk; a member of 4 GiB or more, whose
+// trailer holds its length modulo 2^32, is refused that way too. A destination that
+// cannot be written whole is removed, so a damaged file never stays behind as if
+// expanded.
 UnsqzResult ExpandUnsqzFile(const char* source, const char* destination);

@@ -27,14 +27,14 @@ TEST(CompressedName, TheThreeRules) {
 
 TEST(IsBareFileName, RefusesEverythingThatIsNotAPlainName) {
   for (const char* good : {"MAIN.EXE", "main.exe", "GRID.VBX", "README", "A.B", "CONFIG.SYS",
-                           "CONSOLE.DLL", "COM10.TXT", "LPT0", "\xE9t\xE9.TXT"}) {
+                           "CONSOLE.DLL", "COM10.TXT", "LPT", "COM\xB4", "\xE9t\xE9.TXT"}) {
     EXPECT_TRUE(IsBareFileName(good)) << good;
   }
   for (const char* bad : {"", ".", "..", "..\\X.DLL", "A\\B.DLL", "A/B.DLL", "C:X.DLL",
                           "C:\\X.DLL", "\\X.DLL", "X*.DLL", "X?.DLL", "X<.DLL", "X|.DLL",
                           "X\".DLL", "X\x01.DLL", "X.DLL.", "X.DLL ", "CON", "con", "NUL.TXT",
                           "Aux.Dll", "PRN", "COM1", "com9.sys", "LPT3.X", "CONIN$", "CLOCK$",
-                          "NUL .TXT"}) {
+                          "NUL .TXT", "COM0", "LPT0.TXT", "COM\xB9", "com\xB2.txt", "LPT\xB3"}) {
     EXPECT_FALSE(IsBareFileName(bad)) << bad;
   }
   EXPECT_FALSE(IsBareFileName(nullptr));

@@ -66,6 +66,19 @@ TEST(SetupInf, MalformedOrUnsafeScriptsNameTheLine) {
       {head + "X.DLL=2,A.DL_,SZDD,1,19940601T120000,00000000\n", "[MAIN] \"X.DLL\" is on disk 2"},
       {"[Setup]\nFormat=2\n", "not a SETUP.INF of format 1"},
       {head + "[MAIN]\n", "line 6: section [MAIN] comes twice"},
+      // Names that pass a trimmed check but are not what they look like.
+      {head + "A \\B.TXT=1,A.DL_,SZDD,1,19940601T120000,00000000\n", "line 6: the destination"},
+      {head + "A\t\\B.TXT=1,A.DL_,SZDD,1,19940601T120000,00000000\n", "line 6: the destination"},
+      {head + "COM\xB9.TXT=1,A.DL_,SZDD,1,19940601T120000,00000000\n", "line 6: the destination"},
+      // The engine's own files and names are never a product's.
+      {head + "~SETUP.JNL=1,A.DL_,SZDD,1,19940601T120000,00000000\n", "line 6: the destination \"~SETUP.JNL\" is a name"},
+      {head + "setup.log=1,A.DL_,SZDD,1,19940601T120000,00000000\n", "line 6: the destination \"setup.log\" is a name"},
+      {head + "SUB\\~LX1A2B.TMP=1,A.DL_,SZDD,1,19940601T120000,00000000\n", "line 6: the destination"},
+      {head + "~LBFFFF.TMP\\X.TXT=1,A.DL_,SZDD,1,19940601T120000,00000000\n", "line 6: the destination"},
+      // A time that does not exist, and a key given twice.
+      {head + "X.DLL=1,A.DL_,SZDD,1,19940231T000000,00000000\n", "line 6: bad time"},
+      {head + "X.DLL=1,A.DL_,SZDD,1,19930229T000000,00000000\n", "line 6: bad time"},
+      {"[Setup]\nFormat=2\nFormat=1\n", "line 3: \"Format\" comes twice in [Setup]"},
   };
   for (const auto& c : cases) {
     SetupInf inf;
@@ -73,6 +86,16 @@ TEST(SetupInf, MalformedOrUnsafeScriptsNameTheLine) {
     EXPECT_FALSE(ParseSetupInf(c.text, &inf, &error)) << c.text;
     EXPECT_EQ(0u, error.find(c.error)) << error;
   }
+}
+
+TEST(SetupInf, LeapDaysAndTheEngineLikeNamesThatAreNotItsOwnAreFine) {
+  const std::string text = "[Setup]\nFormat=1\n[Disks]\n1=DISK1,Disk 1\n[MAIN]\n"
+                           "A.TXT=1,A.TX_,SZDD,1,20000229T000000,00000000\n"
+                           "~LX12.TMP=1,B.TX_,SZDD,1,19960229T235959,00000000\n"
+                           "SETUP.LOG.TXT=1,C.TX_,SZDD,1,19940601T120000,00000000\n";
+  SetupInf inf;
+  std::string error;
+  EXPECT_TRUE(ParseSetupInf(text, &inf, &error)) << error;
 }
 
 TEST(SetupInf, Crc32IsTheUsualOne) {

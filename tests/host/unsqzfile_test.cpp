@@ -1,5 +1,10 @@
 // The UNSQZ container: round trips, header checks, damaged members.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
 
 #include "randombytes.h"
 
@@ -74,6 +79,33 @@ TEST(Unsqz, DamagedMembersAreRefusedWithTheirReason) {
     EXPECT_EQ(c.reason, error) << c.data.size();
     EXPECT_TRUE(out.empty());
   }
+}
+
+// UNSQZ.DLL's expansion stops at the trailer's length: a bomb of 256 MiB of zeros whose
+// trailer says 10 bytes is refused before it writes more than a block. (With files
+// limited to 1 MiB here, one that went on would fail to write instead.)
+TEST(Unsqz, AFileExpandsNoFurtherThanItsTrailerSays) {
+  std::string bomb = UnsqzEncode(std::string(256 << 20, '\0'));
+  bomb.replace(bomb.size() - 4, 4, std::string("\x0A\0\0\0", 4));
+  char dir[] = "/tmp/unsqzXXXXXX";
+  ASSERT_TRUE(mkdtemp(dir));
+  const std::string source = std::string(dir) + "/BOMB.GZ", destination = std::string(dir) + "/OUT";
+  FILE* file = std::fopen(source.c_str(), "wb");
+  ASSERT_TRUE(file);
+  std::fwrite(bomb.data(), 1, bomb.size(), file);
+  std::fclose(file);
+  rlimit before;
+  getrlimit(RLIMIT_FSIZE, &before);
+  rlimit small = before;
+  small.rlim_cur = 1 << 20;
+  std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  const UnsqzResult result = ExpandUnsqzFile(source.c_str(), destination.c_str());
+  setrlimit(RLIMIT_FSIZE, &before);
+  EXPECT_EQ(UnsqzResult::Mismatch, result);
+  EXPECT_NE(0, access(destination.c_str(), F_OK)) << "nothing is left behind";
+  std::remove(source.c_str());
+  rmdir(dir);
 }
 
 }  // namespace
