@@ -58,7 +58,12 @@ int PrepareStagingDir() {
                          "Le répertoire du disque d' installation est trop long pour Setup:\n",
                          FindSourceDir());
   }
-  GetWindowsDirectoryA(windows.get(), 160);
+  // Its name is needed whole: an empty one would put ~SETUPS in the current directory.
+  const UINT windowsLength = GetWindowsDirectoryA(windows.get(), MAX_PATH + 1);
+  if (windowsLength == 0 || windowsLength > MAX_PATH) {
+    return RefusePath("Setup cannot read the name of the Windows directory",
+                      "Setup ne peut pas lire le nom du répertoire de Windows", ".");
+  }
   // The staging directory and its trailing backslash must fit StagingDir.
   if (!MakeStagingPath(windows.get(), path.get(), sizeof StagingDir - 1)) {
     return RefusePath("The Windows directory is too long for Setup:\n",

@@ -119,8 +119,17 @@ bool TransferEntry(HWND dialog, char* name) {
     }
     if (!FindSource(kCustomControl, name, source)) return false;
     if (!SourceIsNewer(source, destination)) return true;
-    BackupExisting(destination);
-    return CopyEntry(kCustomControl, source, destination);
+    char backup[kPathSize];
+    while (!BackupExisting(destination, backup)) {
+      char text[600];
+      wsprintfA(text, Tr(kCopyFailedEnglish, kCustomControl.copyFailedFrench), source, destination);
+      if (!SetupAsks(text)) return false;
+    }
+    if (CopyEntry(kCustomControl, source, destination)) return true;
+    // The new control could not be installed: the old one goes back under its name,
+    // so that other programs still find it.
+    RestoreBackup(backup, destination);
+    return false;
   }
 
   JoinText(destination, sizeof destination, StagingDir, name);
@@ -169,14 +178,24 @@ int SourceIsNewer(const char* source, const char* destination) {
   return LastWriteDay(source) > LastWriteDay(destination) ? 1 : 0;
 }
 
-int BackupExisting(const char* path) {
+int BackupExisting(const char* path, char* backup) {
+  backup[0] = '\0';
   if (!FileExists(path)) return 1;
   SetFileAttributesA(path, FILE_ATTRIBUTE_ARCHIVE);
-  char backup[kPathSize];
   MakeBackupName(path, backup);
-  CopyPlain(path, backup);
+  // The installed control is deleted only once its backup is whole.
+  if (!backup[0] || !CopyPlain(path, backup)) {
+    backup[0] = '\0';
+    return 0;
+  }
   DeleteFileA(path);
   return 1;
+}
+
+void RestoreBackup(const char* backup, const char* path) {
+  if (!backup[0] || !FileExists(backup)) return;
+  DeleteFileA(path);
+  MoveFileA(backup, path);
 }
 
 void MakeBackupName(const char* path, char* out) {

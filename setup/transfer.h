@@ -16,8 +16,15 @@ int ResolveSourceName(char* out, const char* name);
 // day than the destination's (the time of day is not compared); else 0.
 int SourceIsNewer(const char* source, const char* destination);
 
-// Keeps an existing file under a free backup name and deletes it. Always 1.
-int BackupExisting(const char* path);
+// Keeps an existing file under a free backup name (written to `backup`, at least 180
+// bytes; empty when there was nothing to keep) and deletes it: 1. 0, with the file left
+// where it is, when no backup could be made (no free name that fits, or the copy
+// failed): an installed file is never deleted without its backup.
+int BackupExisting(const char* path, char* backup);
+
+// Puts a backup made by BackupExisting back under the file's name (the new copy could
+// not be installed).
+void RestoreBackup(const char* backup, const char* path);
 
 // The first of PATH-without-extension.000 to .998 that does not exist (.998 when all
 // do). `out` takes at least 180 bytes.

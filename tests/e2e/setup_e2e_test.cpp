@@ -111,6 +111,7 @@ class SetupRun : public ::testing::Test {
     robot_.Define("disk", Upper(disk_));
     robot_.Define("staging", staging_);
     robot_.Define("stagingpath", staging_.substr(0, staging_.size() - 1));
+    robot_.Define("system", SystemDir() + "\\");
     std::ifstream file(ProgramDir() + "scenarios\\" + scenario + ".txt", std::ios::binary);
     std::stringstream text;
     text << file.rdbuf();
@@ -391,6 +392,18 @@ TEST_F(CustomControl, NewerReplacesTheInstalledOneKeepingABackup) {
   EXPECT_EQ("new control", ReadBytes(installed_ + "LXGRID.VBX"));
   EXPECT_EQ("an older backup", ReadBytes(installed_ + "LXGRID.000"));
   EXPECT_EQ("old control", ReadBytes(installed_ + "LXGRID.001"));
+}
+
+// A damaged newer control answered Yes, then No: the installed one is still there
+// under its own name, for every other program that uses it.
+TEST_F(CustomControl, ADamagedNewerOneLeavesTheInstalledOneInPlace) {
+  Install("old control", kSourceTime - kDay);
+  Remove("LXGRID.VBX");
+  Put("LXGRID.VB_", ReadBytes(Fixture("TRUNC.GZ")));
+  SetWriteTime(disk_ + "LXGRID.VB_", kSourceTime);
+  ASSERT_TRUE(Runs("control-copy-failed"));
+  EXPECT_EQ("old control", ReadBytes(installed_ + "LXGRID.VBX"));
+  EXPECT_FALSE(Exists(installed_ + "LXGRID.000"));
 }
 
 TEST_F(CustomControl, TheSameDayIsLeftAlone) {

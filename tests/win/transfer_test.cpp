@@ -67,11 +67,21 @@ TEST(Backups, NumberedNamesAndTheCopyKept) {
 
   WriteBytes(grid, "installed");
   SetFileAttributesA(grid.c_str(), FILE_ATTRIBUTE_READONLY);
-  EXPECT_EQ(1, BackupExisting(grid.c_str()));
+  char backup[180];
+  EXPECT_EQ(1, BackupExisting(grid.c_str(), backup));
+  EXPECT_EQ(dir / "GRID.002", backup);
   EXPECT_FALSE(Exists(grid));
   EXPECT_EQ("installed", ReadBytes(dir / "GRID.002"));
-  EXPECT_EQ(1, BackupExisting(grid.c_str()));  // nothing there: nothing done
+  EXPECT_EQ(1, BackupExisting(grid.c_str(), backup));  // nothing there: nothing done
+  EXPECT_STREQ("", backup);
   EXPECT_FALSE(Exists(dir / "GRID.003"));
+
+  // A backup name that does not fit (no extension, so ".000" is added to the whole
+  // 177 characters): no backup, and the installed file stays where it is.
+  const std::string longName = dir.path() + std::string(177 - dir.path().size(), 'G');
+  ASSERT_TRUE(WriteBytes(longName, "installed"));
+  EXPECT_EQ(0, BackupExisting(longName.c_str(), backup));
+  EXPECT_EQ("installed", ReadBytes(longName));
 }
 
 TEST(Backups, WithAllNumbersTakenTheLastIsUsed) {
