@@ -195,15 +195,18 @@ CopyRun::Try CopyRun::Attempt(const Planned& planned, std::string* problem) {
   if (progress_->Cancelled()) return Try::Cancelled;
   progress_->ShowFile(planned.destination);
   const std::string folder = DirectoryOf(planned.destination);
-  if (!journal_.MakeFolders(folder)) {
-    *problem = Say(Msg::FolderFailed, {folder});
-    return Try::Problem;
-  }
-  // Nothing is ever written through a link: it could lead anywhere.
-  const std::string link = FirstLinkBelow(planned.queued->target, folder);
-  if (!link.empty()) {
-    *problem = Say(Msg::LinkRefused, {link});
-    return Try::Problem;
+  // Nothing is ever made or written through a link: it could lead anywhere. The
+  // folders there are looked at before the missing ones are made, and after.
+  for (int pass = 0; pass < 2; ++pass) {
+    const std::string link = FirstLinkBelow(planned.queued->target, folder);
+    if (!link.empty()) {
+      *problem = Say(Msg::LinkRefused, {link});
+      return Try::Problem;
+    }
+    if (pass == 0 && !journal_.MakeFolders(folder)) {
+      *problem = Say(Msg::FolderFailed, {folder});
+      return Try::Problem;
+    }
   }
   if (IsDirectory(planned.destination)) {
     *problem = Say(Msg::WriteFailed, {planned.destination});

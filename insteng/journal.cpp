@@ -61,7 +61,9 @@ std::string Hex4(unsigned number) {
 }  // namespace
 
 bool RemoveFile(const std::string& path) {
-  if (!IsLink(path)) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  // Never RemoveDirectory on a link: Wine removes the folder it points to.
+  if (IsLink(path)) return DeleteFileA(path.c_str()) || !Exists(path);
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   return DeleteFileA(path.c_str()) || !Exists(path);
 }
 

@@ -37,6 +37,11 @@ void RemoveTree(const std::string& path) {
   const std::string dir = WithBackslash(path);
   ForEachEntry(dir, [&](const WIN32_FIND_DATAA& entry) {
     const std::string full = dir + entry.cFileName;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      // A link goes as a link: what it points to stays.
+      if (!DeleteFileA(full.c_str())) RemoveDirectoryA(full.c_str());
+      return;
+    }
     SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       RemoveTree(full);
@@ -124,4 +129,40 @@ int RunAndWait(std::string commandLine, const std::string& dir) {
 bool GoneWithin(const std::string& path, int milliseconds) {
   for (int waited = 0; waited < milliseconds && Exists(path); waited += 50) Sleep(50);
   return !Exists(path);
+}
+
+std::string UnixPath(const std::string& path) {
+  using ToUnix = char*(CDECL*)(LPCWSTR);
+  auto toUnix = reinterpret_cast<ToUnix>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"));
+  if (!toUnix) return "";
+  wchar_t wide[MAX_PATH];
+  if (!MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH)) return "";
+  char* unix = toUnix(wide);
+  if (!unix) return "";
+  std::string out = unix;
+  HeapFree(GetProcessHeap(), 0, unix);
+  return out;
+}
+
+bool MakeLink(const std::string& link, const std::string& target) {
+  std::string to = UnixPath(target), at = UnixPath(link);
+  while (!to.empty() && to.back() == '/') to.pop_back();
+  while (!at.empty() && at.back() == '/') at.pop_back();
+  if (to.empty() || at.empty()) return false;
+  // Wine starts a Unix program given by its Unix-side path as Z:.
+  std::string line = "Z:\\bin\\ln -sfn \"" + to + "\" \"" + at + "\"";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA("Z:\\bin\\ln", &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    return false;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  const std::string name = WithBackslash(link).substr(0, WithBackslash(link).size() - 1);
+  for (int waited = 0; waited < 10000; waited += 20, Sleep(20)) {
+    const DWORD attributes = GetFileAttributesA(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+  }
+  return false;
 }

@@ -56,3 +56,9 @@ int RunAndWait(std::string commandLine, const std::string& dir = "");
 // Waits up to `milliseconds` for `path` to be gone (what another process removes);
 // true once it is.
 bool GoneWithin(const std::string& path, int milliseconds);
+
+// Under Wine: the Unix path of a Windows one ("" elsewhere), and a symbolic link at
+// `link` to the folder `target` (made by the system's ln; Wine shows it as a reparse
+// point). False where it cannot be made.
+std::string UnixPath(const std::string& path);
+bool MakeLink(const std::string& link, const std::string& target);

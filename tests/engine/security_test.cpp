@@ -1,0 +1,171 @@
+// What a local user plants, or a disk's data says, never makes the copy write, delete
+// or move anything outside the target: planted journals, links in the target, a file
+// that expands far beyond what the script says, a log name the script's files take.
+#include <gtest/gtest.h>
+#include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
+
+#include "enginedisks.h"
+#include "insteng.h"
+#include "msgboxscript.h"
+#include "testfiles.h"
+#include "unsqzfile.h"
+
+namespace {
+
+constexpr char kFileError[] = "File error";
+constexpr int kPromptText = 311;
+
+std::string SystemDir() {
+  char dir[MAX_PATH];
+  GetSystemDirectoryA(dir, sizeof dir);
+  return std::string(dir) + "\\";
+}
+
+class Planted : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(CopyDisks(disks_.path(), &script_));
+    disk1_ = disks_ / "DISK1\\";
+    target_ = place_ / "LXLM\\";
+    outside_ = place_ / "OUTSIDE\\";
+    CreateDirectoryA(target_.c_str(), nullptr);
+    CreateDirectoryA(outside_.c_str(), nullptr);
+    CreateDirectoryA((outside_ + "EMPTY").c_str(), nullptr);
+    WriteBytes(outside_ + "VICTIM.TXT", "another program's file");
+    WriteBytes(outside_ + "HOSTS", "127.0.0.1 localhost");
+    WriteBytes(outside_ + "WIN.INI", "[windows]");
+    owner_ = CreateWindowExA(0, "STATIC", "Owner", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                             nullptr, nullptr);
+    ASSERT_EQ(1, SETUPINITIALIZE(0, disk1_.c_str(), disk1_.c_str()));
+    SETVERIFYMODE(1);
+    SETLOGFILE((target_ + "SETUP.LOG").c_str());
+    outsideBefore_ = TreeListing(outside_);
+  }
+  void TearDown() override {
+    EXPECT_EQ(outsideBefore_, TreeListing(outside_)) << "nothing outside the target changed";
+    DestroyWindow(owner_);
+  }
+  int Go(std::initializer_list<const char*> sections) {
+    for (const char* section : sections) ADDSECTIONTOCOPYLIST(section, target_.c_str());
+    return GOSETUP(owner_, 1);
+  }
+  std::string OnDisk(const std::string& section, const std::string& destination) {
+    for (const InfFile& file : script_.Find(section)->files) {
+      if (file.destination == destination) return disks_ / script_.disks[file.disk - 1].folder + "\\" + file.diskName;
+    }
+    return "";
+  }
+
+  TempDir disks_, place_;
+  SetupInf script_;
+  std::string disk1_, target_, outside_;
+  std::map<std::string, std::string> outsideBefore_;
+  HWND owner_ = nullptr;
+};
+
+// The kinds of line a planted journal held when this was tried: each would have
+// deleted, moved or replaced a file outside the target. The installation itself goes
+// on and ends complete; the lines are named in the log and acted on not at all.
+TEST_F(Planted, AJournalInTheTargetActsOnlyInsideIt) {
+  const std::string evil = "LXEVIL" + std::to_string(GetCurrentProcessId()) + ".DLL";
+  WriteBytes(target_ + "EVIL.DLL", "planted code");
+  WriteBytes(target_ + "OWN.TXT", "an earlier run's file");
+  const std::string lines[] = {
+      "CREATED\t0\t\t" + outside_ + "VICTIM.TXT",
+      "CREATED\t0\t\t" + target_ + "..\\OUTSIDE\\VICTIM.TXT",
+      "FOLDER\t0\t\t" + outside_ + "EMPTY",
+      "ASIDE\t0\t" + target_ + "EVIL.DLL\t" + SystemDir() + evil,
+      "ASIDE\t0\t" + target_ + "EVIL.DLL\t" + outside_ + "HOSTS",
+      "TEMP\t0\t\t" + outside_ + "WIN.INI",
+      "CREATED\t0\t\t" + target_ + "OWN.TXT",  // inside: undone as a killed run's file
+  };
+  std::string journal;
+  for (const std::string& line : lines) journal += line + "\r\n";
+  ASSERT_TRUE(WriteBytes(target_ + "~SETUP.JNL", journal));
+
+  EXPECT_EQ(1, Go({"MAIN"}));
+  EXPECT_FALSE(Exists(SystemDir() + evil));
+  EXPECT_EQ("planted code", ReadBytes(target_ + "EVIL.DLL"));
+  EXPECT_FALSE(Exists(target_ + "OWN.TXT"));
+  EXPECT_FALSE(Exists(target_ + "~SETUP.JNL"));
+  const std::string log = ReadBytes(target_ + "SETUP.LOG");
+  EXPECT_NE(std::string::npos, log.find("RECOVERED\t" + target_ + "~SETUP.JNL\r\n")) << log;
+  for (size_t i = 0; i + 1 < std::size(lines); ++i) {
+    std::string shown = lines[i];
+    for (char& c : shown) c = c == '\t' ? ' ' : c;
+    EXPECT_NE(std::string::npos, log.find("IGNORED\t" + shown + "\r\n")) << shown;
+  }
+  EXPECT_NE(std::string::npos, log.find("RESULT\tCOMPLETE"));
+}
+
+// A journal planted as a link to another folder is neither followed nor written
+// through (and the folder it points to stays, see TearDown).
+TEST_F(Planted, AJournalNameThatIsALinkIsNotFollowed) {
+  if (!MakeLink(target_ + "~SETUP.JNL", outside_ + "EMPTY")) GTEST_SKIP() << "no links here";
+  EXPECT_EQ(1, Go({"DOS"}));
+  EXPECT_FALSE(Exists(outside_ + "EMPTY\\~SETUP.JNL"));
+}
+
+// A folder of the target that is a link to another place: refused, named, and Cancel
+// leaves everything as it was.
+TEST_F(Planted, ALinkInTheTargetIsRefused) {
+  if (!MakeLink(target_ + "SUB", outside_)) GTEST_SKIP() << "no links here";
+  std::string problem;
+  MessageBoxScript boxes;
+  boxes.OnDialog(kFileError, [&](HWND box) {
+    problem = ItemText(box, kPromptText);
+    PressButton(box, IDCANCEL);
+  });
+  EXPECT_EQ(0, Go({"MAIN"}));
+  EXPECT_EQ(0u, problem.find("The folder " + target_ + "SUB is a link to another place. Setup installs nothing "
+                             "through a link: choose another destination."))
+      << problem;
+  EXPECT_FALSE(Exists(outside_ + "DEEP"));
+  EXPECT_FALSE(Exists(target_ + "READ.ME"));
+}
+
+TEST_F(Planted, ATargetThatIsItselfALinkIsRefused) {
+  RemoveTree(target_);
+  if (!MakeLink(target_, outside_)) GTEST_SKIP() << "no links here";
+  MessageBoxScript boxes;
+  boxes.OnDialog(kFileError, [](HWND box) { PressButton(box, IDCANCEL); });
+  EXPECT_EQ(0, Go({"DOS"}));
+  EXPECT_EQ(0u, boxes.Unused());
+}
+
+// 256 MiB of zeros packed into a few hundred K, where the script says 10 bytes: the
+// engine's memory stays where it was, the file is called damaged, nothing stays.
+TEST_F(Planted, AFileThatExpandsBeyondItsSizeIsStoppedWithoutMemoryGrowing) {
+  const std::string bomb = UnsqzEncode(std::string(256 << 20, '\0'));
+  ASSERT_TRUE(WriteBytes(OnDisk("DOS", "DOS\\DOS.TXT"), bomb));
+  PROCESS_MEMORY_COUNTERS before{}, after{};
+  ASSERT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before));
+  std::string problem;
+  MessageBoxScript boxes;
+  boxes.OnDialog(kFileError, [&](HWND box) {
+    problem = ItemText(box, kPromptText);
+    PressButton(box, IDCANCEL);
+  });
+  EXPECT_EQ(0, Go({"DOS"}));
+  ASSERT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after));
+  EXPECT_EQ(0u, problem.find("The file " + OnDisk("DOS", "DOS\\DOS.TXT") + " on the disk is damaged.")) << problem;
+  EXPECT_LT(after.PeakWorkingSetSize, before.PeakWorkingSetSize + (32u << 20));
+  EXPECT_FALSE(Exists(target_ + "DOS"));
+  EXPECT_NE(std::string::npos, ReadBytes(target_ + "SETUP.LOG").find("RESULT\tFAILED"));
+}
+
+// The log (whatever name MAIN gives it) and the journal are the engine's own.
+TEST_F(Planted, AScriptFileThatWouldReplaceTheLogCopiesNothing) {
+  SETLOGFILE((target_ + "READ.ME").c_str());
+  MessageBoxScript boxes;
+  boxes.Answer(IDOK);
+  EXPECT_EQ(0, Go({"MAIN"}));
+  ASSERT_EQ(1u, boxes.Boxes().size());
+  EXPECT_EQ("The installation script names " + target_ + "READ.ME, which Setup keeps for itself. Nothing was copied.",
+            boxes.Boxes()[0].text);
+  EXPECT_FALSE(Exists(target_ + "BIG.BIN"));
+}
+
+}  // namespace
