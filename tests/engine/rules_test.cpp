@@ -114,6 +114,21 @@ TEST(Initialize, ASoundScriptMakesTheEngineReadyWithItsSectionSizes) {
   EXPECT_EQ(0, GETSECTIONSIZE("NOSUCH"));
 }
 
+// MAIN adds fifteen rows of section sizes as signed 32-bit numbers: each section is
+// clamped so that their sum cannot wrap negative and pass the free-space check.
+TEST(Initialize, HugeSectionsAreClampedSoThatFifteenStillAddUp) {
+  TempDir temp;
+  WriteBytes(temp / "SETUP.INF", "[Setup]\r\nFormat=1\r\n[Disks]\r\n1=DISK1,One\r\n[MAIN]\r\n"
+                                 "A.BIN=1,A.BIN,NONE,999999999999999,19940601T120000,00000000\r\n"
+                                 "B.BIN=1,B.BIN,NONE,999999999999999,19940601T120000,00000000\r\n");
+  ASSERT_EQ(1, SETUPINITIALIZE(0, temp.path().c_str(), temp.path().c_str()));
+  const int32_t each = GETSECTIONSIZE("MAIN");
+  EXPECT_EQ(0x7FFFFFFF / 15, each);
+  int32_t sum = 0;
+  for (int row = 0; row < 15; ++row) sum += each;
+  EXPECT_GT(sum, 0);
+}
+
 TEST(Initialize, AMissingOrDamagedScriptIsRefusedWithAMessageInTheLanguageGiven) {
   TempDir temp;
   MessageBoxScript boxes;
