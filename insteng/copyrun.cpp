@@ -7,6 +7,7 @@
 #include "askdlg.h"
 #include "engine.h"
 #include "filewrite.h"
+#include "handle.h"
 #include "journal.h"
 #include "paths.h"
 #include "progressdlg.h"
@@ -221,25 +222,19 @@ CopyRun::Try CopyRun::Attempt(const Planned& planned, std::string* problem) {
   if (!Locate(file, &source)) return Try::Cancelled;
 
   std::string temp;
-  const HANDLE out = journal_.NewTemp(folder, &temp);
-  if (out == INVALID_HANDLE_VALUE) {
+  Handle out(journal_.NewTemp(folder, &temp));
+  if (!out.ok()) {
     *problem = Say(Msg::WriteFailed, {planned.destination});
     return Try::Problem;
   }
   const uint64_t before = done_;
-  WriteResult written = WriteResult::WriteFailed;
-  try {
-    written = WriteFileFromDisk(source, file, out, [this](uint64_t bytes) {
-      done_ += bytes;
-      progress_->Advance(done_, total_);
-      return !progress_->Cancelled();
-    });
-  } catch (...) {
-    CloseHandle(out);
-    throw;
-  }
-  const bool verified = written != WriteResult::Ok || !Engine().verify || MatchesScript(out, file);
-  if (!CloseHandle(out) && written == WriteResult::Ok) written = WriteResult::WriteFailed;
+  WriteResult written = WriteFileFromDisk(source, file, out.get(), [this](uint64_t bytes) {
+    done_ += bytes;
+    progress_->Advance(done_, total_);
+    return !progress_->Cancelled();
+  });
+  const bool verified = written != WriteResult::Ok || !Engine().verify || MatchesScript(out.get(), file);
+  if (!out.Close() && written == WriteResult::Ok) written = WriteResult::WriteFailed;
   if (!verified) {
     *problem = Say(Msg::VerifyFailed, {planned.destination});
     RemoveFile(temp);

@@ -4,25 +4,11 @@
 
 #include "crc32.h"
 #include "expandstream.h"
+#include "handle.h"
 
 namespace {
 
 constexpr DWORD kPiece = 1 << 20;
-
-class Handle {
- public:
-  explicit Handle(HANDLE h) : h_(h) {}
-  ~Handle() {
-    if (ok()) CloseHandle(h_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  bool ok() const { return h_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return h_; }
-
- private:
-  HANDLE h_;
-};
 
 // One piece buffer for every file of the run (the engine runs on one thread).
 char* PieceBuffer() {

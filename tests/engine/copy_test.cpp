@@ -16,9 +16,7 @@ namespace {
 
 constexpr char kProgress[] = "Copying files";
 constexpr char kDiskPrompt[] = "Insert a disk";
-constexpr char kFileError[] = "File error";
 constexpr int kPathField = 312;
-constexpr int kPromptText = 311;
 constexpr int kPercentText = 304;
 
 // 1 June 1994, 12:00 UTC: the time mkdisks gave every file.
@@ -45,14 +43,6 @@ std::string Lines(const std::string& text, const std::string& start) {
     at = end == std::string::npos ? text.size() : end + 2;
   }
   return out;
-}
-
-// Answers the next file-error dialog with Cancel; its text lands in `problem`.
-void CancelFileError(MessageBoxScript& boxes, std::string* problem) {
-  boxes.OnDialog(kFileError, [problem](HWND box) {
-    *problem = ItemText(box, kPromptText);
-    PressButton(box, IDCANCEL);
-  });
 }
 
 bool NoTemporaryFiles(const std::string& dir) {

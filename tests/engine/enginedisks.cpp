@@ -130,3 +130,10 @@ std::map<std::string, std::string> TreeListing(const std::string& dir) {
   List(dir, "", &out);
   return out;
 }
+
+void CancelFileError(MessageBoxScript& boxes, std::string* problem) {
+  boxes.OnDialog(kFileError, [problem](HWND box) {
+    *problem = ItemText(box, kPromptText);
+    PressButton(box, IDCANCEL);
+  });
+}

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "msgboxscript.h"
 #include "setupinf.h"
 #include "testfiles.h"
 
@@ -23,3 +24,10 @@ bool CopyDisks(const std::string& dir, SetupInf* script = nullptr);
 // Every file and folder under `dir` with its attributes, time and content, to compare a
 // tree before and after; SETUP.LOG is left out.
 std::map<std::string, std::string> TreeListing(const std::string& dir);
+
+// The engine's file-error dialog (Retry, Ignore, Cancel) and its text control.
+constexpr char kFileError[] = "File error";
+constexpr int kPromptText = 311;
+
+// Answers the next file-error dialog with Cancel; its text lands in `problem`.
+void CancelFileError(MessageBoxScript& boxes, std::string* problem);

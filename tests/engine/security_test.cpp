@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr char kFileError[] = "File error";
-constexpr int kPromptText = 311;
-
 std::string SystemDir() {
   char dir[MAX_PATH];
   GetSystemDirectoryA(dir, sizeof dir);
@@ -114,10 +111,7 @@ TEST_F(Planted, ALinkInTheTargetIsRefused) {
   if (!MakeLink(target_ + "SUB", outside_)) GTEST_SKIP() << "no links here";
   std::string problem;
   MessageBoxScript boxes;
-  boxes.OnDialog(kFileError, [&](HWND box) {
-    problem = ItemText(box, kPromptText);
-    PressButton(box, IDCANCEL);
-  });
+  CancelFileError(boxes, &problem);
   EXPECT_EQ(0, Go({"MAIN"}));
   EXPECT_EQ(0u, problem.find("The folder " + target_ + "SUB is a link to another place. Setup installs nothing "
                              "through a link: choose another destination."))
@@ -144,10 +138,7 @@ TEST_F(Planted, AFileThatExpandsBeyondItsSizeIsStoppedWithoutMemoryGrowing) {
   ASSERT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before));
   std::string problem;
   MessageBoxScript boxes;
-  boxes.OnDialog(kFileError, [&](HWND box) {
-    problem = ItemText(box, kPromptText);
-    PressButton(box, IDCANCEL);
-  });
+  CancelFileError(boxes, &problem);
   EXPECT_EQ(0, Go({"DOS"}));
   ASSERT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after));
   EXPECT_EQ(0u, problem.find("The file " + OnDisk("DOS", "DOS\\DOS.TXT") + " on the disk is damaged.")) << problem;
