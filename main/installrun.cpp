@@ -7,6 +7,7 @@
 #include "mainres.h"
 #include "optionsdlg.h"
 #include "products.h"
+#include "unelevated.h"
 
 namespace {
 
@@ -114,11 +115,13 @@ void OfferFinalFile(CWnd* window) {
     if (Ask(window, "The installation is complete.\nDo you want to have a look at\nthe help file now?",
             "L' installation est terminée.\nVoulez vous parcourir le fichier\nd'aide maintenant?",
             MB_YESNO | MB_ICONQUESTION) == IDYES) {
-      WinHelpA(nullptr, path, HELP_CONTENTS, 0);
+      // Elevated, the help program opens as the signed-in user, through the desktop.
+      if (!RunsElevated() || !OpenThroughDesktop(path, DestinationDir)) WinHelpA(nullptr, path, HELP_CONTENTS, 0);
     }
   } else if (Ask(window, "The installation is complete.\nDo you want to have a look at the program now?",
                  "L' installation est terminée.\nVoulez vous lancer le programme maintenant?",
                  MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    if (RunsElevated() && OpenThroughDesktop(path, DestinationDir)) return;
     // Quoted: a destination with blanks must not start another program.
     char command[2 * kMainDirSize + 2];
     std::strcpy(command, "\"");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,18 @@
 #include "testfiles.h"
 
 namespace {
+
+// What a snapshot of the processes says of one (empty when it is gone).
+PROCESSENTRY32 ProcessEntry(DWORD process) {
+  PROCESSENTRY32 entry{}, found{};
+  entry.dwSize = sizeof entry;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+    if (entry.th32ProcessID == process) found = entry;
+  }
+  CloseHandle(snapshot);
+  return found;
+}
 
 // The demo product's source tree as the test program sees it (Wine's Z: is /).
 std::string SourcePath(const std::string& relative) {
@@ -140,13 +153,26 @@ TEST_F(Install, ChangePathToAnotherDirectory) {
   EXPECT_FALSE(Exists(group_));  // the icons were declined
 }
 
+// The help offer taken: MAIN runs elevated (as Wine's processes do), so the help
+// program is started by the desktop's shell as the signed-in user, not by MAIN with the
+// installer's rights.
 TEST_F(Install, OnlyTheDosVersionAsksNoIconsButOffersTheHelpFile) {
   CreateDirectoryA("C:\\LXLM20", nullptr);
-  WriteBytes("C:\\LXLM20\\LXLM.HLP", "the help of an earlier installation");
+  WriteBytes("C:\\LXLM20\\LXLM.HLP", Product("LXLM.HLP"));  // an earlier installation's
   ASSERT_TRUE(Runs("dos-only"));
   EXPECT_EQ(Product("DOS\\READ.ME"), ReadBytes("C:\\LXLM20\\DOS\\READ.ME"));
   EXPECT_FALSE(Exists("C:\\LXLM20\\READ.ME"));
   EXPECT_FALSE(Exists(group_));
+
+  HWND help = nullptr;
+  for (int waited = 0; waited < 20000 && !help; waited += 100, Sleep(100)) help = FindWindowA("MS_WINHELP", nullptr);
+  ASSERT_TRUE(help) << "the help program shows the file";
+  DWORD process = 0;
+  GetWindowThreadProcessId(help, &process);
+  PROCESSENTRY32 parent = ProcessEntry(ProcessEntry(process).th32ParentProcessID);
+  EXPECT_STREQ("explorer.exe", CharLowerA(parent.szExeFile));
+  PostMessageA(help, WM_CLOSE, 0, 0);
+  for (int waited = 0; waited < 10000 && IsWindow(help); waited += 100) Sleep(100);
 }
 
 TEST_F(Install, ASelectionTooLargeForTheDriveIsRefusedThenMadeToFit) {
