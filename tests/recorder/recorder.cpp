@@ -17,6 +17,7 @@
 #include <string>
 
 #define INSTENG_API extern "C"
+#include "importpatch.h"
 #include "insteng.h"
 
 namespace {
@@ -79,20 +80,8 @@ BOOL WINAPI RecordedBeep(UINT type) {
 
 // Points the program's import of user32's MessageBeep at RecordedBeep.
 void RecordBeeps() {
-  auto* base = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
-  auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
-  auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  FARPROC beep = GetProcAddress(GetModuleHandleA("user32.dll"), "MessageBeep");
-  for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); d->Name; ++d) {
-    for (auto* slot = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk); slot->u1.Function; ++slot) {
-      if (reinterpret_cast<FARPROC>(slot->u1.Function) != beep) continue;
-      DWORD old;
-      VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, PAGE_READWRITE, &old);
-      slot->u1.Function = reinterpret_cast<ULONG_PTR>(&RecordedBeep);
-      VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, old, &old);
-    }
-  }
+  static ImportPatch patch(GetModuleHandleA(nullptr), "user32.dll", "MessageBeep",
+                           reinterpret_cast<const void*>(&RecordedBeep));
 }
 
 }  // namespace

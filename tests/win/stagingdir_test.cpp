@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "dirtree.h"
+#include "importpatch.h"
+#include "msgboxscript.h"
 #include "stagingdir.h"
 #include "testfiles.h"
 
@@ -62,6 +64,31 @@ TEST(DeleteDirTree, WhatCannotGoKeepsTheDirectory) {
   WriteBytes(tree + "\\SUB\\DEEP.DLL", "d");
   EXPECT_EQ(0, DeleteDirTree(tree.c_str()));
   EXPECT_TRUE(Exists(tree + "\\SUB\\DEEP.DLL"));
+}
+
+UINT WINAPI NoWindowsDirectory(LPSTR, UINT) { return 300; }  // "a buffer of 300 is needed"
+
+// A Windows directory whose name SETUP cannot read (too long for any buffer): SETUP
+// says so, instead of making ~SETUPS in whatever the current directory is.
+TEST(PrepareStagingDir, AWindowsDirectoryThatCannotBeReadIsRefused) {
+  TempDir temp;
+  const std::string before = CurrentDir();
+  SetCurrentDirectoryA(temp.path().c_str());
+  MessageBoxScript boxes;
+  boxes.Answer(IDOK);
+  int result = -1;
+  {
+    const ImportPatch patch(GetModuleHandleA(nullptr), "kernel32.dll", "GetWindowsDirectoryA",
+                            reinterpret_cast<const void*>(&NoWindowsDirectory));
+    ASSERT_GT(patch.count(), 0u);
+    result = PrepareStagingDir();
+  }
+  SetCurrentDirectoryA(before.c_str());
+  EXPECT_EQ(0, result);
+  ASSERT_EQ(1u, boxes.Boxes().size());
+  EXPECT_EQ("Setup cannot read the name of the Windows directory.\n\nSetup cannot go on from there.",
+            boxes.Boxes()[0].text);
+  EXPECT_FALSE(Exists(temp / "~SETUPS"));
 }
 
 }  // namespace
