@@ -78,6 +78,26 @@ TEST(FilesAndDrives, ExistenceDriveNumbersAndFreeSpace) {
   EXPECT_EQ(0, ASKFORDRIVESPACE(0));
 }
 
+// A full path on a network share is a full path too. Under Wine a share is a folder
+// under the prefix's dosdevices\unc (reached here through Z:, the Unix root).
+TEST(FilesAndDrives, AFileOnANetworkShareIsFound) {
+  std::string devices = UnixPath("C:\\");
+  if (devices.size() < 4) GTEST_SKIP() << "not under Wine";
+  devices = devices.substr(0, devices.size() - 3);  // without "c:/"
+  for (char& c : devices) c = c == '/' ? '\\' : c;
+  const std::string server = "lx" + std::to_string(GetCurrentProcessId());
+  const std::string root = "Z:" + devices + "unc\\" + server + "\\";
+  CreateDirectoryA(("Z:" + devices + "unc").c_str(), nullptr);
+  CreateDirectoryA(root.c_str(), nullptr);
+  CreateDirectoryA((root + "share").c_str(), nullptr);
+  ASSERT_TRUE(WriteBytes(root + "share\\THERE.TXT", "x"));
+  const std::string share = "\\\\" + server + "\\share\\";
+  EXPECT_NE(0, DOESFILEEXIST((share + "THERE.TXT").c_str(), 1));
+  EXPECT_EQ(0, DOESFILEEXIST((share + "GONE.TXT").c_str(), 1));
+  EXPECT_EQ(0, DOESFILEEXIST("\\\\?\\C:\\windows\\win.ini", 1));  // not a share: no drive either
+  RemoveTree(root);
+}
+
 TEST(FileAssociation, FromWinIniThenFromTheRegistry) {
   WriteProfileStringA("Extensions", "lxq", "C:\\LXQ\\LXQ.EXE ^.lxq");
   HKEY key;
