@@ -357,6 +357,32 @@ TEST_F(Copy, ARunKilledHalfWayIsUndoneByTheNextOne) {
 
 namespace {
 
+// A run killed while it copies, then a recovery killed while it puts a replaced file
+// back: the journal is only removed once its undo is done, so a third run still brings
+// everything back.
+TEST_F(Copy, ARecoveryKilledHalfWayIsFinishedByTheNextRun) {
+  Existing("READ.ME", "an old one", 1990, FILE_ATTRIBUTE_READONLY);
+  WriteBytes(target_ + "MINE.TXT", "the user's own");
+  const auto before = TreeListing(place_.path());
+  const std::string driver = "\"" + ProgramDir() + "enginedriver.exe\" kill-at MoveFileA ";
+  // READ.ME set aside (1) and replaced (2); killed before the next file is put in place.
+  EXPECT_EQ(9, RunAndWait(driver + "3 install " + disk1_ + " " + target_ + " MAIN"));
+  ASSERT_EQ(ProductFiles().at("READ.ME"), Installed("READ.ME"));
+  // The recovery removes the new READ.ME, and is killed as it moves the old one back.
+  EXPECT_EQ(9, RunAndWait(driver + "1 install " + disk1_ + " " + target_ + " NOSUCH"));
+  ASSERT_FALSE(Exists(target_ + "READ.ME"));
+  ASSERT_TRUE(Exists(target_ + "~SETUP.JNL"));
+
+  MessageBoxScript boxes;
+  boxes.Answer(IDOK);  // the unknown section
+  EXPECT_EQ(0, Go({"NOSUCH"}));
+  EXPECT_EQ(before, TreeListing(place_.path()));
+}
+
+}  // namespace
+
+namespace {
+
 // Faults on the disk: each is caught before anything of that file is in place, and
 // Cancel leaves the target exactly as it was.
 TEST_F(Copy, DamagedTruncatedOrLyingFilesOnTheDiskAreCaught) {

@@ -12,12 +12,19 @@
 //                                         does (verify mode on) and prints the time
 //                                         GOSETUP took: "gosetup_ms N"; exit code 0
 //                                         when it answered 1
+//   enginedriver kill-at FUNCTION N COMMAND...
+//                                         runs COMMAND with the engine's N-th call of
+//                                         kernel32's FUNCTION (MoveFileA, DeleteFileA)
+//                                         ending the process before it is made, as a
+//                                         kill at that moment would
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "importpatch.h"
 #include "insteng.h"
 #include "mainlike.h"
 #include "products.h"
@@ -74,9 +81,39 @@ int Install(int count, char** args) {
   return result == 1 ? 0 : 1;
 }
 
+// The calls left before the process ends.
+int CallsLeft = 0;
+
+void CountDown() {
+  if (--CallsLeft == 0) TerminateProcess(GetCurrentProcess(), 9);
+}
+
+BOOL WINAPI KillingMoveFile(LPCSTR from, LPCSTR to) {
+  CountDown();
+  return MoveFileA(from, to);
+}
+
+BOOL WINAPI KillingDeleteFile(LPCSTR path) {
+  CountDown();
+  return DeleteFileA(path);
+}
+
+const void* Killing(const char* function) {
+  if (std::strcmp(function, "MoveFileA") == 0) return reinterpret_cast<const void*>(&KillingMoveFile);
+  if (std::strcmp(function, "DeleteFileA") == 0) return reinterpret_cast<const void*>(&KillingDeleteFile);
+  return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 5 && std::strcmp(argv[1], "kill-at") == 0 && Killing(argv[2])) {
+    static ImportPatch patch(GetModuleHandleA("INSTENG.DLL"), "kernel32.dll", argv[2], Killing(argv[2]));
+    if (patch.count() == 0) return 3;
+    CallsLeft = std::atoi(argv[3]);
+    argc -= 3;
+    argv += 3;
+  }
   if (argc >= 2 && std::strcmp(argv[1], "cleanup") == 0) {
     if (argc >= 3) SETUPINITIALIZE(0, argv[2], argv[2]);
     DELETESYSTEMDIR();
