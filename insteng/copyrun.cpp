@@ -63,6 +63,7 @@ class CopyRun {
   enum class Step { Done, Skipped, Cancelled };
   enum class Try { Done, Problem, Cancelled };
 
+  RunOutcome RecoverAndCopy();
   bool Plan(std::string* problem);
   RunOutcome CopyAll();
   Step Install(const Planned& planned);
@@ -84,21 +85,27 @@ class CopyRun {
 
 int16_t CopyRun::Run() {
   EngineState& engine = Engine();
-  std::string problem;
-  RunOutcome outcome = RunOutcome::Complete;
-  // A run that was killed half-way left its journal: it is undone first.
-  const std::string journal = JournalPath();
-  std::vector<std::string> refused;
-  if (!journal.empty() && Journal::Recover(journal, &refused) >= 0) log_.Recovered(journal, refused);
-  if (!engine.ready || !Plan(&problem)) {
-    if (!problem.empty()) MessageBoxA(owner_, problem.c_str(), Caption().c_str(), MB_OK | MB_ICONSTOP);
-    outcome = RunOutcome::Failed;
-  } else {
-    outcome = CopyAll();
+  RunOutcome outcome = RunOutcome::Failed;
+  try {
+    outcome = RecoverAndCopy();
+  } catch (...) {
+    // Before the copy made any change (CopyAll undoes its own): the user is told.
+    MessageBoxA(owner_, Say(Msg::Unexpected), Caption().c_str(), MB_OK | MB_ICONSTOP);
   }
   if (!engine.logPath.empty()) log_.Write(engine.logPath, engine.script.product, outcome);
   engine.queue.clear();
   return outcome == RunOutcome::Complete ? 1 : 0;
+}
+
+RunOutcome CopyRun::RecoverAndCopy() {
+  // A run that was killed half-way left its journal: it is undone first.
+  const std::string journal = JournalPath();
+  std::vector<std::string> refused;
+  if (!journal.empty() && Journal::Recover(journal, &refused) >= 0) log_.Recovered(journal, refused);
+  std::string problem;
+  if (Engine().ready && Plan(&problem)) return CopyAll();
+  if (!problem.empty()) MessageBoxA(owner_, problem.c_str(), Caption().c_str(), MB_OK | MB_ICONSTOP);
+  return RunOutcome::Failed;
 }
 
 // Every planned file, then the commit; or the rollback after Cancel. An exception (an
@@ -116,6 +123,10 @@ RunOutcome CopyRun::CopyAll() {
       }
       skipped_ = skipped_ || step == Step::Skipped;
     }
+    if (!stopped) {
+      progress_->Advance(total_, total_);
+      journal_.Commit();
+    }
   } catch (...) {
     stopped = unexpected = failed_ = true;
   }
@@ -126,8 +137,6 @@ RunOutcome CopyRun::CopyAll() {
     log_.RolledBack();
     outcome = failed_ ? RunOutcome::Failed : RunOutcome::Cancelled;
   } else {
-    progress_->Advance(total_, total_);
-    journal_.Commit();
     outcome = skipped_ ? RunOutcome::Incomplete : RunOutcome::Complete;
   }
   progress_.reset();

@@ -251,10 +251,19 @@ void Journal::Rollback() {
 }
 
 void Journal::Commit() {
-  Record(Entry(JournalKind::Committed, ""));
-  if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
-  file_ = INVALID_HANDLE_VALUE;
-  Undo(entries_, roots_);
-  RemoveFile(path_);
+  // Until its line is written the run can still be rolled back (a failure here throws
+  // to the caller, which does that)...
+  const JournalEntry committed = Entry(JournalKind::Committed, "");
+  if (file_ != INVALID_HANDLE_VALUE) Write(committed);
+  // ...and from then on it is kept whatever happens: a failure leaves at most backups
+  // and the record, and the next run's recovery removes them.
+  try {
+    entries_.push_back(committed);
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+    Undo(entries_, roots_);
+    RemoveFile(path_);
+  } catch (...) {
+  }
   entries_.clear();
 }

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "enginedisks.h"
+#include "importpatch.h"
 #include "insteng.h"
 #include "msgboxscript.h"
 #include "testfiles.h"
@@ -356,6 +357,56 @@ TEST_F(Copy, ARunKilledHalfWayIsUndoneByTheNextOne) {
 }  // namespace
 
 namespace {
+
+// The engine's allocations, counted, and the one numbered FailAt (from 1) refused.
+using Malloc = void*(__cdecl*)(size_t);
+Malloc RealMalloc = nullptr;
+long Allocations = 0, FailAt = 0;
+void* __cdecl CountedMalloc(size_t size) {
+  return ++Allocations == FailAt ? nullptr : RealMalloc(size);
+}
+
+// An allocation that fails anywhere in a run (here at ten points spread over it): the
+// run either ends complete or puts everything back, says so, and writes its log.
+TEST_F(Copy, AnAllocationThatFailsAnywhereLeavesTheTargetWholeOrAsItWas) {
+  ImportPatch patch(GetModuleHandleA("INSTENG.DLL"), "msvcrt.dll", "malloc",
+                    reinterpret_cast<const void*>(&CountedMalloc));
+  ASSERT_GT(patch.count(), 0u);
+  RealMalloc = reinterpret_cast<Malloc>(patch.original());
+  Existing("READ.ME", "an old one", 1990, FILE_ATTRIBUTE_READONLY);
+  const auto before = TreeListing(place_.path());
+  Allocations = 0;
+  FailAt = 0;
+  ASSERT_EQ(1, Go({"MAIN", "DOS"}));
+  const long total = Allocations;
+  int stopped = 0;
+  for (long point = 1; point <= 10; ++point) {
+    SCOPED_TRACE("allocation " + std::to_string(total * point / 11) + " of " + std::to_string(total));
+    RemoveTree(target_);
+    Existing("READ.ME", "an old one", 1990, FILE_ATTRIBUTE_READONLY);
+    ASSERT_EQ(1, SETUPINITIALIZE(0, disk1_.c_str(), disk1_.c_str()));
+    SETVERIFYMODE(1);
+    SETLOGFILE((target_ + "SETUP.LOG").c_str());
+    MessageBoxScript boxes;
+    boxes.Answer(IDOK);
+    boxes.OnDialog(kFileError, [](HWND box) { PressButton(box, IDCANCEL); });
+    Allocations = 0;
+    FailAt = total * point / 11;
+    const int result = Go({"MAIN", "DOS"});
+    FailAt = 0;
+    if (result == 1) {
+      EXPECT_EQ(ProductFiles().at("DOS\\DOS.TXT"), Installed("DOS\\DOS.TXT"));
+      continue;
+    }
+    std::string names;
+    for (const auto& [name, entry] : TreeListing(place_.path())) names += name + " ";
+    EXPECT_TRUE(before == TreeListing(place_.path())) << names;
+    EXPECT_NE(std::string::npos, Log().find("RESULT\tFAILED")) << Log();
+    EXPECT_FALSE(boxes.Boxes().empty() && boxes.Unused() == 2) << "the user was told";
+    ++stopped;
+  }
+  EXPECT_GT(stopped, 0) << "some of the failures stopped the run";
+}
 
 // A run killed while it copies, then a recovery killed while it puts a replaced file
 // back: the journal is only removed once its undo is done, so a third run still brings
