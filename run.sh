@@ -12,12 +12,33 @@ ROOT=$(cd "$(dirname "$0")" && pwd)
 BUILD=$ROOT/build
 JOBS=$(nproc)
 
-# Debian packages the build and the tests need.
+# Debian packages the build and the tests need: for each Windows architecture the
+# win32 thread-model compilers (the shipped programs) and the posix ones (the tests).
 PACKAGES=(cmake ninja-build g++ googletest libgtest-dev
-  gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  zlib1g-dev libz-mingw-w64-dev wine wine64 xvfb mscompress clang libclang-rt-14-dev)
+  gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-win32 g++-mingw-w64-x86-64-win32
+  gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix gcc-mingw-w64-i686-win32 g++-mingw-w64-i686-win32
+  binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
+  zlib1g-dev libz-mingw-w64-dev wine wine64 wine32:i386 fonts-wine xvfb mscompress clang libclang-rt-14-dev)
+
+# The Windows trees: the disks' 32-bit x86 programs, and the x86-64 build.
+WIN_TREES=(win-x86:i686 win:x86_64)
+PROGRAMS=$BUILD/win-x86/bin
 
 say() { printf '== %s\n' "$*"; }
+
+# Runs one step of the script with its output in build/logs/NAME.log; a step that fails
+# says which it was and shows the end of its output, and the script ends.
+step() {
+  local name=$1 log
+  shift
+  mkdir -p "$BUILD/logs"
+  log=$BUILD/logs/$name.log
+  if ! "$@" >"$log" 2>&1; then
+    echo "run.sh: step \"$name\" failed ($*); the end of build/logs/$name.log:" >&2
+    tail -n 40 "$log" >&2
+    exit 1
+  fi
+}
 
 install_packages() {
   local missing=() p
@@ -30,19 +51,25 @@ install_packages() {
     exit 1
   fi
   say "installing ${missing[*]}"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  # wine32 is of architecture i386.
+  dpkg --print-foreign-architectures | grep -qx i386 || step dpkg-i386 dpkg --add-architecture i386
+  step apt-update apt-get update -qq
+  step apt-install env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
 build_all() {
-  say "building (host tree: build/host, Windows tree: build/win)"
+  say "building (host tree: build/host, Windows trees: build/win-x86, build/win)"
   [ -f "$BUILD/host/build.ninja" ] ||
-    cmake -S "$ROOT" -B "$BUILD/host" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  [ -f "$BUILD/win/build.ninja" ] ||
-    cmake -S "$ROOT" -B "$BUILD/win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" >/dev/null
-  ninja -C "$BUILD/host" >/dev/null
-  ninja -C "$BUILD/win" >/dev/null
+    step cmake-host cmake -S "$ROOT" -B "$BUILD/host" -G Ninja -DCMAKE_BUILD_TYPE=Release
+  step build-host ninja -C "$BUILD/host"
+  local tree
+  for tree in "${WIN_TREES[@]}"; do
+    [ -f "$BUILD/${tree%%:*}/build.ninja" ] ||
+      step "cmake-${tree%%:*}" cmake -S "$ROOT" -B "$BUILD/${tree%%:*}" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DLX_ARCH="${tree#*:}" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake"
+    step "build-${tree%%:*}" ninja -C "$BUILD/${tree%%:*}"
+  done
+  echo "SETUP.EXE: $(stat -c %s "$BUILD/win-x86/bin/SETUP.EXE") bytes (x86), $(stat -c %s "$BUILD/win/bin/SETUP.EXE") bytes (x86-64), stripped"
 }
 
 # --- Wine: a private prefix, one display and one wineserver for the whole run ---
@@ -91,7 +118,14 @@ map_small_drive() {
 
 start_wine() {
   mkdir -p "$BUILD"
+  # Set before anything is started: a failure from here on stops what was started.
+  trap stop_wine EXIT
   start_display
+  # A prefix made before wine32 was installed cannot start 32-bit programs.
+  if [ -f "$WINEPREFIX/system.reg" ] && [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
+    say "build/wineprefix cannot run 32-bit programs: making it again"
+    rm -rf "$WINEPREFIX"
+  fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     say "creating the Wine prefix build/wineprefix"
     wineboot -i >/dev/null 2>&1 || true
@@ -105,7 +139,6 @@ start_wine() {
   # seconds for one at every window that closes.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
   map_small_drive
-  trap stop_wine EXIT
 }
 
 stop_wine() {
@@ -170,7 +203,8 @@ cmd_test() {
   build_all
   start_wine
   run_ctest host
-  run_ctest win
+  local tree
+  for tree in "${WIN_TREES[@]}"; do run_ctest "${tree%%:*}"; done
   run_fuzz
   echo "tests: $PASSED passed, $FAILED failed"
   [ "$FAILED" -eq 0 ]
@@ -179,7 +213,7 @@ cmd_test() {
 # The demo disks: mkdisks on demo/lexiloom.ini with the programs of build/win/bin.
 make_demo_disks() {
   say "making the demo disks (build/disks)"
-  "$BUILD/host/bin/mkdisks" "$ROOT/demo/lexiloom.ini" --programs "$BUILD/win/bin" --out "$BUILD/disks"
+  "$BUILD/host/bin/mkdisks" "$ROOT/demo/lexiloom.ini" --programs "$PROGRAMS" --out "$BUILD/disks"
 }
 
 DEMO_LOG=
@@ -192,7 +226,7 @@ robot_install() {
   wine reg add 'HKCU\Control Panel\International' /v sLanguage /d "$language" /f </dev/null >/dev/null 2>&1
   local args=(-D "lang=$lang")
   [ -n "$shots" ] && args+=(-shots "$(winepath -w "$shots")")
-  wine "$BUILD/win/bin/robot.exe" "$(winepath -w "$ROOT/demo/robot-$lang.txt")" \
+  wine "$PROGRAMS/robot.exe" "$(winepath -w "$ROOT/demo/robot-$lang.txt")" \
     "$(winepath -w "$BUILD/demo-transcript.txt")" "${args[@]}" -- \
     "$(winepath -w "$BUILD/disks/DISK1/SETUP.EXE")" </dev/null ||
     { cat "$BUILD/demo-transcript.txt" >&2; return 1; }
@@ -263,12 +297,12 @@ cmd_screens() {
   done
   forget_demo
   say "the product's help file (docs/screens/08-helpfile.png)"
-  wine "$BUILD/win/bin/robot.exe" "$(winepath -w "$ROOT/demo/robot-help.txt")" \
+  wine "$PROGRAMS/robot.exe" "$(winepath -w "$ROOT/demo/robot-help.txt")" \
     "$(winepath -w "$BUILD/demo-transcript.txt")" -shots "$(winepath -w "$ROOT/docs/screens")" -- \
     winhlp32.exe "$(winepath -w "$ROOT/demo/product/LXLM.HLP")" </dev/null ||
     { cat "$BUILD/demo-transcript.txt" >&2; return 1; }
   say "engine screenshots (docs/engine-*.png)"
-  wine "$BUILD/win/bin/enginedriver.exe" screens "$(winepath -w "$ROOT/docs")" \
+  wine "$PROGRAMS/enginedriver.exe" screens "$(winepath -w "$ROOT/docs")" \
     "$(winepath -w "$BUILD/disks/DISK1")\\" 'C:\LXSHOTS\' </dev/null
   rm -rf "$WINEPREFIX/drive_c/LXSHOTS"
   ls -l "$ROOT"/docs/engine-*.png
@@ -306,11 +340,21 @@ cmd_bench() {
   start=$(wine "$BUILD/win/bin/win_bench.exe" start "$(winepath -w "$BUILD/disks/DISK1")\\" </dev/null | tr -d '\r')
   wait_for_setup
   forget_demo
-  local setup_size system_set
   value() { echo "$1" | sed -n "s/^$2 //p"; }
-  setup_size=$(stat -c %s "$BUILD/win/bin/SETUP.EXE")
-  system_set=$(cd "$BUILD/disks/DISK1" && stat -c %s SETUP.EXE SETUP.LST SETUP.INF UNSQZ.XXX MAIN.EX_ INSTENG.DL_ |
-    awk '{s += $1} END {print s}')
+  # The sizes of both architectures: the demo disks are x86; the same disks are made
+  # again from the x86-64 programs for the figure.
+  "$BUILD/host/bin/mkdisks" "$ROOT/demo/lexiloom.ini" --programs "$BUILD/win/bin" --out "$work/disks64" >/dev/null
+  system_set() {
+    (cd "$1" && stat -c %s SETUP.EXE SETUP.LST SETUP.INF UNSQZ.XXX MAIN.EX_ INSTENG.DL_ | awk '{s += $1} END {print s}')
+  }
+  local arch name tree disk size set sizes=""
+  for arch in x86:win-x86:"$BUILD/disks/DISK1" x86-64:win:"$work/disks64/DISK1"; do
+    IFS=: read -r name tree disk <<<"$arch"
+    size=$(stat -c %s "$BUILD/$tree/bin/SETUP.EXE")
+    set=$(system_set "$disk")
+    sizes+="| SETUP.EXE size ($name) | $size bytes | target 65536 | $(awk "BEGIN{printf \"%.2f\", $size/65536}") |"$'\n'
+    sizes+="| disk 1's system set ($name: SETUP.EXE, SETUP.LST, SETUP.INF, UNSQZ.XXX, MAIN.EX_, INSTENG.DL_) | $set bytes | target 409600 | $(awk "BEGIN{printf \"%.2f\", $set/409600}") |"$'\n'
+  done
   {
     echo "# Benchmarks"
     echo
@@ -338,8 +382,7 @@ cmd_bench() {
     echo "| CopyPlain of a 64 MiB file | $(value "$wincopy" copyplain_ms) ms | cp: $cp_ms ms | $(awk "BEGIN{printf \"%.2f\", $cp_ms/$(value "$wincopy" copyplain_ms)}")x cp's speed |"
     echo "| CopyExpand (lz32) of the same, packed | $(value "$wincopy" copyexpand_ms) ms | cp: $cp_ms ms | $(awk "BEGIN{printf \"%.2f\", $cp_ms/$(value "$wincopy" copyexpand_ms)}")x cp's speed |"
     echo "| SETUP.EXE start to MAIN's first dialog | $(value "$start" setup_to_dialog_ms) ms | two bare Wine process starts: $(value "$start" two_starts_ms) ms | $(awk "BEGIN{printf \"%.2f\", $(value "$start" setup_to_dialog_ms)/$(value "$start" two_starts_ms)}")x their time |"
-    echo "| SETUP.EXE size | $setup_size bytes | target 65536 | $(awk "BEGIN{printf \"%.2f\", $setup_size/65536}") |"
-    echo "| disk 1's system set (SETUP.EXE, SETUP.LST, SETUP.INF, UNSQZ.XXX, MAIN.EX_, INSTENG.DL_) | $system_set bytes | target 409600 | $(awk "BEGIN{printf \"%.2f\", $system_set/409600}") |"
+    printf '%s' "$sizes"
     echo
     cat "$ROOT/bench/findings.md"
   } >"$report"
@@ -352,6 +395,6 @@ case "${1:-}" in
   build) install_packages; build_all ;;
   bench) cmd_bench ;;
   screens) cmd_screens ;;
-  ctest) shift; install_packages; build_all; start_wine; ctest --test-dir "$BUILD/win" "$@" ;;
+  ctest) shift; install_packages; build_all; start_wine; ctest --test-dir "$BUILD/${CTEST_TREE:-win-x86}" "$@" ;;
   *) echo "usage: $0 test|demo|build|bench|screens|ctest [ARGS]" >&2; exit 2 ;;
 esac

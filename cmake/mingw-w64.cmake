@@ -1,13 +1,27 @@
-# Cross toolchain for the Windows programs: MinGW-w64, x86_64, posix thread model
-# (the win32 model has no std::mutex, which GoogleTest needs).
+# Cross toolchain for the Windows programs: MinGW-w64.
+#   LX_ARCH     i686 (the disks' programs: one set for every 32- and 64-bit Windows) or
+#               x86_64 (default)
+#   LX_THREADS  posix (default; the test programs: GoogleTest needs std::mutex) or
+#               win32 (the shipped programs: the posix model's static run time brings
+#               winpthread, which imports GetTickCount64, absent before Vista)
+if(NOT LX_ARCH)
+  set(LX_ARCH x86_64)
+endif()
+if(NOT LX_THREADS)
+  set(LX_THREADS posix)
+endif()
+# try_compile projects see them too.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES LX_ARCH LX_THREADS)
+
 set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_SYSTEM_PROCESSOR ${LX_ARCH})
 
-set(CMAKE_C_COMPILER   x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER  x86_64-w64-mingw32-windres)
+set(CMAKE_C_COMPILER   ${LX_ARCH}-w64-mingw32-gcc-${LX_THREADS})
+set(CMAKE_CXX_COMPILER ${LX_ARCH}-w64-mingw32-g++-${LX_THREADS})
+set(CMAKE_RC_COMPILER  ${LX_ARCH}-w64-mingw32-windres)
+set(LX_DLLTOOL         ${LX_ARCH}-w64-mingw32-dlltool)
 
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH /usr/${LX_ARCH}-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -1,5 +1,7 @@
 #include "ctl3d.h"
 
+#include "systemdll.h"
+
 namespace {
 
 using InstanceCall = BOOL(WINAPI*)(HINSTANCE);
@@ -18,7 +20,7 @@ struct Ctl3dLibrary {
 const Ctl3dLibrary& Library() {
   static const Ctl3dLibrary library = [] {
     Ctl3dLibrary l;
-    l.module = LoadLibraryExA("CTL3D32.DLL", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    l.module = LoadSystemLibrary("CTL3D32.DLL");
     if (!l.module) return l;
     auto find = [&](const char* name) { return GetProcAddress(l.module, name); };
     l.registerApp = reinterpret_cast<InstanceCall>(find("Ctl3dRegister"));

@@ -108,18 +108,27 @@ HANDLE MakeHelperCopy(const std::string& folder, std::string* helper) {
   return INVALID_HANDLE_VALUE;
 }
 
+// Vista's extended start-up information, named here: the headers of the oldest Windows
+// the programs start on lack it (it is looked up at run time).
+struct StartupInfoEx {
+  STARTUPINFOA StartupInfo;
+  void* lpAttributeList;
+};
+constexpr DWORD_PTR kHandleListAttribute = 0x20002;  // PROC_THREAD_ATTRIBUTE_HANDLE_LIST
+constexpr DWORD kExtendedStartupInfo = 0x00080000;   // EXTENDED_STARTUPINFO_PRESENT
+
 // Starts `command` handing the child only `handles` (where the system can say so: on
 // XP every inheritable handle goes, and MAIN makes no other).
 bool StartWithHandles(const std::string& program, std::string command, const std::string& dir, HANDLE* handles,
                       size_t count, PROCESS_INFORMATION* process) {
-  using InitList = BOOL(WINAPI*)(LPPROC_THREAD_ATTRIBUTE_LIST, DWORD, DWORD, PSIZE_T);
-  using UpdateList = BOOL(WINAPI*)(LPPROC_THREAD_ATTRIBUTE_LIST, DWORD, DWORD_PTR, PVOID, SIZE_T, PVOID, PSIZE_T);
-  using DeleteList = void(WINAPI*)(LPPROC_THREAD_ATTRIBUTE_LIST);
+  using InitList = BOOL(WINAPI*)(void*, DWORD, DWORD, PSIZE_T);
+  using UpdateList = BOOL(WINAPI*)(void*, DWORD, DWORD_PTR, PVOID, SIZE_T, PVOID, PSIZE_T);
+  using DeleteList = void(WINAPI*)(void*);
   HMODULE kernel = GetModuleHandleA("kernel32.dll");
   auto init = reinterpret_cast<InitList>(GetProcAddress(kernel, "InitializeProcThreadAttributeList"));
   auto update = reinterpret_cast<UpdateList>(GetProcAddress(kernel, "UpdateProcThreadAttribute"));
   auto drop = reinterpret_cast<DeleteList>(GetProcAddress(kernel, "DeleteProcThreadAttributeList"));
-  STARTUPINFOEXA startup = {};
+  StartupInfoEx startup = {};
   startup.StartupInfo.cb = sizeof startup.StartupInfo;
   DWORD flags = DETACHED_PROCESS;
   std::string list;
@@ -127,13 +136,13 @@ bool StartWithHandles(const std::string& program, std::string command, const std
   if (init && update && drop) {
     init(nullptr, 1, 0, &size);
     list.assign(size, '\0');
-    auto attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(&list[0]);
+    void* attributes = &list[0];
     if (init(attributes, 1, 0, &size)) {
-      if (update(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles, count * sizeof(HANDLE), nullptr,
+      if (update(attributes, 0, kHandleListAttribute, handles, count * sizeof(HANDLE), nullptr,
                  nullptr)) {
         startup.StartupInfo.cb = sizeof startup;
         startup.lpAttributeList = attributes;
-        flags |= EXTENDED_STARTUPINFO_PRESENT;
+        flags |= kExtendedStartupInfo;
       }
     }
   }

@@ -11,6 +11,7 @@
 #include "cleanup.h"
 #include "copyrun.h"
 #include "engine.h"
+#include "errormode.h"
 #include "filenames.h"
 #include "guard.h"
 #include "paths.h"
@@ -44,6 +45,7 @@ BackgroundText MakeText(const char* text, const char* font, int16_t size, COLORR
 
 INSTENG_API int16_t WINAPI SETUPINITIALIZE(int16_t languageId, const char* sourceDir, const char* stagingDir) {
   return NoThrow([&]() -> int16_t {
+    const QuietDriveErrors quiet;
     Engine() = EngineState();
     Engine().language = languageId == 1 ? 1 : 0;
     return LoadScript(Text(sourceDir), Text(stagingDir)) ? 1 : 0;
@@ -98,6 +100,7 @@ INSTENG_API void WINAPI GIVETHEHAND(void) {
 
 INSTENG_API int16_t WINAPI DOESFILEEXIST(const char* name, int16_t mode) {
   return NoThrow([&]() -> int16_t {
+    const QuietDriveErrors quiet;
     if (!name) return 0;
     if (mode == 0) return IsBareFileName(name) && IsFile(WindowsDir() + name) ? 1 : 0;
     if (mode == 1) return (DriveOf(name) || IsUncPath(name)) && IsFile(name) ? 1 : 0;
@@ -116,7 +119,10 @@ INSTENG_API const char* WINAPI FORMATFILENAMEVALID(const char* path, int16_t) {
 }
 
 INSTENG_API int16_t WINAPI ISFILENAME(const char* path, int16_t, int16_t) {
-  return NoThrow([&]() -> int16_t { return IsUsableDestination(Text(path)) ? 1 : 0; }, int16_t{0}, "ISFILENAME");
+  return NoThrow([&]() -> int16_t {
+    const QuietDriveErrors quiet;
+    return IsUsableDestination(Text(path)) ? 1 : 0;
+  }, int16_t{0}, "ISFILENAME");
 }
 
 INSTENG_API int32_t WINAPI GETSECTIONSIZE(const char* section) {
@@ -128,7 +134,10 @@ INSTENG_API int16_t WINAPI GETDRIVENUMBER(const char* path) {
 }
 
 INSTENG_API int32_t WINAPI ASKFORDRIVESPACE(int16_t drive) {
-  return NoThrow([&] { return FreeKilobytes(drive); }, int32_t{0}, "ASKFORDRIVESPACE");
+  return NoThrow([&] {
+    const QuietDriveErrors quiet;
+    return FreeKilobytes(drive);
+  }, int32_t{0}, "ASKFORDRIVESPACE");
 }
 
 INSTENG_API void WINAPI SETLOGFILE(const char* path) {
@@ -143,7 +152,10 @@ INSTENG_API void WINAPI ADDSECTIONTOCOPYLIST(const char* section, const char* ta
 }
 
 INSTENG_API int16_t WINAPI GOSETUP(HWND window, int16_t) {
-  return NoThrow([&] { return RunCopy(window); }, int16_t{0}, "GOSETUP");
+  return NoThrow([&] {
+    const QuietDriveErrors quiet;
+    return RunCopy(window);
+  }, int16_t{0}, "GOSETUP");
 }
 
 INSTENG_API void WINAPI ADDITEMTOPROGMAN(const char* group, const char* path, const char* title,

@@ -1,6 +1,8 @@
 // SETUP.EXE: the application object. It has no main window: the wait dialog is its
 // whole life, and the message loop ends as soon as that dialog is gone.
 #include "classlib.h"
+#include "setupglobals.h"
+#include "systemdll.h"
 #include "waitdlg.h"
 
 class CBootApp : public CWinApp {
@@ -19,7 +21,10 @@ CBootApp TheBootApp;
 BOOL CBootApp::InitInstance() {
   // SETUP runs from a download folder as often as from a disk: no DLL lying beside it
   // may ever be loaded in place of a system one.
-  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+  RestrictDllSearch();
+  // An empty floppy drive is SETUP's own question, never the system's "no disk" box.
+  InitialErrorMode = SetErrorMode(SEM_FAILCRITICALERRORS);
+  SetErrorMode(InitialErrorMode | SEM_FAILCRITICALERRORS);
   SetDialogBkColor();
   CWaitDlg dialog;
   dialog.DoModal();

@@ -12,18 +12,6 @@ int MakeStagingPath(const char* windowsDir, char* out, size_t size) {
   return 1;
 }
 
-int ProgramDirectory(const char* programPath, char* out, size_t size) {
-  const size_t length = std::strlen(programPath);
-  TempBuffer name(length + 2);
-  if (!name.ok()) return out[0] = '\0', 0;
-  GetField(name.get(), programPath, "\\", static_cast<int16_t>(CountChar(programPath, '\\') + 1));
-  const size_t keep = length - std::strlen(name.get());
-  if (keep >= size) return out[0] = '\0', 0;
-  std::memcpy(out, programPath, keep);
-  out[keep] = '\0';
-  return 1;
-}
-
 int BuildMainCommandLine(const char* sourceDir, const char* stagingDir, char* out, size_t size) {
   const char* pieces[] = {stagingDir, "MAIN.EXE", " ", sourceDir, " ", stagingDir};
   out[0] = '\0';

@@ -8,11 +8,6 @@
 // empty when it does not fit `size` bytes.
 int MakeStagingPath(const char* windowsDir, char* out, size_t size);
 
-// The directory of a program's full path, with its trailing backslash: the path
-// less its last backslash-separated field. Empty without a backslash. 1, or 0 with
-// `out` empty when it does not fit.
-int ProgramDirectory(const char* programPath, char* out, size_t size);
-
 // MAIN's command line: StagingDir "MAIN.EXE", a blank, SourceDir, a blank, StagingDir.
 // 1, or 0 with `out` empty when it does not fit `size` bytes.
 int BuildMainCommandLine(const char* sourceDir, const char* stagingDir, char* out, size_t size);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "setupglobals.h"
+#include "systemdll.h"
 #include "tempbuf.h"
 
 namespace {
@@ -26,7 +27,7 @@ struct LzFunctions {
 const LzFunctions& Lz() {
   static const LzFunctions functions = [] {
     LzFunctions f;
-    HMODULE lz32 = LoadLibraryExA("lz32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    HMODULE lz32 = LoadSystemLibrary("lz32.dll");
     if (!lz32) return f;
     f.init = reinterpret_cast<decltype(f.init)>(GetProcAddress(lz32, "LZInit"));
     f.read = reinterpret_cast<decltype(f.read)>(GetProcAddress(lz32, "LZRead"));

@@ -28,7 +28,7 @@ bool JoinText(char* out, size_t size, const char* a, const char* b, const char* 
 }
 
 int RefusePath(const char* english, const char* french, const char* path) {
-  TempBuffer text(std::strlen(path) + 200);
+  TempBuffer text(std::strlen(Tr(english, french)) + std::strlen(path) + 64);
   if (text.ok()) {
     JoinText(text.get(), text.size(), Tr(english, french), path,
              Tr("\n\nSetup cannot go on from there.", "\n\nSetup ne peut pas continuer."));

@@ -9,6 +9,7 @@ constexpr size_t kDirBufferSize = 120;
 
 extern int16_t LanguageId;           // 1 French, 0 English; set once by the wait dialog
 extern HWND WaitDlgWindow;           // the wait dialog, for the message pump of the copies
+extern UINT InitialErrorMode;        // the error mode SETUP was started with, for MAIN
 extern char SourceDir[kDirBufferSize];
 extern char StagingDir[kDirBufferSize];
 

@@ -32,31 +32,89 @@ int StageControlFile(const char* name, CopyRoutine copy, const char* english, co
 
 }  // namespace
 
-const char* FindSourceDir() {
-  static char result[MAX_PATH + 1];
-  result[0] = '\0';
-  TempBuffer module(MAX_PATH + 1);
-  if (!module.ok()) return result;
-  const DWORD length = GetModuleFileNameA(nullptr, module.get(), MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return result;
-  if (!ProgramDirectory(module.get(), result, sizeof result)) return result;
-  // A blank would split MAIN's command line: such a directory goes in its short form.
-  if (std::strchr(result, ' ')) {
-    const DWORD shortLength = GetShortPathNameA(result, module.get(), MAX_PATH);
-    if (shortLength > 0 && shortLength < MAX_PATH) std::strcpy(result, module.get());
+namespace {
+
+// The wide path without the forms that mean the same place: "\\?\UNC\S\..." and Wine's
+// "UNC\S\..." (its "\\?\UNC\" cut short) are "\\S\...", and "\\?\C:\..." is "C:\...".
+void PlainForm(wchar_t* path) {
+  const wchar_t* rest = path;
+  const wchar_t* lead = L"";
+  if (wcsncmp(path, L"\\\\?\\UNC\\", 8) == 0) {
+    rest = path + 8;
+    lead = L"\\\\";
+  } else if (wcsncmp(path, L"UNC\\", 4) == 0) {
+    rest = path + 4;
+    lead = L"\\\\";
+  } else if (wcsncmp(path, L"\\\\?\\", 4) == 0) {
+    rest = path + 4;
   }
-  CharUpperA(result);
-  return result;
+  const size_t leadLength = wcslen(lead);
+  memmove(path + leadLength, rest, (wcslen(rest) + 1) * sizeof(wchar_t));
+  memcpy(path, lead, leadLength * sizeof(wchar_t));
+}
+
+// The ANSI form of a wide path; false when a character has none in the ANSI code page
+// (or it does not fit).
+bool AnsiForm(const wchar_t* wide, char* out, int size) {
+  BOOL lost = FALSE;
+  const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, out, size, nullptr, &lost);
+  return length > 0 && !lost;
+}
+
+}  // namespace
+
+int FindSourceDir(char* out, size_t size) {
+  out[0] = '\0';
+  wchar_t module[MAX_PATH + 1], shortForm[MAX_PATH + 1];
+  const DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return kSourceUnknown;
+  PlainForm(module);
+  wchar_t* slash = wcsrchr(module, L'\\');
+  if (!slash) return kSourceUnknown;
+  slash[1] = L'\0';
+  // A name outside the ANSI code page, or with a blank in it (MAIN's command line is
+  // split at blanks), goes in its short (8.3) form, where the volume has one.
+  char ansi[MAX_PATH * 2];
+  bool usable = AnsiForm(module, ansi, sizeof ansi);
+  if (!usable || std::strchr(ansi, ' ')) {
+    const DWORD shortLength = GetShortPathNameW(module, shortForm, MAX_PATH);
+    if (shortLength > 0 && shortLength < MAX_PATH) {
+      PlainForm(shortForm);
+      usable = AnsiForm(shortForm, ansi, sizeof ansi);
+    }
+  }
+  if (!usable) return kSourceNotInCodePage;
+  if (std::strchr(ansi, ' ')) return kSourceHasBlank;
+  CharUpperA(ansi);
+  return CopyBounded(out, size, ansi) ? kSourceFound : kSourceTooLong;
 }
 
 int PrepareStagingDir() {
   TempBuffer path(250), other(250), message(350), windows(MAX_PATH + 1);
   if (!path.ok() || !other.ok() || !message.ok() || !windows.ok()) return 0;
 
-  if (!CopyBounded(SourceDir, sizeof SourceDir, FindSourceDir())) {
+  char found[MAX_PATH * 2];
+  switch (FindSourceDir(found, sizeof found)) {
+    case kSourceNotInCodePage:
+      return RefusePath("The name of the folder Setup was started from has characters that Windows cannot give "
+                        "Setup in this language, and the folder has no short name. Copy the disk to a folder "
+                        "with a plain name",
+                        "Le nom du dossier d'où Setup a été lancé contient des caractères que Windows ne peut pas "
+                        "transmettre à Setup dans cette langue, et ce dossier n'a pas de nom court. Copiez la "
+                        "disquette dans un dossier au nom simple",
+                        ".");
+    case kSourceHasBlank:
+      return RefusePath("The name of the folder Setup was started from has a blank, and the folder has no short "
+                        "name. Copy the disk to a folder whose name has no blank",
+                        "Le nom du dossier d'où Setup a été lancé contient un espace, et ce dossier n'a pas de "
+                        "nom court. Copiez la disquette dans un dossier dont le nom n'a pas d'espace",
+                        ".");
+    default:
+      break;
+  }
+  if (!CopyBounded(SourceDir, sizeof SourceDir, found)) {
     return RefusePath("The directory of the installation disk is too long for Setup:\n",
-                         "Le répertoire du disque d' installation est trop long pour Setup:\n",
-                         FindSourceDir());
+                      "Le répertoire du disque d' installation est trop long pour Setup:\n", found);
   }
   // Its name is needed whole: an empty one would put ~SETUPS in the current directory.
   const UINT windowsLength = GetWindowsDirectoryA(windows.get(), MAX_PATH + 1);

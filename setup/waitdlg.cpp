@@ -34,7 +34,10 @@ void StartMain(HWND dialog, char* commandLine, size_t size) {
                  MB_OK, dialog);
     return;
   }
+  // MAIN starts with the error mode SETUP was given, not SETUP's own.
+  const UINT mode = SetErrorMode(InitialErrorMode);
   const UINT started = WinExec(commandLine, SW_SHOW);
+  SetErrorMode(mode);
   if (static_cast<uint16_t>(started) < 32) {
     SetupMessage(Tr("Can' t launch the setup program.",
                     "Impossible de lancer le programme d' installation."),

@@ -10,6 +10,7 @@
 
 #include "e2esupport.h"
 #include "robot.h"
+#include "setupinf.h"
 #include "testfiles.h"
 
 namespace {
@@ -85,12 +86,23 @@ class Install : public ::testing::Test {
     WriteBytes("S:\\FILLER.BIN", std::string(static_cast<size_t>(filler), 'f'));
   }
 
+  // A component's size as the options dialog shows it (the engine's count from the
+  // script: each file rounded up to whole K); the programs' sizes differ by architecture.
+  static uint64_t SectionK(const char* section) {
+    SetupInf script;
+    std::string error;
+    EXPECT_TRUE(ParseSetupInf(ReadBytes(DemoDisk1() + "SETUP.INF"), &script, &error)) << error;
+    uint64_t k = 0;
+    for (const InfFile& file : script.Find(section)->files) k += (file.size + 1023) / 1024;
+    return k;
+  }
+
   // SETUP.EXE from disk 1 under the scenario; true when the robot got through it.
   bool Runs(const std::string& scenario) {
     Robot robot;
-    robot.Define("mainsize", "31");
-    robot.Define("dossize", "16");
-    robot.Define("bothsize", "47");
+    robot.Define("mainsize", std::to_string(SectionK("MAIN")));
+    robot.Define("dossize", std::to_string(SectionK("DOS")));
+    robot.Define("bothsize", std::to_string(SectionK("MAIN") + SectionK("DOS")));
     const bool ran = robot.Load(Scenario(scenario)) && robot.Run("\"" + DemoDisk1() + "SETUP.EXE\"", DemoDisk1());
     if (!ran) ADD_FAILURE() << robot.Failure() << "\ntranscript:\n" << robot.Transcript();
     return ran;
@@ -177,7 +189,7 @@ TEST_F(Install, OnlyTheDosVersionAsksNoIconsButOffersTheHelpFile) {
 
 TEST_F(Install, ASelectionTooLargeForTheDriveIsRefusedThenMadeToFit) {
   if (!HasSmallDrive()) GTEST_SKIP() << "no small drive S: (needs root)";
-  FillSmallDrive(34);
+  FillSmallDrive(SectionK("MAIN") + 3);  // less than both components, more than DOS
   ASSERT_TRUE(Runs("small-drive"));
   EXPECT_EQ(Product("DOS\\LXDOS.H"), ReadBytes("S:\\LX\\DOS\\LXDOS.H"));
   EXPECT_FALSE(Exists("S:\\LX\\READ.ME"));
@@ -186,7 +198,7 @@ TEST_F(Install, ASelectionTooLargeForTheDriveIsRefusedThenMadeToFit) {
 
 TEST_F(Install, ADriveThatFillsUpDuringTheCopyLeavesTheDestinationAsItWas) {
   if (!HasSmallDrive()) GTEST_SKIP() << "no small drive S: (needs root)";
-  FillSmallDrive(32);
+  FillSmallDrive(SectionK("MAIN") + 1);  // room enough by the count, not by the clusters
   ASSERT_TRUE(Runs("incomplete"));
   // Only the log, in the folder that holds it.
   std::vector<std::string> left;

@@ -30,51 +30,6 @@ std::string DiskPiece(const std::string& name) { return ReadBytes(Fixture("disk\
 
 // The language of the Windows settings, which SETUP reads as WIN.INI [intl] sLanguage.
 
-// The Unix path of a Windows path, from Wine's own kernel32 (empty elsewhere).
-std::string UnixPath(const std::string& path) {
-  using UnixName = char*(CDECL*)(LPCWSTR);
-  auto unixName = reinterpret_cast<UnixName>(
-      GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"));
-  if (!unixName) return "";
-  wchar_t wide[MAX_PATH];
-  MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
-  char* name = unixName(wide);
-  const std::string result = name ? name : "";
-  HeapFree(GetProcessHeap(), 0, name);
-  return result;
-}
-
-// Starts a Unix command (Wine starts native programs too).
-bool RunUnix(std::string commandLine) {
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
-    return false;
-  }
-  CloseHandle(process.hProcess);
-  CloseHandle(process.hThread);
-  return true;
-}
-
-// A symbolic link at `link` (a Windows path) to the folder `target`.
-bool MakeLink(const std::string& target, const std::string& link) {
-  const std::string from = UnixPath(link);
-  if (from.empty() || !RunUnix("Z:\\bin\\ln -s " + UnixPath(target) + " " + from)) return false;
-  // Wine does not wait for a native program to finish: wait for the link itself.
-  for (int i = 0; i < 250; ++i, Sleep(20)) {
-    const DWORD attributes = GetFileAttributesA(link.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
-  }
-  return false;
-}
-
-void RemoveLink(const std::string& link) {
-  RunUnix("Z:\\bin\\rm -f " + UnixPath(link));
-  for (int i = 0; i < 250 && GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES; ++i) Sleep(20);
-}
-
 class SetupRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -292,7 +247,7 @@ TEST_F(SetupRun, AStagingDirectoryThatIsALinkNeverLosesWhatItPointsTo) {
   TempDir target;
   WriteBytes(target / "KEEP.TXT", "not Setup's");
   const std::string link = staging_.substr(0, staging_.size() - 1);
-  ASSERT_TRUE(MakeLink(target.path().substr(0, target.path().size() - 1), link));
+  ASSERT_TRUE(MakeLink(link, target.path()));
   // Wine cannot remove a link from the Windows side: the question comes back.
   const bool ran = Runs("old-staging-yes-then-no");
   EXPECT_EQ("not Setup's", ReadBytes(target / "KEEP.TXT"));
@@ -305,7 +260,7 @@ TEST_F(SetupRun, ALinkInsideTheOldStagingDirectoryIsNotFollowed) {
   WriteBytes(target / "KEEP.TXT", "not Setup's");
   CreateDirectoryA(staging_.c_str(), nullptr);
   WriteBytes(staging_ + "OLD.DLL", "left over");
-  ASSERT_TRUE(MakeLink(target.path().substr(0, target.path().size() - 1), staging_ + "LINKED"));
+  ASSERT_TRUE(MakeLink(staging_ + "LINKED", target.path()));
   const bool ran = Runs("old-staging-yes-then-no");
   EXPECT_EQ("not Setup's", ReadBytes(target / "KEEP.TXT"));
   EXPECT_FALSE(Exists(staging_ + "OLD.DLL"));

@@ -146,8 +146,15 @@ TEST_F(Copy, AMissingDiskIsAskedForInFrenchUntilItsFolderIsGiven) {
   SETUPSETLANGUAGE(1);
   std::vector<std::string> prompts;
   MessageBoxScript boxes;
+  // While it asks for the disk the system's own "no disk" box is off; MAIN's mode comes
+  // back after.
+  const UINT before = SetErrorMode(0);
+  SetErrorMode(before & ~SEM_FAILCRITICALERRORS);
+  UINT asking = 0;
   auto answer = [&](const std::string& folder) {
-    return [&prompts, folder](HWND prompt) {
+    return [&prompts, &asking, folder](HWND prompt) {
+      asking = SetErrorMode(0);
+      SetErrorMode(asking);
       prompts.push_back(ItemText(prompt, kPromptText) + "|" + ItemText(prompt, kPathField) + "|" +
                         ItemText(prompt, IDRETRY) + "|" + ItemText(prompt, IDCANCEL));
       SetDlgItemTextA(prompt, kPathField, folder.c_str());
@@ -166,6 +173,9 @@ TEST_F(Copy, AMissingDiskIsAskedForInFrenchUntilItsFolderIsGiven) {
   EXPECT_EQ(text + "|" + disks_.path() + "NOWHERE\\|&Réessayer|Annuler", prompts[1]);
   EXPECT_EQ(ProductFiles().at("BIG2.BIN"), Installed("BIG2.BIN"));
   EXPECT_NE(std::string::npos, Log().find("RESULT\tCOMPLETE"));
+  EXPECT_TRUE(asking & SEM_FAILCRITICALERRORS);
+  const UINT after = SetErrorMode(before);
+  EXPECT_EQ(before & ~SEM_FAILCRITICALERRORS, after);
 }
 
 TEST_F(Copy, ADamagedFileIsCaughtAndCancelPutsEverythingBack) {

@@ -144,25 +144,48 @@ std::string UnixPath(const std::string& path) {
   return out;
 }
 
-bool MakeLink(const std::string& link, const std::string& target) {
-  std::string to = UnixPath(target), at = UnixPath(link);
-  while (!to.empty() && to.back() == '/') to.pop_back();
-  while (!at.empty() && at.back() == '/') at.pop_back();
-  if (to.empty() || at.empty()) return false;
-  // Wine starts a Unix program given by its Unix-side path as Z:.
-  std::string line = "Z:\\bin\\ln -sfn \"" + to + "\" \"" + at + "\"";
+bool RunUnix(std::string commandLine) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA("Z:\\bin\\ln", &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+  if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
     return false;
   }
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  const std::string name = WithBackslash(link).substr(0, WithBackslash(link).size() - 1);
+  return true;
+}
+
+namespace {
+
+std::string WithoutBackslash(const std::string& path) {
+  return !path.empty() && path.back() == '\\' ? path.substr(0, path.size() - 1) : path;
+}
+
+std::string UnixName(const std::string& path) {
+  std::string unix = UnixPath(path);
+  while (unix.size() > 1 && unix.back() == '/') unix.pop_back();
+  return unix;
+}
+
+}  // namespace
+
+bool MakeLink(const std::string& link, const std::string& target) {
+  const std::string to = UnixName(target), at = UnixName(link);
+  if (to.empty() || at.empty() || !RunUnix("Z:\\bin\\ln -sfn \"" + to + "\" \"" + at + "\"")) return false;
+  // Wine does not wait for a native program to finish: wait for the link itself.
+  const std::string name = WithoutBackslash(link);
   for (int waited = 0; waited < 10000; waited += 20, Sleep(20)) {
     const DWORD attributes = GetFileAttributesA(name.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
   }
   return false;
+}
+
+void RemoveLink(const std::string& link) {
+  const std::string name = WithoutBackslash(link);
+  RunUnix("Z:\\bin\\rm -f \"" + UnixName(name) + "\"");
+  for (int waited = 0; waited < 5000 && GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES; waited += 20) {
+    Sleep(20);
+  }
 }

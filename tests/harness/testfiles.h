@@ -62,3 +62,8 @@ bool GoneWithin(const std::string& path, int milliseconds);
 // point). False where it cannot be made.
 std::string UnixPath(const std::string& path);
 bool MakeLink(const std::string& link, const std::string& target);
+// Removes such a link (not what it points to), waiting until it is gone.
+void RemoveLink(const std::string& link);
+// Starts a Unix command line (Wine starts native programs given by their Z: path); it
+// is not waited for.
+bool RunUnix(std::string commandLine);

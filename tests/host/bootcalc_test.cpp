@@ -31,23 +31,6 @@ TEST(StagingPath, RefusesWhatDoesNotFit) {
   EXPECT_STREQ("", out);
 }
 
-TEST(ProgramDirectory, KeepsTheTrailingBackslash) {
-  const struct {
-    const char* program;
-    const char* dir;
-  } cases[] = {{"A:\\SETUP.EXE", "A:\\"},
-               {"D:\\DISK1\\SETUP.EXE", "D:\\DISK1\\"},
-               {"SETUP.EXE", ""},
-               {"C:\\A\\B\\", "C:\\A\\B\\"}};
-  for (const auto& c : cases) {
-    char out[120];
-    EXPECT_EQ(1, ProgramDirectory(c.program, out, sizeof out)) << c.program;
-    EXPECT_STREQ(c.dir, out) << c.program;
-  }
-  char small[6];
-  EXPECT_EQ(0, ProgramDirectory("C:\\DISK1\\SETUP.EXE", small, sizeof small));
-}
-
 TEST(MainCommandLine, ExactPiecesAndTheLimit) {
   char out[250];
   EXPECT_EQ(1, BuildMainCommandLine("A:\\", "C:\\WINDOWS\\~SETUPS\\", out, sizeof out));

@@ -627,7 +627,7 @@ std::vector<HWND> Robot::TreeWindows() {
     std::vector<HWND> found;
   } search{this, {}};
   EnumWindows(
-      [](HWND window, LPARAM data) -> BOOL {
+      [](HWND window, LPARAM data) WINAPI -> BOOL {
         auto* s = reinterpret_cast<Search*>(data);
         DWORD process = 0;
         GetWindowThreadProcessId(window, &process);

@@ -91,4 +91,71 @@ TEST(PrepareStagingDir, AWindowsDirectoryThatCannotBeReadIsRefused) {
   EXPECT_FALSE(Exists(temp / "~SETUPS"));
 }
 
+// What Windows (or Wine) may give SETUP as its own path, and whether the folder has a
+// short name: SourceDir is the folder as SETUP can hand it on, or SETUP says why not.
+const wchar_t* ModulePath = L"";
+const wchar_t* ShortPath = nullptr;  // nullptr: the volume has no short names
+
+DWORD WINAPI GivenModulePath(HMODULE, LPWSTR out, DWORD size) {
+  lstrcpynW(out, ModulePath, static_cast<int>(size));
+  return static_cast<DWORD>(lstrlenW(out));
+}
+
+DWORD WINAPI GivenShortPath(LPCWSTR, LPWSTR out, DWORD size) {
+  if (!ShortPath) return 0;
+  lstrcpynW(out, ShortPath, static_cast<int>(size));
+  return static_cast<DWORD>(lstrlenW(out));
+}
+
+TEST(FindSourceDir, SharesLongFormsNamesOutsideTheCodePageAndMissingShortNames) {
+  const struct {
+    const wchar_t* module;
+    const wchar_t* shortForm;
+    int result;
+    const char* sourceDir;
+  } cases[] = {
+      {L"A:\\SETUP.EXE", nullptr, kSourceFound, "A:\\"},
+      {L"d:\\disk1\\setup.exe", nullptr, kSourceFound, "D:\\DISK1\\"},
+      {L"\\\\server\\share\\DISK1\\SETUP.EXE", nullptr, kSourceFound, "\\\\SERVER\\SHARE\\DISK1\\"},
+      {L"\\\\?\\UNC\\server\\share\\DISK1\\SETUP.EXE", nullptr, kSourceFound, "\\\\SERVER\\SHARE\\DISK1\\"},
+      {L"UNC\\server\\share\\DISK1\\SETUP.EXE", nullptr, kSourceFound, "\\\\SERVER\\SHARE\\DISK1\\"},  // Wine 8
+      {L"\\\\?\\C:\\DISK1\\SETUP.EXE", nullptr, kSourceFound, "C:\\DISK1\\"},
+      {L"C:\\Disk One\\SETUP.EXE", L"C:\\DISKON~1\\", kSourceFound, "C:\\DISKON~1\\"},
+      {L"C:\\Disk One\\SETUP.EXE", nullptr, kSourceHasBlank, ""},
+      {L"C:\\\x0414\x0438\x0441\x043A\\SETUP.EXE", L"C:\\DISK~14W\\", kSourceFound, "C:\\DISK~14W\\"},
+      {L"C:\\\x0414\x0438\x0441\x043A\\SETUP.EXE", nullptr, kSourceNotInCodePage, ""},
+      {L"C:\\caf\xE9\\SETUP.EXE", nullptr, kSourceFound, "C:\\CAF\xC9\\"},  // in code page 1252
+  };
+  const ImportPatch module(GetModuleHandleA(nullptr), "kernel32.dll", "GetModuleFileNameW",
+                           reinterpret_cast<const void*>(&GivenModulePath));
+  const ImportPatch shortName(GetModuleHandleA(nullptr), "kernel32.dll", "GetShortPathNameW",
+                              reinterpret_cast<const void*>(&GivenShortPath));
+  ASSERT_GT(module.count(), 0u);
+  for (const auto& c : cases) {
+    ModulePath = c.module;
+    ShortPath = c.shortForm;
+    char dir[120] = "x";
+    EXPECT_EQ(c.result, FindSourceDir(dir, sizeof dir)) << c.sourceDir;
+    EXPECT_STREQ(c.sourceDir, dir);
+  }
+}
+
+// SETUP says what is wrong with such a folder, instead of looping on files it cannot find.
+TEST(PrepareStagingDir, AFolderWithoutAUsableNameIsRefusedWithItsReason) {
+  const ImportPatch module(GetModuleHandleA(nullptr), "kernel32.dll", "GetModuleFileNameW",
+                           reinterpret_cast<const void*>(&GivenModulePath));
+  const ImportPatch shortName(GetModuleHandleA(nullptr), "kernel32.dll", "GetShortPathNameW",
+                              reinterpret_cast<const void*>(&GivenShortPath));
+  ShortPath = nullptr;
+  for (const wchar_t* path : {L"C:\\Disk One\\SETUP.EXE", L"C:\\\x0414\x0438\x0441\x043A\\SETUP.EXE"}) {
+    ModulePath = path;
+    MessageBoxScript boxes;
+    boxes.Answer(IDOK);
+    EXPECT_EQ(0, PrepareStagingDir());
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ(0u, boxes.Boxes()[0].text.find("The name of the folder Setup was started from has "))
+        << boxes.Boxes()[0].text;
+  }
+}
+
 }  // namespace

@@ -1,0 +1,23 @@
+#include "systemdll.h"
+
+#include <cstring>
+
+void RestrictDllSearch() {
+  using SetDefault = BOOL(WINAPI*)(DWORD);
+  using SetDirectory = BOOL(WINAPI*)(LPCSTR);
+  HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  constexpr DWORD kSystem32Only = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
+  auto setDefault = reinterpret_cast<SetDefault>(GetProcAddress(kernel, "SetDefaultDllDirectories"));
+  if (setDefault && setDefault(kSystem32Only)) return;
+  auto setDirectory = reinterpret_cast<SetDirectory>(GetProcAddress(kernel, "SetDllDirectoryA"));
+  if (setDirectory) setDirectory("");
+}
+
+HMODULE LoadSystemLibrary(const char* name) {
+  char path[MAX_PATH];
+  const UINT length = GetSystemDirectoryA(path, MAX_PATH);
+  if (length == 0 || length + 1 + std::strlen(name) >= MAX_PATH) return nullptr;
+  path[length] = '\\';
+  std::strcpy(path + length + 1, name);
+  return LoadLibraryA(path);
+}
