@@ -389,6 +389,9 @@ cmd_bench() {
   say "written: docs/benchmarks.md"
 }
 
+# Sourced (by tests/runsh/runsh_test.sh), it only defines its functions.
+[ "${BASH_SOURCE[0]}" = "$0" ] || return 0
+
 case "${1:-}" in
   test) cmd_test ;;
   demo) cmd_demo ;;

@@ -147,6 +147,50 @@ TEST_F(SetupRun, ABlankInTheDiskFolderGoesAsItsShortForm) {
   EXPECT_EQ(MainCommandLine(expected), Staged("CMDLINE.TXT"));
 }
 
+// Started from a network share: SourceDir is the share's folder with its backslash, and
+// MAIN gets it. (Under Wine a share is a folder of the prefix's dosdevices\unc, reached
+// here through Z:, the Unix root; Wine gives SETUP its path as "UNC\SERVER\...".)
+TEST_F(SetupRun, FromANetworkShare) {
+  std::string devices = UnixPath("C:\\");
+  if (devices.size() < 4) GTEST_SKIP() << "not under Wine";
+  devices = "Z:" + devices.substr(0, devices.size() - 3);  // without "c:/"
+  for (char& c : devices) c = c == '/' ? '\\' : c;
+  const std::string server = "lxsrv" + std::to_string(GetCurrentProcessId());
+  CreateDirectoryA((devices + "unc").c_str(), nullptr);
+  CreateDirectoryA((devices + "unc\\" + server).c_str(), nullptr);
+  const std::string share = devices + "unc\\" + server + "\\share";
+  ASSERT_TRUE(MakeLink(share, temp_.path()));
+  disk_ = "\\\\" + server + "\\share\\DISK1\\";
+  const bool ran = Runs("silent");
+  RemoveLink(share);
+  RemoveDirectoryA((devices + "unc\\" + server).c_str());
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(MainCommandLine(Upper(disk_)), Staged("CMDLINE.TXT"));
+}
+
+// A folder whose name has characters outside the ANSI code page: SETUP goes on from its
+// short name, which Wine gives it too.
+TEST_F(SetupRun, AFolderNamedOutsideTheCodePageGoesAsItsShortForm) {
+  const std::wstring folder = std::wstring(temp_.path().begin(), temp_.path().end()) + L"\x0414\x0418\x0421\x041A";
+  ASSERT_TRUE(MoveFileW(std::wstring(disk_.begin(), disk_.end() - 1).c_str(), folder.c_str()));
+  wchar_t shortForm[MAX_PATH];
+  ASSERT_NE(0u, GetShortPathNameW(folder.c_str(), shortForm, MAX_PATH));
+  char ansi[MAX_PATH];
+  WideCharToMultiByte(CP_ACP, 0, shortForm, -1, ansi, MAX_PATH, nullptr, nullptr);
+  disk_ = std::string(ansi) + "\\";
+  char utf8[MAX_PATH * 3];
+  WideCharToMultiByte(CP_UTF8, 0, (folder + L"\\SETUP.EXE").c_str(), -1, utf8, sizeof utf8, nullptr, nullptr);
+  SetLanguage("ENU");
+  robot_.Define("disk", Upper(disk_));
+  std::ifstream file(ProgramDir() + "scenarios\\silent.txt", std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  ASSERT_TRUE(robot_.Load(text.str()) && robot_.Run(std::string("\"") + utf8 + "\"", temp_.path()))
+      << robot_.Failure() << "\ntranscript:\n" << robot_.Transcript();
+  EXPECT_EQ(std::string::npos, Staged("CMDLINE.TXT").find('?'));
+  EXPECT_EQ(MainCommandLine(Upper(disk_)), Staged("CMDLINE.TXT"));
+}
+
 TEST_F(SetupRun, ListsWithoutEntriesOrWithoutAFilesSection) {
   Put("SETUP.LST", "[Files]\r\n");  // read, but lists nothing: no MAIN.EXE, a silent end
   ASSERT_TRUE(Runs("silent"));
