@@ -139,11 +139,19 @@ int PrepareStagingDir() {
   }
 
   JoinText(StagingDir, sizeof StagingDir, path.get(), "\\");
+  // A blank would split MAIN's command line: the short form, where the volume has one.
   if (std::strchr(StagingDir, ' ')) {
     const DWORD shortLength = GetShortPathNameA(StagingDir, other.get(), 250);
-    if (shortLength == 0 || !CopyBounded(StagingDir, sizeof StagingDir, other.get())) {
+    if (shortLength == 0 || std::strchr(other.get(), ' ')) {
+      return RefusePath("The name of the Windows directory has a blank, and it has no short name, so Setup "
+                        "cannot hand it to the setup program:\n",
+                        "Le nom du répertoire de Windows contient un espace et n'a pas de nom court : Setup ne "
+                        "peut pas le transmettre au programme d' installation:\n",
+                        path.get());
+    }
+    if (!CopyBounded(StagingDir, sizeof StagingDir, other.get())) {
       return RefusePath("The Windows directory is too long for Setup:\n",
-                           "Le répertoire de Windows est trop long pour Setup:\n", path.get());
+                        "Le répertoire de Windows est trop long pour Setup:\n", path.get());
     }
   }
 

@@ -158,4 +158,37 @@ TEST(PrepareStagingDir, AFolderWithoutAUsableNameIsRefusedWithItsReason) {
   }
 }
 
+// A Windows directory with a blank on a volume without short names: SETUP says so (it
+// used to call it too long).
+std::string BlankWindowsDir;
+UINT WINAPI WindowsDirWithBlank(LPSTR out, UINT size) {
+  lstrcpynA(out, BlankWindowsDir.c_str(), static_cast<int>(size));
+  return static_cast<UINT>(BlankWindowsDir.size());
+}
+DWORD WINAPI NoShortNames(LPCSTR path, LPSTR out, DWORD size) {
+  lstrcpynA(out, path, static_cast<int>(size));
+  return static_cast<DWORD>(lstrlenA(out));
+}
+
+TEST(PrepareStagingDir, AWindowsDirectoryWithABlankAndNoShortNameIsRefused) {
+  TempDir temp;
+  BlankWindowsDir = temp / "MY WINDOWS";
+  CreateDirectoryA(BlankWindowsDir.c_str(), nullptr);
+  MessageBoxScript boxes;
+  boxes.Answer(IDOK);
+  int result = -1;
+  {
+    const ImportPatch windows(GetModuleHandleA(nullptr), "kernel32.dll", "GetWindowsDirectoryA",
+                              reinterpret_cast<const void*>(&WindowsDirWithBlank));
+    const ImportPatch shortNames(GetModuleHandleA(nullptr), "kernel32.dll", "GetShortPathNameA",
+                                 reinterpret_cast<const void*>(&NoShortNames));
+    result = PrepareStagingDir();
+  }
+  EXPECT_EQ(0, result);
+  ASSERT_EQ(1u, boxes.Boxes().size());
+  EXPECT_EQ("The name of the Windows directory has a blank, and it has no short name, so Setup cannot hand it to "
+            "the setup program:\n" + BlankWindowsDir + "\\~SETUPS\n\nSetup cannot go on from there.",
+            boxes.Boxes()[0].text);
+}
+
 }  // namespace
