@@ -115,7 +115,7 @@ TEST_F(Planted, ALinkInTheTargetIsRefused) {
   EXPECT_EQ(0, Go({"MAIN"}));
   EXPECT_EQ(0u, problem.find("The folder " + target_ + "SUB is a link to another place. Setup installs nothing "
                              "through a link: choose another destination."))
-      << problem;
+      << "asked: " << problem << "\nlog:\n" << ReadBytes(target_ + "SETUP.LOG");
   EXPECT_FALSE(Exists(outside_ + "DEEP"));
   EXPECT_FALSE(Exists(target_ + "READ.ME"));
 }
