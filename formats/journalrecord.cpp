@@ -109,12 +109,16 @@ std::vector<JournalEntry> ReadJournal(const std::string& text, const std::string
                                       std::vector<std::string>* refused) {
   std::vector<JournalEntry> entries;
   const bool rootSound = IsCanonicalPath(root, true);
-  for (const std::string& raw : SplitLines(text)) {
-    std::string line = raw;
+  const std::vector<std::string> lines = SplitLines(text);
+  for (size_t number = 0; number < lines.size(); ++number) {
+    std::string line = lines[number];
+    // The engine ends every line: one without its end was cut short as it was written,
+    // and what is left of it may name another file.
+    const bool whole = number + 1 < lines.size() || (!text.empty() && text.back() == '\n');
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     JournalEntry entry;
-    if (!rootSound || !Parse(line, &entry) || !IsAllowed(entry, root)) {
+    if (!whole || !rootSound || !Parse(line, &entry) || !IsAllowed(entry, root)) {
       refused->push_back(line);
       continue;
     }

@@ -49,6 +49,7 @@ bool IsEngineTempName(const std::string& name, const char* prefix);
 
 // The entries of a journal's text that a recovery of the journal kept in `root` may
 // act on, in order; each NotMade line takes back the last Created or Aside entry of
-// its path instead of being returned. Every refused line, as it was, goes to `refused`.
+// its path instead of being returned. Every refused line, as it was, goes to `refused`;
+// so does a last line without its line end (cut short as it was written).
 std::vector<JournalEntry> ReadJournal(const std::string& text, const std::string& root,
                                       std::vector<std::string>* refused);

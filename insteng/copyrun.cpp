@@ -46,6 +46,13 @@ std::string Sibling(const std::string& sourceDir, const std::string& folder) {
   return sourceDir.substr(0, slash + 1) + folder + "\\";
 }
 
+// "The file ... cannot be written.", with the reason when the disk is full.
+std::string WriteProblem(const std::string& path, DWORD error) {
+  std::string text = Say(Msg::WriteFailed, {path});
+  if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) text += std::string("\n") + Say(Msg::DiskFull);
+  return text;
+}
+
 // Where the run keeps its journal: beside the log, else in the first target.
 std::string JournalPath() {
   const EngineState& engine = Engine();
@@ -64,8 +71,12 @@ class CopyRun {
   enum class Try { Done, Problem, Cancelled };
 
   RunOutcome RecoverAndCopy();
+  bool Recover();
   bool Plan(std::string* problem);
   RunOutcome CopyAll();
+  bool CommitOrAsk();
+  void WriteLog(RunOutcome outcome);
+  std::string Problem(Msg msg, const std::string& path);
   Step Install(const Planned& planned);
   Try Attempt(const Planned& planned, std::string* problem);
   Try PutInPlace(const std::string& temp, const Planned& planned, std::string* problem);
@@ -92,20 +103,72 @@ int16_t CopyRun::Run() {
     // Before the copy made any change (CopyAll undoes its own): the user is told.
     MessageBoxA(owner_, Say(Msg::Unexpected), Caption().c_str(), MB_OK | MB_ICONSTOP);
   }
-  if (!engine.logPath.empty()) log_.Write(engine.logPath, engine.script.product, outcome);
+  try {
+    if (!engine.logPath.empty()) WriteLog(outcome);
+    journal_.Finish();
+  } catch (...) {
+    // The outcome stands; a journal left behind is finished by the next run.
+  }
   engine.queue.clear();
   return outcome == RunOutcome::Complete ? 1 : 0;
 }
 
+// What is installed must be on record: a log that cannot be written is asked about
+// (Retry, or go on without it). A run that left the target as it was loses nothing
+// without its log, and does not ask.
+void CopyRun::WriteLog(RunOutcome outcome) {
+  const EngineState& engine = Engine();
+  const bool installed = outcome == RunOutcome::Complete || outcome == RunOutcome::Incomplete;
+  const auto makeTemp = [this](const std::string& folder, std::string* path) { return journal_.NewTemp(folder, path); };
+  while (!log_.Write(engine.logPath, engine.script.product, outcome, makeTemp)) {
+    if (!installed || AskAboutFile(owner_, WriteProblem(engine.logPath, GetLastError())) != Choice::Retry) return;
+  }
+}
+
 RunOutcome CopyRun::RecoverAndCopy() {
-  // A run that was killed half-way left its journal: it is undone first.
-  const std::string journal = JournalPath();
-  std::vector<std::string> refused;
-  if (!journal.empty() && Journal::Recover(journal, &refused) >= 0) log_.Recovered(journal, refused);
+  if (!Recover()) return RunOutcome::Failed;
   std::string problem;
   if (Engine().ready && Plan(&problem)) return CopyAll();
   if (!problem.empty()) MessageBoxA(owner_, problem.c_str(), Caption().c_str(), MB_OK | MB_ICONSTOP);
   return RunOutcome::Failed;
+}
+
+// A run that was killed half-way left its journal: it is undone first. A change of it
+// that cannot be undone now (a file in use) keeps the journal, and nothing is copied
+// over it: Retry tries again; false when the user gave up.
+bool CopyRun::Recover() {
+  const std::string journal = JournalPath();
+  if (journal.empty()) return true;
+  for (;;) {
+    std::vector<std::string> refused;
+    const Journal::Recovery recovery = Journal::Recover(journal, &refused);
+    if (recovery.changes >= 0) log_.Recovered(journal, refused);
+    if (recovery.stuck.empty()) return true;
+    if (AskAboutFile(owner_, Say(Msg::ReplaceFailed, {recovery.stuck})) != Choice::Retry) return false;
+  }
+}
+
+// The commit's own line could not be written: asked about like a file (Retry, or the
+// run is rolled back); false when it is.
+bool CopyRun::CommitOrAsk() {
+  while (!journal_.Commit()) {
+    DWORD error = 0;
+    journal_.TakeFailure(&error);
+    progress_->Flush();
+    if (AskAboutFile(window(), WriteProblem(journal_.path(), error)) != Choice::Retry) {
+      failed_ = true;
+      return false;
+    }
+  }
+  return true;
+}
+
+// The problem to tell about `path`; the journal's own when it was the journal that could
+// not record the change.
+std::string CopyRun::Problem(Msg msg, const std::string& path) {
+  DWORD error = 0;
+  if (journal_.TakeFailure(&error)) return WriteProblem(journal_.path(), error);
+  return Say(msg, {path});
 }
 
 // Every planned file, then the commit; or the rollback after Cancel. An exception (an
@@ -125,7 +188,7 @@ RunOutcome CopyRun::CopyAll() {
     }
     if (!stopped) {
       progress_->Advance(total_, total_);
-      journal_.Commit();
+      stopped = !CommitOrAsk();
     }
   } catch (...) {
     stopped = unexpected = failed_ = true;
@@ -133,6 +196,7 @@ RunOutcome CopyRun::CopyAll() {
   RunOutcome outcome;
   if (stopped) {
     progress_->ShowRemoving();
+    // What cannot be undone now stays in the journal: the next run undoes it.
     journal_.Rollback();
     log_.RolledBack();
     outcome = failed_ ? RunOutcome::Failed : RunOutcome::Cancelled;
@@ -203,6 +267,8 @@ CopyRun::Step CopyRun::Install(const Planned& planned) {
 CopyRun::Try CopyRun::Attempt(const Planned& planned, std::string* problem) {
   const InfFile& file = *planned.file;
   if (progress_->Cancelled()) return Try::Cancelled;
+  DWORD stale = 0;
+  journal_.TakeFailure(&stale);
   progress_->ShowFile(planned.destination);
   const std::string folder = DirectoryOf(planned.destination);
   // Nothing is ever made or written through a link: it could lead anywhere. The
@@ -214,7 +280,7 @@ CopyRun::Try CopyRun::Attempt(const Planned& planned, std::string* problem) {
       return Try::Problem;
     }
     if (pass == 0 && !journal_.MakeFolders(folder)) {
-      *problem = Say(Msg::FolderFailed, {folder});
+      *problem = Problem(Msg::FolderFailed, folder);
       return Try::Problem;
     }
   }
@@ -233,7 +299,7 @@ CopyRun::Try CopyRun::Attempt(const Planned& planned, std::string* problem) {
   std::string temp;
   Handle out(journal_.NewTemp(folder, &temp));
   if (!out.ok()) {
-    *problem = Say(Msg::WriteFailed, {planned.destination});
+    *problem = Problem(Msg::WriteFailed, planned.destination);
     return Try::Problem;
   }
   const uint64_t before = done_;
@@ -257,9 +323,7 @@ CopyRun::Try CopyRun::Attempt(const Planned& planned, std::string* problem) {
       case WriteResult::Cancelled: return Try::Cancelled;
       case WriteResult::ReadFailed: *problem = Say(Msg::ReadFailed, {source}); break;
       case WriteResult::Damaged: *problem = Say(Msg::Damaged, {source}); break;
-      case WriteResult::DiskFull:
-        *problem = Say(Msg::WriteFailed, {planned.destination}) + "\n" + Say(Msg::DiskFull);
-        break;
+      case WriteResult::DiskFull: *problem = WriteProblem(planned.destination, ERROR_DISK_FULL); break;
       default: *problem = Say(Msg::WriteFailed, {planned.destination}); break;
     }
     return Try::Problem;
@@ -276,11 +340,13 @@ CopyRun::Try CopyRun::PutInPlace(const std::string& temp, const Planned& planned
     backup = journal_.SetAside(destination, attributes);
     if (backup.empty()) {
       RemoveFile(temp);
-      *problem = Say(Msg::ReplaceFailed, {destination});
+      *problem = Problem(Msg::ReplaceFailed, destination);
       return Try::Problem;
     }
-  } else {
-    journal_.Creating(destination);
+  } else if (!journal_.Creating(destination)) {
+    RemoveFile(temp);
+    *problem = Problem(Msg::WriteFailed, destination);
+    return Try::Problem;
   }
   if (!MoveFileA(temp.c_str(), destination.c_str())) {
     RemoveFile(temp);

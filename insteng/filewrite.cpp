@@ -86,7 +86,7 @@ WriteResult WriteFileFromDisk(const std::string& source, const InfFile& file, HA
                                                              : CopyPacked(in.get(), destination, file, step);
   if (result != WriteResult::Ok) return result;
   FILETIME time;
-  if (ScriptTime(file.time, &time)) SetFileTime(destination, nullptr, nullptr, &time);
+  if (ScriptTime(file.time, &time) && !SetFileTime(destination, nullptr, nullptr, &time)) return WriteError();
   return WriteResult::Ok;
 }
 

@@ -61,6 +61,7 @@ std::string Hex4(unsigned number) {
 }  // namespace
 
 bool RemoveFile(const std::string& path) {
+  if (!Exists(path)) return true;
   // Never RemoveDirectory on a link: Wine removes the folder it points to.
   if (IsLink(path)) return DeleteFileA(path.c_str()) || !Exists(path);
   SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -68,11 +69,11 @@ bool RemoveFile(const std::string& path) {
 }
 
 HANDLE CreateUniqueFile(const std::string& folder, const char* prefix, std::string* path,
-                        const std::function<void(const std::string&)>& before) {
+                        const std::function<bool(const std::string&)>& before) {
   for (unsigned tries = 0, number = GetTickCount(); tries < 200; ++tries, ++number) {
     const std::string name = folder + prefix + Hex4(number) + ".TMP";
     if (Exists(name)) continue;
-    if (before) before(name);
+    if (before && !before(name)) break;
     // CREATE_NEW: a name that somebody made meanwhile (a file or a link) is never
     // opened, and the file is written through this handle only.
     HANDLE file = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -97,20 +98,40 @@ Journal::~Journal() {
 
 void Journal::AddRoot(const std::string& folder) { roots_.push_back(folder); }
 
-void Journal::Record(const JournalEntry& entry) {
-  entries_.push_back(entry);
-  if (file_ != INVALID_HANDLE_VALUE) {
-    Write(entry);
-    return;
+bool Journal::Record(const JournalEntry& entry) {
+  if (path_.empty()) {
+    entries_.push_back(entry);
+    return true;
   }
-  if (opening_ || path_.empty()) return;
-  // The record's own folders are its first changes; then the file is made and takes
-  // everything recorded so far.
-  opening_ = true;
-  const bool opened = OpenRecord();
-  opening_ = false;
-  if (!opened) return;
-  for (const JournalEntry& each : entries_) Write(each);
+  const size_t at = entries_.size();
+  entries_.push_back(entry);
+  if (file_ == INVALID_HANDLE_VALUE) {
+    // The record's own folders are its first changes; then the file is made and takes
+    // everything recorded so far.
+    if (opening_) return true;
+    opening_ = true;
+    const bool opened = OpenRecord();
+    opening_ = false;
+    std::string text;
+    for (const JournalEntry& each : entries_) text += JournalLine(each);
+    if (opened && Write(text)) return true;
+    // The record's folder could not be made: the caller tells of the folder it wanted.
+    if (!opened && !IsDirectory(DirectoryOf(path_))) {
+      entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
+      return false;
+    }
+  } else if (Write(JournalLine(entry))) {
+    return true;
+  }
+  failure_ = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
+  return false;
+}
+
+bool Journal::TakeFailure(DWORD* error) {
+  *error = failure_;
+  failure_ = 0;
+  return *error != 0;
 }
 
 bool Journal::OpenRecord() {
@@ -125,22 +146,40 @@ bool Journal::OpenRecord() {
   return file_ != INVALID_HANDLE_VALUE;
 }
 
-void Journal::Write(const JournalEntry& entry) {
-  const std::string line = JournalLine(entry);
-  DWORD written = 0;
-  WriteFile(file_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+// Appends whole lines and flushes them to the disk. What a failed write left of a line
+// is cut off before the next one, so that no line is ever glued to a torn one.
+bool Journal::Write(const std::string& text) {
+  if (torn_) {
+    if (SetFilePointer(file_, written_, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER || !SetEndOfFile(file_)) {
+      return false;
+    }
+    torn_ = false;
+  }
+  DWORD done = 0;
+  const bool ok = WriteFile(file_, text.data(), static_cast<DWORD>(text.size()), &done, nullptr) &&
+                  done == text.size() && FlushFileBuffers(file_);
+  if (done == text.size()) written_ += static_cast<LONG>(done);
+  if (done != 0 && done != text.size()) torn_ = true;
+  if (ok) return true;
+  if (done == text.size() && GetLastError() == 0) SetLastError(ERROR_WRITE_FAULT);
+  return false;
 }
 
-int Journal::Recover(const std::string& path, std::vector<std::string>* refused) {
-  if (!Exists(path)) return -1;
+Journal::Recovery Journal::Recover(const std::string& path, std::vector<std::string>* refused) {
+  Recovery recovery;
+  if (!Exists(path)) return recovery;
   std::string text;
   ReadWholeFile(path, kLongestJournal, &text);
   const std::string root = DirectoryOf(path);
   const std::vector<JournalEntry> entries = ReadJournal(text, root, refused);
-  Undo(entries, {root});
-  RemoveFile(path);
+  recovery.changes = static_cast<int>(entries.size());
+  if (!Undo(entries, {root}, &recovery.stuck)) return recovery;
+  if (!RemoveFile(path)) {
+    recovery.stuck = path;
+    return recovery;
+  }
   RemoveFolders(entries, {root});
-  return static_cast<int>(entries.size());
+  return recovery;
 }
 
 bool Journal::MakeFolders(const std::string& folder) {
@@ -150,7 +189,7 @@ bool Journal::MakeFolders(const std::string& folder) {
   for (size_t slash = folder.find('\\', 3); slash != std::string::npos; slash = folder.find('\\', slash + 1)) {
     const std::string part = folder.substr(0, slash);
     if (IsDirectory(part)) continue;
-    Record(Entry(JournalKind::Folder, part));
+    if (!Record(Entry(JournalKind::Folder, part))) return false;
     // Recording the first change may have made it already: the journal lives there.
     if (!CreateDirectoryA(part.c_str(), nullptr) && !IsDirectory(part)) return false;
   }
@@ -160,11 +199,11 @@ bool Journal::MakeFolders(const std::string& folder) {
 
 HANDLE Journal::NewTemp(const std::string& folder, std::string* path) {
   return CreateUniqueFile(folder, "~LX", path, [this](const std::string& name) {
-    Record(Entry(JournalKind::Temp, name));
+    return Record(Entry(JournalKind::Temp, name));
   });
 }
 
-void Journal::Creating(const std::string& path) { Record(Entry(JournalKind::Created, path)); }
+bool Journal::Creating(const std::string& path) { return Record(Entry(JournalKind::Created, path)); }
 
 void Journal::NotCreated(const std::string& path) { TakeBack(JournalKind::Created, path); }
 
@@ -175,7 +214,9 @@ void Journal::TakeBack(JournalKind kind, const std::string& path) {
       break;
     }
   }
-  if (file_ != INVALID_HANDLE_VALUE) Write(Entry(JournalKind::NotMade, path));
+  // Best effort: a line left standing names a change that was not made, and its undo
+  // finds nothing of it (see SetAside, and the temporary file of Creating is gone).
+  if (file_ != INVALID_HANDLE_VALUE) Write(JournalLine(Entry(JournalKind::NotMade, path)));
 }
 
 // A backup name exists only through the move itself: the name is new when it is
@@ -186,7 +227,7 @@ std::string Journal::SetAside(const std::string& path, DWORD attributes) {
   for (unsigned tries = 0, number = GetTickCount(); tries < 100; ++tries, ++number) {
     const std::string backup = folder + "~LB" + Hex4(number) + ".TMP";
     if (Exists(backup)) continue;
-    Record(Entry(JournalKind::Aside, path, backup, attributes));
+    if (!Record(Entry(JournalKind::Aside, path, backup, attributes))) return "";
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (MoveFileA(path.c_str(), backup.c_str())) return backup;
     const DWORD error = GetLastError();
@@ -197,22 +238,31 @@ std::string Journal::SetAside(const std::string& path, DWORD attributes) {
   return "";
 }
 
-void Journal::PutBack(const std::string& path, const std::string& backup, DWORD attributes) {
-  if (!Exists(backup)) return;
-  RemoveFile(path);
-  if (MoveFileA(backup.c_str(), path.c_str())) SetFileAttributesA(path.c_str(), attributes);
+bool Journal::PutBack(const std::string& path, const std::string& backup, DWORD attributes) {
+  // No backup: the file was never moved, but it may have lost its attributes already.
+  if (!Exists(backup)) return !Exists(path) || SetFileAttributesA(path.c_str(), attributes);
+  if (!RemoveFile(path) || !MoveFileA(backup.c_str(), path.c_str())) return false;
+  return SetFileAttributesA(path.c_str(), attributes) != 0;
 }
 
 // Latest first. A backup that exists is the file that was set aside (see SetAside):
-// it goes back in its place, over whatever new file stands there.
-void Journal::Undo(const std::vector<JournalEntry>& entries, const std::vector<std::string>& roots) {
+// it goes back in its place, over whatever new file stands there. False, with the
+// first file that stayed in `stuck`, when a file could not be put back or removed (a
+// folder that is not empty simply stays).
+bool Journal::Undo(const std::vector<JournalEntry>& entries, const std::vector<std::string>& roots,
+                   std::string* stuck) {
   const bool committed = IsCommitted(entries);
+  bool whole = true;
+  const auto done = [&](bool ok, const std::string& path) {
+    if (!ok && whole) *stuck = path;
+    whole = whole && ok;
+  };
   for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
     if (entry->kind == JournalKind::Committed || !MayTouch(*entry, roots)) continue;
     if (committed) {
       // Only the backups and temporary files of a kept installation are left to go.
-      if (entry->kind == JournalKind::Aside) RemoveFile(entry->backup);
-      if (entry->kind == JournalKind::Temp) RemoveFile(entry->path);
+      if (entry->kind == JournalKind::Aside) done(RemoveFile(entry->backup), entry->backup);
+      if (entry->kind == JournalKind::Temp) done(RemoveFile(entry->path), entry->path);
       continue;
     }
     switch (entry->kind) {
@@ -221,15 +271,16 @@ void Journal::Undo(const std::vector<JournalEntry>& entries, const std::vector<s
         break;
       case JournalKind::Temp:
       case JournalKind::Created:
-        RemoveFile(entry->path);
+        done(RemoveFile(entry->path), entry->path);
         break;
       case JournalKind::Aside:
-        PutBack(entry->path, entry->backup, entry->attributes);
+        done(PutBack(entry->path, entry->backup, entry->attributes), entry->path);
         break;
       default:
         break;
     }
   }
+  return whole;
 }
 
 // The folders that held the record itself can only go once it is removed.
@@ -241,29 +292,46 @@ void Journal::RemoveFolders(const std::vector<JournalEntry>& entries, const std:
 }
 
 void Journal::Rollback() {
-  if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
-  file_ = INVALID_HANDLE_VALUE;
-  Undo(entries_, roots_);
-  RemoveFile(path_);
-  RemoveFolders(entries_, roots_);
-  entries_.clear();
+  // Until the undo is through, the record must stay (an exception may stop it).
+  const bool whole = whole_;
+  whole_ = false;
+  std::string stuck;
+  whole_ = Undo(entries_, roots_, &stuck) && whole;
+  settled_ = entries_.size();
   lastFolder_.clear();
 }
 
-void Journal::Commit() {
-  // Until its line is written the run can still be rolled back (a failure here throws
-  // to the caller, which does that)...
+bool Journal::Commit() {
+  // Until its line is on the disk the run can still be rolled back...
   const JournalEntry committed = Entry(JournalKind::Committed, "");
-  if (file_ != INVALID_HANDLE_VALUE) Write(committed);
-  // ...and from then on it is kept whatever happens: a failure leaves at most backups
-  // and the record, and the next run's recovery removes them.
+  if (file_ != INVALID_HANDLE_VALUE && !Write(JournalLine(committed))) {
+    failure_ = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
+    return false;
+  }
+  // ...and from then on it is kept whatever happens: what cannot go now (a backup in
+  // use) is left to the next run's recovery, which finishes the commit.
+  const bool whole = whole_;
+  whole_ = false;
   try {
     entries_.push_back(committed);
-    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
-    file_ = INVALID_HANDLE_VALUE;
-    Undo(entries_, roots_);
-    RemoveFile(path_);
+    std::string stuck;
+    whole_ = Undo(entries_, roots_, &stuck) && whole;
   } catch (...) {
+    // The installation is kept: the record stays, and the next run finishes the commit.
   }
+  settled_ = entries_.size();
+  return true;
+}
+
+void Journal::Finish() {
+  if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+  file_ = INVALID_HANDLE_VALUE;
+  // Temporary files made since the run was settled (the log's) go too.
+  for (size_t at = settled_; at < entries_.size(); ++at) {
+    if (entries_[at].kind == JournalKind::Temp) whole_ = RemoveFile(entries_[at].path) && whole_;
+  }
+  if (whole_ && RemoveFile(path_) && !IsCommitted(entries_)) RemoveFolders(entries_, roots_);
   entries_.clear();
+  settled_ = 0;
+  whole_ = true;
 }

@@ -2,8 +2,9 @@
 // folders and files it creates, its temporary files, and every file it replaces (kept
 // aside under a backup name in the same folder until the end).
 //
-// The record is also kept on disk as it grows (one line per change, written before
-// the change is made; formats/journalrecord.h), so that a run that was killed half-way
+// The record is also kept on disk as it grows (one line per change, written and
+// flushed to the disk before the change is made, and a change whose line cannot be
+// written is not made; formats/journalrecord.h), so that a run that was killed half-way
 // can be undone by the next one: Recover() reads such a record and puts things back
 // the same way. A record is only removed once its undo is done, so a run killed during
 // a recovery or a rollback is recovered again by the next one.
@@ -29,10 +30,14 @@ class Journal {
   Journal(const Journal&) = delete;
   Journal& operator=(const Journal&) = delete;
 
-  // Undoes the run whose record was left at `path`, then removes the record: the number
-  // of changes it held, or -1 when there was none. Lines that the record's folder tree
-  // does not allow are never acted on; they go to `refused`.
-  static int Recover(const std::string& path, std::vector<std::string>* refused);
+  // What a recovery did with the record left at a path.
+  struct Recovery {
+    int changes = -1;       // the changes it held; -1 when there was none
+    std::string stuck;      // a file it could not put back (the record then stays)
+  };
+  // Undoes the run whose record was left at `path`, then removes the record. Lines that
+  // the record's folder tree does not allow are never acted on; they go to `refused`.
+  static Recovery Recover(const std::string& path, std::vector<std::string>* refused);
 
   // A folder (canonical, with its backslash) that the run installs into.
   void AddRoot(const std::string& folder);
@@ -41,32 +46,51 @@ class Journal {
   // A new empty file with a unique name in `folder`, recorded, open for reading and
   // writing and shared with nobody; INVALID_HANDLE_VALUE on failure.
   HANDLE NewTemp(const std::string& folder, std::string* path);
-  // A temporary file is about to become the new file `path`.
-  void Creating(const std::string& path);
+  // A temporary file is about to become the new file `path`; false when that cannot be
+  // recorded (the move must not be made).
+  bool Creating(const std::string& path);
   // The move announced by Creating(path) did not happen.
   void NotCreated(const std::string& path);
   // Moves the existing `path` aside under a new backup name in its folder (returned),
   // its attributes kept for the way back; empty when it cannot be moved.
   std::string SetAside(const std::string& path, DWORD attributes);
-  // Puts a file set aside back in its place at once (its new copy could not be placed).
-  static void PutBack(const std::string& path, const std::string& backup, DWORD attributes);
+  // Puts a file set aside back in its place at once (its new copy could not be placed);
+  // false when it could not.
+  static bool PutBack(const std::string& path, const std::string& backup, DWORD attributes);
 
-  // Puts everything back as it was, latest first, and drops the record.
+  // Puts everything back as it was, latest first.
   void Rollback();
-  // Keeps the new state: the backups go, and the record.
-  void Commit();
+  // Keeps the new state: false, with nothing changed, when that cannot be recorded;
+  // then the backups go.
+  bool Commit();
+  // The run is over (the log was written through NewTemp after Rollback or Commit):
+  // the record goes, and after a rollback the folders the run made. A change that
+  // could not be undone or a backup that could not go (a file in use) keeps the record
+  // for the next run, whose recovery finishes the work.
+  void Finish();
+
+  // Whether the last failure was the record's own (it could not be written): its
+  // system error code, cleared by asking.
+  bool TakeFailure(DWORD* error);
+  const std::string& path() const { return path_; }
 
  private:
-  void Record(const JournalEntry& entry);
+  bool Record(const JournalEntry& entry);
   bool OpenRecord();
-  void Write(const JournalEntry& entry);
+  bool Write(const std::string& text);
   void TakeBack(JournalKind kind, const std::string& path);
-  static void Undo(const std::vector<JournalEntry>& entries, const std::vector<std::string>& roots);
+  static bool Undo(const std::vector<JournalEntry>& entries, const std::vector<std::string>& roots,
+                   std::string* stuck);
   static void RemoveFolders(const std::vector<JournalEntry>& entries, const std::vector<std::string>& roots);
 
   std::string path_;
   HANDLE file_ = INVALID_HANDLE_VALUE;
   bool opening_ = false;
+  LONG written_ = 0;        // where the last whole line ends
+  bool torn_ = false;       // a write failed part-way: what it left is cut off first
+  DWORD failure_ = 0;       // the record's own last failure
+  bool whole_ = true;       // every undo and removal so far was done
+  size_t settled_ = 0;      // the entries that Rollback or Commit dealt with
   std::vector<JournalEntry> entries_;
   std::vector<std::string> roots_;
   std::string lastFolder_;  // made or found whole by the last MakeFolders
@@ -78,6 +102,7 @@ bool RemoveFile(const std::string& path);
 
 // Creates a file that did not exist, named `prefix` + four hexadecimal digits + ".TMP"
 // in `folder`, open for reading and writing and shared with nobody; `before` is told
-// each name just before it is tried. INVALID_HANDLE_VALUE when none can be made.
+// each name just before it is tried, and may refuse it (then nothing is made).
+// INVALID_HANDLE_VALUE when none can be made.
 HANDLE CreateUniqueFile(const std::string& folder, const char* prefix, std::string* path,
-                        const std::function<void(const std::string&)>& before = {});
+                        const std::function<bool(const std::string&)>& before = {});

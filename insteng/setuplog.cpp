@@ -59,7 +59,8 @@ void SetupLog::RolledBack() {
   }
 }
 
-bool SetupLog::Write(const std::string& path, const std::string& product, RunOutcome outcome) const {
+bool SetupLog::Write(const std::string& path, const std::string& product, RunOutcome outcome,
+                     const MakeTemp& makeTemp) const {
   std::string text = "; " + product + " setup log\r\nLOG\t1\r\n";
   if (!recovered_.empty()) text += "RECOVERED\t" + recovered_ + "\r\n";
   for (std::string line : refused_) {
@@ -81,17 +82,16 @@ bool SetupLog::Write(const std::string& path, const std::string& product, RunOut
 
   const std::string folder = DirectoryOf(path);
   if (folder.size() < 3) return false;
-  for (size_t slash = folder.find('\\', 3); slash != std::string::npos; slash = folder.find('\\', slash + 1)) {
-    CreateDirectoryA(folder.substr(0, slash).c_str(), nullptr);
-  }
   // Never written through a link; a link standing at the log's own name is replaced,
   // not followed.
   if (IsLink(folder.substr(0, folder.size() - 1))) return false;
   std::string temp;
-  if (WriteWhole(CreateUniqueFile(folder, "~LG", &temp), text) &&
+  if (WriteWhole(makeTemp(folder, &temp), text) &&
       MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     return true;
   }
+  const DWORD error = GetLastError();
   if (!temp.empty()) RemoveFile(temp);
+  SetLastError(error);
   return false;
 }

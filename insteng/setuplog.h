@@ -1,6 +1,9 @@
 // SETUP.LOG: what the copy did to each file and how the run ended (docs/setup-log.md).
 #pragma once
+#include <windows.h>
+
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,9 +19,12 @@ class SetupLog {
   void File(FileAction action, uint64_t size, uint32_t crc, const std::string& path);
   // After a rollback every copied file is a rolled-back one.
   void RolledBack();
-  // Writes the whole log with the outcome, replacing an older one in one step; false
-  // when it cannot be written.
-  bool Write(const std::string& path, const std::string& product, RunOutcome outcome) const;
+  // Writes the whole log with the outcome into a new file made by `makeTemp` in the
+  // log's folder (the journal's, so that a run killed meanwhile leaves nothing behind),
+  // then replaces an older log with it in one step; false when it cannot be written.
+  using MakeTemp = std::function<HANDLE(const std::string& folder, std::string* path)>;
+  bool Write(const std::string& path, const std::string& product, RunOutcome outcome,
+             const MakeTemp& makeTemp) const;
 
  private:
   std::string recovered_;

@@ -17,14 +17,18 @@
 //                                         kernel32's FUNCTION (MoveFileA, DeleteFileA)
 //                                         ending the process before it is made, as a
 //                                         kill at that moment would
+//   enginedriver kill-before N COMMAND...
+//   enginedriver kill-after N COMMAND...  the same at the engine's N-th mutating
+//                                         file-system call of any kind (faultpoints.h)
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
-#include "importpatch.h"
+#include "faultpoints.h"
 #include "insteng.h"
 #include "mainlike.h"
 #include "products.h"
@@ -81,38 +85,20 @@ int Install(int count, char** args) {
   return result == 1 ? 0 : 1;
 }
 
-// The calls left before the process ends.
-int CallsLeft = 0;
-
-void CountDown() {
-  if (--CallsLeft == 0) TerminateProcess(GetCurrentProcess(), 9);
-}
-
-BOOL WINAPI KillingMoveFile(LPCSTR from, LPCSTR to) {
-  CountDown();
-  return MoveFileA(from, to);
-}
-
-BOOL WINAPI KillingDeleteFile(LPCSTR path) {
-  CountDown();
-  return DeleteFileA(path);
-}
-
-const void* Killing(const char* function) {
-  if (std::strcmp(function, "MoveFileA") == 0) return reinterpret_cast<const void*>(&KillingMoveFile);
-  if (std::strcmp(function, "DeleteFileA") == 0) return reinterpret_cast<const void*>(&KillingDeleteFile);
-  return nullptr;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 5 && std::strcmp(argv[1], "kill-at") == 0 && Killing(argv[2])) {
-    static ImportPatch patch(GetModuleHandleA("INSTENG.DLL"), "kernel32.dll", argv[2], Killing(argv[2]));
-    if (patch.count() == 0) return 3;
-    CallsLeft = std::atoi(argv[3]);
+  std::unique_ptr<FaultPoints> faults;
+  const HMODULE engine = GetModuleHandleA("INSTENG.DLL");
+  if (argc >= 5 && std::strcmp(argv[1], "kill-at") == 0) {
+    faults = std::make_unique<FaultPoints>(engine, FaultMode::KillBefore, std::atol(argv[3]), argv[2]);
     argc -= 3;
     argv += 3;
+  } else if (argc >= 4 && (std::strcmp(argv[1], "kill-before") == 0 || std::strcmp(argv[1], "kill-after") == 0)) {
+    const FaultMode mode = argv[1][5] == 'b' ? FaultMode::KillBefore : FaultMode::KillAfter;
+    faults = std::make_unique<FaultPoints>(engine, mode, std::atol(argv[2]));
+    argc -= 2;
+    argv += 2;
   }
   if (argc >= 2 && std::strcmp(argv[1], "cleanup") == 0) {
     if (argc >= 3) SETUPINITIALIZE(0, argv[2], argv[2]);

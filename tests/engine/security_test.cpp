@@ -20,6 +20,13 @@ std::string SystemDir() {
   return std::string(dir) + "\\";
 }
 
+// Every message box a test saw, for its failure message.
+std::string Shown(const MessageBoxScript& boxes) {
+  std::string text;
+  for (const SeenBox& box : boxes.Boxes()) text += "\nbox: " + box.caption + ": " + box.text;
+  return text;
+}
+
 class Planted : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -98,11 +105,17 @@ TEST_F(Planted, AJournalInTheTargetActsOnlyInsideIt) {
 }
 
 // A journal planted as a link to another folder is neither followed nor written
-// through (and the folder it points to stays, see TearDown).
+// through (and the folder it points to stays, see TearDown). A link to a folder is no
+// file the engine can remove: without its journal it installs nothing, and says why.
 TEST_F(Planted, AJournalNameThatIsALinkIsNotFollowed) {
   if (!MakeLink(target_ + "~SETUP.JNL", outside_ + "EMPTY")) GTEST_SKIP() << "no links here";
-  EXPECT_EQ(1, Go({"DOS"}));
+  std::string problem;
+  MessageBoxScript boxes;
+  CancelFileError(boxes, &problem);
+  EXPECT_EQ(0, Go({"DOS"}));
+  EXPECT_EQ(0u, problem.find("The file " + target_ + "~SETUP.JNL cannot be ")) << problem;
   EXPECT_FALSE(Exists(outside_ + "EMPTY\\~SETUP.JNL"));
+  EXPECT_FALSE(Exists(target_ + "DOS"));
 }
 
 // A folder of the target that is a link to another place: refused, named, and Cancel
@@ -115,7 +128,7 @@ TEST_F(Planted, ALinkInTheTargetIsRefused) {
   EXPECT_EQ(0, Go({"MAIN"}));
   EXPECT_EQ(0u, problem.find("The folder " + target_ + "SUB is a link to another place. Setup installs nothing "
                              "through a link: choose another destination."))
-      << "asked: " << problem << "\nlog:\n" << ReadBytes(target_ + "SETUP.LOG");
+      << "asked: " << problem << "\nlog:\n" << ReadBytes(target_ + "SETUP.LOG") << Shown(boxes);
   EXPECT_FALSE(Exists(outside_ + "DEEP"));
   EXPECT_FALSE(Exists(target_ + "READ.ME"));
 }

@@ -145,15 +145,7 @@ std::string UnixPath(const std::string& path) {
 }
 
 bool RunUnix(std::string commandLine) {
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-    return false;
-  }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return true;
+  return RunAndWait("\"" + ProgramDir() + "unixrun.exe\" " + commandLine) == 0;
 }
 
 namespace {

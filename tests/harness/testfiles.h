@@ -64,6 +64,7 @@ std::string UnixPath(const std::string& path);
 bool MakeLink(const std::string& link, const std::string& target);
 // Removes such a link (not what it points to), waiting until it is gone.
 void RemoveLink(const std::string& link);
-// Starts a Unix command line (Wine starts native programs given by their Z: path); it
-// is not waited for.
+// Starts a Unix command line (Wine starts native programs given by their Z: path)
+// through unixrun.exe beside the test programs; the native program itself is not
+// waited for.
 bool RunUnix(std::string commandLine);

@@ -114,4 +114,16 @@ TEST(Journal, AChangeThatFailedIsTakenBack) {
   EXPECT_TRUE(refused.empty());
 }
 
+TEST(Journal, ALastLineCutShortIsNeverActedOn) {
+  // Cut inside its path, the line would name another file of the folder.
+  const std::string whole = Line("CREATED", "", "C:\\LXLM20\\A.TXT") + "\r\n";
+  const std::string cut = Line("CREATED", "", "C:\\LXLM20\\README.TX");
+  std::vector<std::string> refused;
+  const std::vector<JournalEntry> entries = ReadJournal(whole + cut, kRoot, &refused);
+  ASSERT_EQ(1u, entries.size());
+  EXPECT_EQ("C:\\LXLM20\\A.TXT", entries[0].path);
+  EXPECT_EQ(std::vector<std::string>{cut}, refused);
+  EXPECT_EQ(1u, ReadJournal(whole + cut + "\r", kRoot, &refused).size());
+}
+
 }  // namespace

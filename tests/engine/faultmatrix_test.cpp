@@ -1,0 +1,329 @@
+// Every mutating file-system call of a copy is a point where it can fail or where the
+// process can die. For a copy that replaces older files (one read-only, one hidden),
+// keeps a newer one, makes nested folders, spans two disks and writes its log, each
+// call k of the K a complete run makes is, in turn:
+//   - failed as Windows would fail it: the run asks about it; Cancel leaves the target
+//     exactly as before, Retry ends complete;
+//   - the place of a kill, just before it and just after it: the next run undoes the
+//     killed one and ends complete, or, cancelled, leaves the target as before the
+//     killed run (as after it, once that run had committed);
+// and each call of the recovery of a killed run is the place of a second kill, after
+// which the next run still brings the target back. Nothing outside the target ever
+// changes, the disks included.
+//
+// LX_FAULT_EVERY=N takes every N-th k only (and always the commit and the last call).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "enginedisks.h"
+#include "faultpoints.h"
+#include "insteng.h"
+#include "msgboxscript.h"
+#include "testfiles.h"
+
+namespace {
+
+constexpr char kDiskPrompt[] = "Insert a disk";
+
+ULONGLONG Year(WORD year) {
+  SYSTEMTIME time = {year, 1, 0, 1, 0, 0, 0, 0};
+  FILETIME file;
+  SystemTimeToFileTime(&time, &file);
+  return (static_cast<ULONGLONG>(file.dwHighDateTime) << 32) | file.dwLowDateTime;
+}
+
+HMODULE Engine() { return GetModuleHandleA("INSTENG.DLL"); }
+
+using Listing = std::map<std::string, std::string>;
+
+// The names whose entries differ between two listings ("" when none do): a listing
+// holds whole files, too long for a failure message.
+std::string Differences(const Listing& want, const Listing& got) {
+  std::string names;
+  for (const auto& [name, entry] : want) {
+    const auto found = got.find(name);
+    if (found == got.end()) names += " missing " + name;
+    else if (found->second != entry) names += " changed " + name;
+  }
+  for (const auto& [name, entry] : got) {
+    if (!want.count(name)) names += " extra " + name;
+  }
+  return names;
+}
+
+long Every() {
+  const char* every = std::getenv("LX_FAULT_EVERY");
+  const long n = every ? std::atol(every) : 1;
+  return n > 0 ? n : 1;
+}
+
+// A folder tree as it stands (names, attributes, times, contents), to put it back
+// exactly: the state a killed run left, used twice.
+class TreeCopy {
+ public:
+  explicit TreeCopy(const std::string& dir) { Take(dir, ""); }
+  void PutBack(const std::string& dir) const {
+    RemoveTree(dir);
+    CreateDirectoryA(dir.c_str(), nullptr);
+    for (const Entry& entry : entries_) {
+      const std::string path = dir + entry.name;
+      if (entry.folder) {
+        CreateDirectoryA(path.c_str(), nullptr);
+      } else {
+        WriteBytes(path, entry.bytes);
+        SetWriteTime(path, entry.time);
+      }
+    }
+    // Last, and deepest first: a read-only folder would refuse what goes in it.
+    for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry) {
+      SetFileAttributesA((dir + entry->name).c_str(), entry->attributes);
+    }
+  }
+
+ private:
+  struct Entry {
+    std::string name;
+    bool folder;
+    DWORD attributes;
+    ULONGLONG time;
+    std::string bytes;
+  };
+  void Take(const std::string& dir, const std::string& prefix) {
+    ForEachEntry(dir, [&](const WIN32_FIND_DATAA& found) {
+      const std::string name = prefix + found.cFileName;
+      const bool folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      entries_.push_back({name, folder, found.dwFileAttributes, folder ? 0 : WriteTime(dir + found.cFileName),
+                          folder ? "" : ReadBytes(dir + found.cFileName)});
+      if (folder) Take(dir + found.cFileName + "\\", name + "\\");
+    });
+  }
+  std::vector<Entry> entries_;
+};
+
+class FaultMatrix : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(CopyDisks(disks_.path()));
+    disk1_ = disks_ / "DISK1\\";
+    target_ = place_ / "LXLM\\";
+    const std::string outside = place_ / "OUTSIDE\\";
+    CreateDirectoryA(outside.c_str(), nullptr);
+    WriteBytes(outside + "OTHER.TXT", "another program's file");
+    owner_ = CreateWindowExA(0, "STATIC", "Owner", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                             nullptr, nullptr);
+    disksBefore_ = TreeListing(disks_.path());
+    Prepare();
+    before_ = TreeListing(place_.path());
+    // A clean run: what complete is, and the calls it makes.
+    {
+      FaultPoints count(Engine(), FaultMode::Count, 0);
+      MessageBoxScript boxes;
+      ASSERT_EQ(1, Go());
+      ASSERT_TRUE(boxes.Boxes().empty());
+      calls_ = count.calls();
+      trace_ = count.trace();
+    }
+    complete_ = TreeListing(place_.path());
+    completeLog_ = Log();
+    ASSERT_NE(before_, complete_);
+    for (size_t i = 0; i < trace_.size(); ++i) {
+      if (trace_[i].find("~SETUP.JNL COMMITTED") != std::string::npos) commitCall_ = static_cast<long>(i) + 1;
+    }
+    ASSERT_GT(commitCall_, 0) << "the run writes its commit";
+    // The log is written last, through a temporary file of the journal's.
+    const std::string logMove = "MoveFileExA ";
+    for (size_t i = 0; i < trace_.size(); ++i) {
+      if (trace_[i].compare(0, logMove.size(), logMove) != 0) continue;
+      const std::string temp = trace_[i].substr(logMove.size(), trace_[i].find(' ', logMove.size()) - logMove.size());
+      for (size_t j = commitCall_; j <= i; ++j) {
+        if (trace_[j].find(temp) != std::string::npos && !logFirst_) logFirst_ = static_cast<long>(j) + 1;
+      }
+      logLast_ = static_cast<long>(i) + 1;
+    }
+    ASSERT_GT(logFirst_, commitCall_) << "the log is written after the commit";
+    Prepare();
+  }
+  void TearDown() override {
+    EXPECT_EQ("", Differences(disksBefore_, TreeListing(disks_.path()))) << "the disks are never written";
+    DestroyWindow(owner_);
+  }
+
+  // The target as its user had it: an older read-only READ.ME, an older hidden
+  // PLAIN.DAT, a newer DOS\DOS.TXT that stays, and a file of the user's own.
+  void Prepare() {
+    RemoveTree(target_);
+    CreateDirectoryA(target_.c_str(), nullptr);
+    CreateDirectoryA((target_ + "DOS").c_str(), nullptr);
+    Put("READ.ME", "an old one", 1990, FILE_ATTRIBUTE_READONLY);
+    Put("PLAIN.DAT", "an old plain one", 1991, FILE_ATTRIBUTE_HIDDEN);
+    Put("DOS\\DOS.TXT", "a newer one", 2030, 0);
+    Put("MINE.TXT", "the user's own", 2000, 0);
+  }
+  void Put(const std::string& name, const std::string& bytes, WORD year, DWORD attributes) {
+    WriteBytes(target_ + name, bytes);
+    SetWriteTime(target_ + name, Year(year));
+    if (attributes) SetFileAttributesA((target_ + name).c_str(), attributes);
+  }
+
+  int Go(std::initializer_list<const char*> sections = {"MAIN", "DOS", "PLAIN"}) {
+    if (!SETUPINITIALIZE(0, disk1_.c_str(), disk1_.c_str())) return -1;
+    SETVERIFYMODE(1);
+    SETLOGFILE((target_ + "SETUP.LOG").c_str());
+    for (const char* section : sections) ADDSECTIONTOCOPYLIST(section, target_.c_str());
+    return GOSETUP(owner_, 1);
+  }
+  // The same installation, cancelled when it asks for disk 2.
+  int GoAndCancelAtDiskTwo() {
+    const std::string disk2 = disks_ / "DISK2", away = disks_ / "AWAY";
+    if (!MoveFileA(disk2.c_str(), away.c_str())) return -1;
+    MessageBoxScript boxes;
+    bool asked = false;
+    boxes.OnDialog(kDiskPrompt, [&](HWND prompt) {
+      asked = true;
+      PressButton(prompt, IDCANCEL);
+    });
+    const int result = Go();
+    MoveFileA(away.c_str(), disk2.c_str());
+    EXPECT_TRUE(asked) << "the run asked for disk 2";
+    return result;
+  }
+  // The engine driver killed at its `at`-th call: "kill-before" or "kill-after".
+  int Killed(const char* mode, long at, const char* sections = "MAIN DOS PLAIN") {
+    return RunAndWait("\"" + ProgramDir() + "enginedriver.exe\" " + mode + " " + std::to_string(at) + " install " +
+                      disk1_ + " " + target_ + " " + sections);
+  }
+  std::string Log() { return ReadBytes(target_ + "SETUP.LOG"); }
+  Listing Now() { return TreeListing(place_.path()); }
+  std::string Call(long k) const {
+    return "call " + std::to_string(k) + " of " + std::to_string(calls_) + ": " + trace_[k - 1];
+  }
+  std::set<long> Points() const {
+    std::set<long> points = {commitCall_, calls_};
+    for (long k = 1; k <= calls_; k += Every()) points.insert(k);
+    return points;
+  }
+  // A run that made no change the user must hear about ended complete, or left what
+  // the next run finishes (a backup that could not go stays in the journal's care).
+  void ExpectCompleteNowOrAfterTheNextRun(int result) {
+    EXPECT_EQ(1, result);
+    if (Now() == complete_) return;
+    EXPECT_TRUE(Exists(target_ + "~SETUP.JNL")) << "what is left over is on record";
+    MessageBoxScript boxes;
+    EXPECT_EQ(1, Go());
+    EXPECT_EQ("", Differences(complete_, Now()));
+  }
+  void KillEverywhere(const char* mode, bool after) {
+    std::printf("K = %ld mutating calls, the commit at %ld\n", calls_, commitCall_);
+    for (long k : Points()) {
+      SCOPED_TRACE(std::string(mode) + " " + Call(k));
+      Prepare();
+      ASSERT_EQ(static_cast<int>(kFaultKillCode), Killed(mode, k));
+      const TreeCopy killed(target_);
+      {
+        MessageBoxScript boxes;
+        EXPECT_EQ(1, Go());
+        EXPECT_TRUE(boxes.Boxes().empty());
+      }
+      EXPECT_EQ("", Differences(complete_, Now()));
+      EXPECT_NE(std::string::npos, Log().find("RESULT\tCOMPLETE"));
+      killed.PutBack(target_);
+      EXPECT_EQ(0, GoAndCancelAtDiskTwo());
+      const bool committed = after ? k >= commitCall_ : k > commitCall_;
+      EXPECT_EQ("", Differences(committed ? complete_ : before_, Now()));
+    }
+  }
+
+  TempDir disks_, place_;
+  std::string disk1_, target_;
+  HWND owner_ = nullptr;
+  Listing disksBefore_, before_, complete_;
+  std::string completeLog_;
+  long calls_ = 0, commitCall_ = 0, logFirst_ = 0, logLast_ = 0;
+  std::vector<std::string> trace_;
+};
+
+TEST_F(FaultMatrix, EveryFailedCallIsAskedAboutAndCancelOrRetryEndsWhole) {
+  std::printf("K = %ld mutating calls\n", calls_);
+  for (long k : Points()) {
+    SCOPED_TRACE(Call(k));
+    for (int answer : {IDCANCEL, IDRETRY}) {
+      SCOPED_TRACE(answer == IDCANCEL ? "Cancel" : "Retry");
+      Prepare();
+      std::string problem;
+      int result;
+      {
+        FaultPoints faults(Engine(), FaultMode::Fail, k);
+        MessageBoxScript boxes;
+        boxes.OnDialog(kFileError, [&](HWND box) {
+          problem = ItemText(box, kPromptText);
+          PressButton(box, answer);
+        });
+        result = Go();
+        ASSERT_TRUE(faults.fired());
+      }
+      if (problem.empty()) {
+        ExpectCompleteNowOrAfterTheNextRun(result);
+        break;
+      }
+      if (answer == IDRETRY) {
+        EXPECT_EQ(1, result) << problem;
+        EXPECT_EQ("", Differences(complete_, Now())) << problem;
+        EXPECT_EQ(completeLog_, Log());
+      } else if (k >= logFirst_ && k <= logLast_) {
+        // The log comes after the commit: the installation stays, without its log.
+        EXPECT_EQ(1, result) << problem;
+        EXPECT_EQ("", Differences(complete_, Now())) << problem;
+        EXPECT_EQ(0u, problem.find("The file " + target_ + "SETUP.LOG cannot be written.")) << problem;
+      } else {
+        EXPECT_EQ(0, result) << problem;
+        EXPECT_EQ("", Differences(before_, Now())) << problem;
+        EXPECT_NE(std::string::npos, Log().find("RESULT\tFAILED")) << problem;
+      }
+    }
+  }
+}
+
+TEST_F(FaultMatrix, AKillJustBeforeAnyCallIsUndoneByTheNextRun) { KillEverywhere("kill-before", false); }
+
+TEST_F(FaultMatrix, AKillJustAfterAnyCallIsUndoneByTheNextRun) { KillEverywhere("kill-after", true); }
+
+// The recovery of a run killed just before its commit (everything to undo) and of one
+// killed just after it (the backups left to remove), killed in its turn at each call.
+TEST_F(FaultMatrix, AKillDuringTheRecoveryIsFinishedByTheRunAfter) {
+  for (const bool committed : {false, true}) {
+    SCOPED_TRACE(committed ? "killed after the commit" : "killed before the commit");
+    Prepare();
+    ASSERT_EQ(static_cast<int>(kFaultKillCode), Killed(committed ? "kill-after" : "kill-before", commitCall_));
+    const TreeCopy killed(target_);
+    long recovery = 0;
+    {
+      // The unknown section is refused once the recovery is done: its calls are those
+      // made before the refusal.
+      FaultPoints count(Engine(), FaultMode::Count, 0);
+      MessageBoxScript boxes;
+      boxes.Answer(IDOK, [&](HWND) { recovery = count.calls(); });
+      EXPECT_EQ(0, Go({"NOSUCH"}));
+    }
+    std::printf("the recovery %s the commit: %ld calls\n", committed ? "after" : "before", recovery);
+    ASSERT_GT(recovery, 0);
+    for (long j = 1; j <= recovery; ++j) {
+      for (const char* mode : {"kill-before", "kill-after"}) {
+        SCOPED_TRACE(std::string(mode) + " recovery call " + std::to_string(j));
+        killed.PutBack(target_);
+        ASSERT_EQ(static_cast<int>(kFaultKillCode), Killed(mode, j));
+        MessageBoxScript boxes;
+        boxes.Answer(IDOK);
+        EXPECT_EQ(0, Go({"NOSUCH"}));
+        EXPECT_EQ("", Differences(committed ? complete_ : before_, Now()));
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+#include "faultpoints.h"
+
+#include <map>
+
+namespace {
+
+struct State {
+  FaultMode mode = FaultMode::Count;
+  long at = 0;
+  long calls = 0;
+  bool fired = false;
+  std::vector<std::string> trace;
+  std::map<HANDLE, std::string> names;  // what each handle the module opened is
+};
+State* Current = nullptr;
+
+std::string NameOf(HANDLE file) {
+  const auto found = Current->names.find(file);
+  return found == Current->names.end() ? "?" : found->second;
+}
+
+// One counted call: `call` makes it; `failed` is what the call returns when it fails.
+template <typename Result, typename Call>
+Result Counted(const std::string& what, DWORD error, Result failed, Call call) {
+  State& state = *Current;
+  state.trace.push_back(what);
+  if (++state.calls != state.at) return call();
+  state.fired = true;
+  switch (state.mode) {
+    case FaultMode::Fail:
+      SetLastError(error);
+      return failed;
+    case FaultMode::KillBefore:
+      TerminateProcess(GetCurrentProcess(), kFaultKillCode);
+      break;
+    case FaultMode::KillAfter:
+      call();
+      TerminateProcess(GetCurrentProcess(), kFaultKillCode);
+      break;
+    case FaultMode::Count:
+      break;
+  }
+  return call();
+}
+
+constexpr DWORD kWriteAccess = GENERIC_WRITE | GENERIC_ALL | DELETE | FILE_WRITE_DATA | FILE_APPEND_DATA |
+                               FILE_WRITE_ATTRIBUTES | WRITE_DAC | WRITE_OWNER;
+
+HANDLE WINAPI FaultCreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                               DWORD disposition, DWORD flags, HANDLE model) {
+  const auto call = [&] { return CreateFileA(name, access, share, security, disposition, flags, model); };
+  if (disposition == OPEN_EXISTING && !(access & kWriteAccess)) return call();
+  const DWORD error = disposition == OPEN_EXISTING ? ERROR_SHARING_VIOLATION : ERROR_ACCESS_DENIED;
+  const HANDLE file = Counted(std::string("CreateFileA ") + name, error, INVALID_HANDLE_VALUE, call);
+  if (file != INVALID_HANDLE_VALUE) Current->names[file] = name;
+  return file;
+}
+
+BOOL WINAPI FaultWriteFile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped) {
+  const std::string start(static_cast<const char*>(data), size < 160 ? size : 160);
+  return Counted("WriteFile " + NameOf(file) + " " + start, ERROR_DISK_FULL, FALSE,
+                 [&] { return WriteFile(file, data, size, written, overlapped); });
+}
+
+BOOL WINAPI FaultFlushFileBuffers(HANDLE file) {
+  return Counted("FlushFileBuffers " + NameOf(file), ERROR_DISK_FULL, FALSE, [&] { return FlushFileBuffers(file); });
+}
+
+BOOL WINAPI FaultSetEndOfFile(HANDLE file) {
+  return Counted("SetEndOfFile " + NameOf(file), ERROR_DISK_FULL, FALSE, [&] { return SetEndOfFile(file); });
+}
+
+BOOL WINAPI FaultSetFileTime(HANDLE file, const FILETIME* created, const FILETIME* accessed,
+                             const FILETIME* written) {
+  return Counted("SetFileTime " + NameOf(file), ERROR_ACCESS_DENIED, FALSE,
+                 [&] { return SetFileTime(file, created, accessed, written); });
+}
+
+BOOL WINAPI FaultMoveFileA(LPCSTR from, LPCSTR to) {
+  return Counted(std::string("MoveFileA ") + from + " " + to, ERROR_SHARING_VIOLATION, FALSE,
+                 [&] { return MoveFileA(from, to); });
+}
+
+BOOL WINAPI FaultMoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
+  return Counted(std::string("MoveFileExA ") + from + " " + (to ? to : ""), ERROR_SHARING_VIOLATION, FALSE,
+                 [&] { return MoveFileExA(from, to, flags); });
+}
+
+BOOL WINAPI FaultCopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists) {
+  return Counted(std::string("CopyFileA ") + from + " " + to, ERROR_SHARING_VIOLATION, FALSE,
+                 [&] { return CopyFileA(from, to, failIfExists); });
+}
+
+BOOL WINAPI FaultDeleteFileA(LPCSTR name) {
+  return Counted(std::string("DeleteFileA ") + name, ERROR_SHARING_VIOLATION, FALSE,
+                 [&] { return DeleteFileA(name); });
+}
+
+BOOL WINAPI FaultSetFileAttributesA(LPCSTR name, DWORD attributes) {
+  return Counted(std::string("SetFileAttributesA ") + name, ERROR_ACCESS_DENIED, FALSE,
+                 [&] { return SetFileAttributesA(name, attributes); });
+}
+
+BOOL WINAPI FaultCreateDirectoryA(LPCSTR name, LPSECURITY_ATTRIBUTES security) {
+  return Counted(std::string("CreateDirectoryA ") + name, ERROR_ACCESS_DENIED, FALSE,
+                 [&] { return CreateDirectoryA(name, security); });
+}
+
+BOOL WINAPI FaultRemoveDirectoryA(LPCSTR name) {
+  return Counted(std::string("RemoveDirectoryA ") + name, ERROR_ACCESS_DENIED, FALSE,
+                 [&] { return RemoveDirectoryA(name); });
+}
+
+const struct {
+  const char* name;
+  const void* replacement;
+} kCounted[] = {
+    {"CreateFileA", reinterpret_cast<const void*>(&FaultCreateFileA)},
+    {"WriteFile", reinterpret_cast<const void*>(&FaultWriteFile)},
+    {"FlushFileBuffers", reinterpret_cast<const void*>(&FaultFlushFileBuffers)},
+    {"SetEndOfFile", reinterpret_cast<const void*>(&FaultSetEndOfFile)},
+    {"SetFileTime", reinterpret_cast<const void*>(&FaultSetFileTime)},
+    {"MoveFileA", reinterpret_cast<const void*>(&FaultMoveFileA)},
+    {"MoveFileExA", reinterpret_cast<const void*>(&FaultMoveFileExA)},
+    {"CopyFileA", reinterpret_cast<const void*>(&FaultCopyFileA)},
+    {"DeleteFileA", reinterpret_cast<const void*>(&FaultDeleteFileA)},
+    {"SetFileAttributesA", reinterpret_cast<const void*>(&FaultSetFileAttributesA)},
+    {"CreateDirectoryA", reinterpret_cast<const void*>(&FaultCreateDirectoryA)},
+    {"RemoveDirectoryA", reinterpret_cast<const void*>(&FaultRemoveDirectoryA)},
+};
+
+}  // namespace
+
+FaultPoints::FaultPoints(HMODULE module, FaultMode mode, long at, const char* only) {
+  Current = new State;
+  Current->mode = mode;
+  Current->at = mode == FaultMode::Count ? 0 : at;
+  for (const auto& each : kCounted) {
+    if (only && lstrcmpA(only, each.name) != 0) continue;
+    patches_.push_back(std::make_unique<ImportPatch>(module, "kernel32.dll", each.name, each.replacement));
+  }
+}
+
+FaultPoints::~FaultPoints() {
+  patches_.clear();
+  delete Current;
+  Current = nullptr;
+}
+
+long FaultPoints::calls() const { return Current->calls; }
+bool FaultPoints::fired() const { return Current->fired; }
+const std::vector<std::string>& FaultPoints::trace() const { return Current->trace; }
