@@ -94,14 +94,14 @@ TEST(Journal, InsideTheTreeAnyCaseAndTheFoldersLeadingToItAreAccepted) {
   };
   for (const std::string& line : lines) {
     std::vector<std::string> refused;
-    EXPECT_EQ(1u, ReadJournal(line, kRoot, &refused).size()) << line;
+    EXPECT_EQ(1u, ReadJournal(line + "\r\n", kRoot, &refused).size()) << line;
     EXPECT_TRUE(refused.empty());
   }
   // A folder above the journal's: the run made it to reach its own.
   std::vector<std::string> refused;
-  EXPECT_EQ(1u, ReadJournal(Line("FOLDER", "", "C:\\APPS"), "C:\\APPS\\LXLM20\\", &refused).size());
+  EXPECT_EQ(1u, ReadJournal(Line("FOLDER", "", "C:\\APPS") + "\r\n", "C:\\APPS\\LXLM20\\", &refused).size());
   // A journal whose own folder is no canonical one allows nothing.
-  EXPECT_TRUE(ReadJournal(Line("CREATED", "", "C:\\A\\..\\X.TXT"), "C:\\A\\..\\", &refused).empty());
+  EXPECT_TRUE(ReadJournal(Line("CREATED", "", "C:\\A\\..\\X.TXT") + "\r\n", "C:\\A\\..\\", &refused).empty());
 }
 
 TEST(Journal, AChangeThatFailedIsTakenBack) {
