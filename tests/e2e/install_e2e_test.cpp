@@ -229,6 +229,33 @@ TEST_F(Install, ACompleteInstallationInEnglish) {
       << help.Failure() << "\ntranscript:\n" << help.Transcript();
 }
 
+// The demo disks as a user gets them from floppies: the Linux mkdisks writes the
+// images, mtools reads each one back into a folder, and SETUP.EXE runs from those.
+TEST_F(Install, FromTheFilesReadBackFromTheFloppyImages) {
+  const std::string mkdisks = std::string("Z:") + LX_HOST_MKDISKS;
+  if (!Exists(mkdisks)) GTEST_SKIP() << "no Linux mkdisks at " << LX_HOST_MKDISKS << " (build the host tree)";
+  TempDir out;
+  const std::string programs = ProgramDir().substr(0, ProgramDir().size() - 1);
+  ASSERT_TRUE(RunUnix("Z:\\bin\\sh \"" + UnixPath(SourcePath("tests/e2e/disks-from-images.sh")) + "\" \"" +
+                      std::string(LX_HOST_MKDISKS) + "\" \"" + UnixPath(SourcePath("demo/lexiloom.ini")) + "\" \"" +
+                      UnixPath(programs) + "\" \"" + UnixPath(out.path()) + "\""));
+  for (int waited = 0; waited < 120000 && !Exists(out.path() + "done"); waited += 100) Sleep(100);
+  ASSERT_EQ("0\n", ReadBytes(out.path() + "done")) << ReadBytes(out.path() + "log.txt");
+  const std::string disk = out.path() + "FROMIMG\\DISK1\\";
+  ASSERT_TRUE(Exists(out.path() + "SET\\DISK1.IMG"));
+  ASSERT_EQ(ReadBytes(DemoDisk1() + "SETUP.INF"), ReadBytes(disk + "SETUP.INF"));
+
+  Robot robot;
+  robot.Define("mainsize", std::to_string(SectionK("MAIN")));
+  ASSERT_TRUE(robot.Load(Scenario("install-english")) && robot.Run("\"" + disk + "SETUP.EXE\"", disk))
+      << robot.Failure() << "\ntranscript:\n" << robot.Transcript();
+  for (const char* name : {"READ.ME", "LXLM.HLP", "INCLUDE\\LXSTR.H", "SAMPLES\\MAKEFILE"}) {
+    EXPECT_EQ(Product(name), ReadBytes(std::string("C:\\LXLM20\\") + name)) << name;
+  }
+  EXPECT_NE(std::string::npos, Log("C:\\LXLM20\\").find("RESULT\tCOMPLETE"));
+  EXPECT_TRUE(GoneWithin(staging_, 10000));
+}
+
 TEST_F(Install, ACompleteInstallationInFrench) {
   SetLanguage("FRA");
   ASSERT_TRUE(Runs("install-french"));
