@@ -10,9 +10,9 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <vector>
 
+#include "filebytes.h"
 #include "filenames.h"
 #include "scripttime.h"
 #include "textline.h"
@@ -37,18 +37,6 @@ struct Piece {
   int line = 0;          // the manifest line it comes from (0: made by mkdisks)
   int disk = 1;          // 0 until it is placed
 };
-
-// A file's bytes; false for anything that is no file (a folder reads as empty).
-bool ReadAll(const std::string& path, std::string* bytes) {
-  std::error_code error;
-  if (!fs::is_regular_file(path, error)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream s;
-  s << in.rdbuf();
-  *bytes = s.str();
-  return true;
-}
 
 std::string FileTime(const Manifest& m, const std::string& path) {
   if (!m.time.empty()) return m.time;
@@ -153,7 +141,7 @@ std::vector<std::string> EarlierSet(const std::string& outDir) {
   SetupInf inf;
   std::vector<std::string> folders;
   const fs::path script = fs::path(outDir) / "DISK1" / "SETUP.INF";
-  if (!ReadAll(script.string(), &text) || text.find("written by mkdisks\r\n") == std::string::npos ||
+  if (!ReadFileBytes(script.string(), &text) || text.find("written by mkdisks\r\n") == std::string::npos ||
       !ParseSetupInf(text, &inf, &error)) {
     return folders;
   }
@@ -223,8 +211,8 @@ bool BuildDisks(const Manifest& m, const std::string& outDir, std::ostream& prog
   std::string setupExe, unsqzDll;
   const std::string setupPath = (fs::path(m.programs) / "SETUP.EXE").string();
   const std::string unsqzPath = (fs::path(m.programs) / "UNSQZ.DLL").string();
-  if (!ReadAll(setupPath, &setupExe)) return fail(setupPath + ": not found (the built programs)");
-  if (!ReadAll(unsqzPath, &unsqzDll)) return fail(unsqzPath + ": not found (the built programs)");
+  if (!ReadFileBytes(setupPath, &setupExe)) return fail(setupPath + ": not found (the built programs)");
+  if (!ReadFileBytes(unsqzPath, &unsqzDll)) return fail(unsqzPath + ": not found (the built programs)");
   pieces.push_back({"SETUP.EXE", setupExe, FileTime(m, setupPath), 0, 1});
   pieces.push_back({"UNSQZ.XXX", SzddEncode(unsqzDll, 'X'), FileTime(m, unsqzPath), 0, 1});
   summary->bytesIn += setupExe.size() + unsqzDll.size();
@@ -233,7 +221,7 @@ bool BuildDisks(const Manifest& m, const std::string& outDir, std::ostream& prog
   int entry = 0;
   for (const ManifestFile& file : m.system) {
     std::string data, stored, storedName;
-    if (!ReadAll(file.source, &data)) {
+    if (!ReadFileBytes(file.source, &data)) {
       return fail(m.path + ":" + std::to_string(file.line) + ": " + file.destination + " not found in " + m.programs);
     }
     Pack(PackMethod::Unsqz, data, UpperAscii(file.destination), &stored, &storedName);
@@ -259,7 +247,7 @@ bool BuildDisks(const Manifest& m, const std::string& outDir, std::ostream& prog
       if (fs::is_directory(file.source, kind)) {
         return fail(m.path + ":" + std::to_string(file.line) + ": " + file.source + " is a folder, not a file");
       }
-      if (!ReadAll(file.source, &data)) {
+      if (!ReadFileBytes(file.source, &data)) {
         if (file.line == 0) return fail(file.source + ": not found (the built programs; [Product] Uninstall=no leaves it out)");
         return fail(m.path + ":" + std::to_string(file.line) + ": " + file.source + " not found");
       }

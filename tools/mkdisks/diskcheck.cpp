@@ -4,9 +4,9 @@
 #include <fstream>
 #include <functional>
 #include <set>
-#include <sstream>
 #include <vector>
 
+#include "filebytes.h"
 #include "filenames.h"
 #include "listreader.h"
 #include "setupinf.h"
@@ -17,16 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-bool Slurp(const fs::path& path, std::string* bytes) {
-  std::error_code error;
-  if (!fs::is_regular_file(path, error)) return false;
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  *bytes = s.str();
-  return static_cast<bool>(in);
-}
 
 fs::path OnDisk(const fs::path& disk, std::string name) {
   for (char& c : name) c = c == '\\' ? '/' : c;
@@ -80,7 +70,7 @@ class Checker {
 void Checker::CheckList(const fs::path& disk1) {
   // SETUP's reader works on a file: an SZDD list is read as SETUP stages it, expanded.
   std::string list;
-  if (!Slurp(disk1 / "SETUP.LST", &list)) return Problem(1, "DISK1\\SETUP.LST cannot be read");
+  if (!ReadFileBytes(disk1 / "SETUP.LST", &list)) return Problem(1, "DISK1\\SETUP.LST cannot be read");
   std::string expanded;
   SzddError szdd;
   std::error_code ignored;
@@ -111,7 +101,7 @@ void Checker::CheckScript(const SetupInf& inf) {
       std::string where = inf.disks[file.disk - 1].folder + "\\" + file.diskName;
       ++files_[file.disk - 1];
       std::string stored, content;
-      if (!Slurp(OnDisk(disk, file.diskName), &stored)) {
+      if (!ReadFileBytes(OnDisk(disk, file.diskName), &stored)) {
         Problem(file.disk, where + " ([" + section.name + "] " + file.destination + ") is missing");
       } else if (!Expand(stored, file.method, &content)) {
         Problem(file.disk, where + " does not expand (" + PackMethodName(file.method) + ")");
@@ -126,7 +116,7 @@ bool Checker::Run() {
   const fs::path disk1 = dir_ / "DISK1";
   std::string text, error;
   SetupInf inf;
-  if (!Slurp(disk1 / "SETUP.INF", &text)) {
+  if (!ReadFileBytes(disk1 / "SETUP.INF", &text)) {
     Problem(0, (disk1 / "SETUP.INF").string() + " cannot be read");
     return false;
   }

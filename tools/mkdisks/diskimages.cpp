@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
+#include "filebytes.h"
 #include "scripttime.h"
 #include "setupinf.h"
 
@@ -90,11 +89,10 @@ bool WriteImages(const std::string& outDir, unsigned long long diskSize, const s
     if (!format && diskSize != 0 && diskSize <= f.capacity) format = &f;
   }
   if (!format) return *error = "--images: no floppy format holds DiskSize " + std::to_string(diskSize), false;
-  std::ifstream in(fs::path(outDir) / "DISK1" / "SETUP.INF", std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
+  std::string text;
+  ReadFileBytes(fs::path(outDir) / "DISK1" / "SETUP.INF", &text);
   SetupInf inf;
-  if (!ParseSetupInf(text.str(), &inf, error)) return *error = "--images: DISK1/SETUP.INF " + *error, false;
+  if (!ParseSetupInf(text, &inf, error)) return *error = "--images: DISK1/SETUP.INF " + *error, false;
   const long long epoch = EpochOf(time.empty() ? "19940601T120000" : time);
   for (size_t d = 0; d < inf.disks.size(); ++d) {
     const fs::path folder = fs::path(outDir) / inf.disks[d].folder;
