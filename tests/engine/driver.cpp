@@ -107,8 +107,9 @@ int main(int argc, char** argv) {
     faults = std::make_unique<FaultPoints>(engine, FaultMode::KillBefore, std::atol(argv[3]), argv[2]);
     argc -= 3;
     argv += 3;
-  } else if (argc >= 4 && (std::strcmp(argv[1], "kill-before") == 0 || std::strcmp(argv[1], "kill-after") == 0)) {
-    const FaultMode mode = argv[1][5] == 'b' ? FaultMode::KillBefore : FaultMode::KillAfter;
+  } else if (argc >= 4 && (FaultModeNamed(argv[1]) == FaultMode::KillBefore ||
+                            FaultModeNamed(argv[1]) == FaultMode::KillAfter)) {
+    const FaultMode mode = FaultModeNamed(argv[1]);
     faults = std::make_unique<FaultPoints>(engine, mode, std::atol(argv[2]));
     argc -= 2;
     argv += 2;

@@ -42,13 +42,6 @@ FARPROC WINAPI FindFunction(HMODULE module, LPCSTR name) {
   return reinterpret_cast<FARPROC>(&CountedExpand);
 }
 
-FaultMode ModeNamed(const char* name) {
-  if (!std::strcmp(name, "fail")) return FaultMode::Fail;
-  if (!std::strcmp(name, "kill-before")) return FaultMode::KillBefore;
-  if (!std::strcmp(name, "kill-after")) return FaultMode::KillAfter;
-  return FaultMode::Count;
-}
-
 void Arm() {
   char settings[MAX_PATH + 40], mode[16];
   long at = 0;
@@ -56,7 +49,7 @@ void Arm() {
   if (length == 0 || length >= sizeof settings) return;
   if (std::sscanf(settings, "%15s %ld %259[^\n]", mode, &at, Report) != 3) return;
   const HMODULE program = GetModuleHandleA(nullptr);
-  Faults = new FaultPoints(program, ModeNamed(mode), at);
+  Faults = new FaultPoints(program, FaultModeNamed(mode), at);
   FindPatch = new ImportPatch(program, "kernel32.dll", "GetProcAddress", reinterpret_cast<const void*>(&FindFunction));
 }
 

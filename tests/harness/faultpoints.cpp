@@ -1,6 +1,7 @@
 #include "faultpoints.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -124,6 +125,30 @@ const struct {
 };
 
 }  // namespace
+
+namespace {
+constexpr struct {
+  FaultMode mode;
+  const char* name;
+} kModeNames[] = {{FaultMode::Count, "count"},
+                  {FaultMode::Fail, "fail"},
+                  {FaultMode::KillBefore, "kill-before"},
+                  {FaultMode::KillAfter, "kill-after"}};
+}  // namespace
+
+const char* FaultModeName(FaultMode mode) {
+  for (const auto& entry : kModeNames) {
+    if (entry.mode == mode) return entry.name;
+  }
+  return "count";
+}
+
+FaultMode FaultModeNamed(const char* name) {
+  for (const auto& entry : kModeNames) {
+    if (std::strcmp(entry.name, name) == 0) return entry.mode;
+  }
+  return FaultMode::Count;
+}
 
 FaultPoints::FaultPoints(HMODULE module, FaultMode mode, long at, const char* only) : only_(only) {
   Current = new State;

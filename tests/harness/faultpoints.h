@@ -22,6 +22,10 @@
 #include "importpatch.h"
 
 enum class FaultMode { Count, Fail, KillBefore, KillAfter };
+// The names the drivers' command lines and LX_FAULTS use: "count", "fail",
+// "kill-before", "kill-after"; an unknown name reads as Count.
+const char* FaultModeName(FaultMode mode);
+FaultMode FaultModeNamed(const char* name);
 // What a counted call is to do: be made, fail, or be made and then end the process.
 enum class FaultAction { Make, Fail, KillAfter };
 

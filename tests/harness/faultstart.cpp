@@ -4,20 +4,6 @@
 
 namespace {
 
-const char* ModeName(FaultMode mode) {
-  switch (mode) {
-    case FaultMode::Fail:
-      return "fail";
-    case FaultMode::KillBefore:
-      return "kill-before";
-    case FaultMode::KillAfter:
-      return "kill-after";
-    case FaultMode::Count:
-      break;
-  }
-  return "count";
-}
-
 // Loads `dll` into the suspended process through a thread that runs LoadLibraryA, which
 // lies at the same address in every process of this bitness.
 bool Inject(HANDLE process, const std::string& dll) {
@@ -43,7 +29,7 @@ bool Inject(HANDLE process, const std::string& dll) {
 
 bool StartWithFaults(const std::string& commandLine, const std::string& folder, FaultMode mode, long at,
                      const std::string& report, PROCESS_INFORMATION* started) {
-  const std::string settings = std::string(ModeName(mode)) + " " + std::to_string(at) + " " + report;
+  const std::string settings = std::string(FaultModeName(mode)) + " " + std::to_string(at) + " " + report;
   SetEnvironmentVariableA("LX_FAULTS", settings.c_str());
   STARTUPINFOA startup = {sizeof startup};
   std::string line = commandLine;
