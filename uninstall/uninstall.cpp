@@ -383,6 +383,11 @@ void RemoveAll(const Entry& entry, LogRecords& records, Outcome* outcome) {
     SetWindowTextA(progress.window, title);
     ShowWindow(progress.window, SW_SHOW);
   }
+  // Shortcuts lie directly in the group (the log's reader holds them to it): from the
+  // Programs folder that holds the group down, the group folder included, no link.
+  char programs[MAX_PATH + 1];
+  lstrcpynA(programs, entry.group, MAX_PATH + 1);
+  for (int c = lstrlenA(programs) - 2; c > 0 && programs[c] != '\\'; --c) programs[c] = '\0';
   // The installed uninstaller goes last, and only when everything else could go: else
   // the entry stays, to be run again.
   int uninstaller = -1;
@@ -395,13 +400,7 @@ void RemoveAll(const Entry& entry, LogRecords& records, Outcome* outcome) {
       continue;
     }
     Show(&progress, record.path);
-    char scope[MAX_PATH];
-    lstrcpynA(scope, record.kind == kInstalled ? entry.root : record.path, MAX_PATH);
-    if (record.kind == kShortcut) {
-      // A shortcut's own group folder is its scope.
-      for (int c = lstrlenA(scope) - 1; c > 0 && scope[c] != '\\'; --c) scope[c] = '\0';
-    }
-    switch (RemoveInstalled(scope, record)) {
+    switch (RemoveInstalled(record.kind == kInstalled ? entry.root : programs, record)) {
       case Gone::Changed: AddName(&outcome->changed, record.path); break;
       case Gone::Failed: AddName(&outcome->failed, record.path); break;
       default: break;

@@ -522,6 +522,27 @@ TEST_F(Uninstall, NothingIsRemovedThroughALink) {
   EXPECT_FALSE(HasEntry());
 }
 
+// The Start-menu group swapped for a link to a folder holding the same shortcuts: they
+// are kept there, not removed through the link.
+TEST_F(Uninstall, NoShortcutIsRemovedThroughALinkedGroup) {
+  ASSERT_TRUE(Runs("install-english"));
+  ASSERT_TRUE(GoneWithin(staging_, 10000));
+  const char* const shortcuts[] = {"Lexiloom Help.lnk", "READ ME.lnk"};
+  CreateDirectoryA("C:\\OTHER", nullptr);
+  for (const char* name : shortcuts) WriteBytes(std::string("C:\\OTHER\\") + name, ReadBytes(group_ + "\\" + name));
+  RemoveTree(group_);
+  ASSERT_TRUE(MakeLink(group_, "C:\\OTHER\\"));
+  std::string kept;
+  for (const char* name : shortcuts) kept += "{n}" + group_ + "\\" + name;
+  const bool ran =
+      Removes(Question() + "press yes\n" +
+              Removed("{n}{n}These files were changed after the installation and were kept:" + kept) + "end 0\n");
+  RemoveLink(group_);
+  ASSERT_TRUE(ran);
+  for (const char* name : shortcuts) EXPECT_TRUE(Exists(std::string("C:\\OTHER\\") + name)) << name;
+  EXPECT_FALSE(Exists("C:\\LXLM20\\READ.ME"));
+}
+
 // Cancelled in the options dialog, rolled back after a file error, or ended with a
 // file left out (Ignore): nothing in Add/Remove Programs.
 TEST_F(Uninstall, AnInstallationThatDidNotEndCompleteRegistersNothing) {
