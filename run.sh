@@ -204,7 +204,9 @@ cmd_test() {
   start_wine
   run_ctest host
   local tree
-  for tree in "${WIN_TREES[@]}"; do run_ctest "${tree%%:*}"; done
+  # The Windows trees run in a zone with a half-hour offset and summer time (a POSIX
+  # rule: no zone files needed), so that no test leans on UTC.
+  for tree in "${WIN_TREES[@]}"; do TZ="NST3:30NDT,M3.2.0,M11.1.0" run_ctest "${tree%%:*}"; done
   run_fuzz
   echo "tests: $PASSED passed, $FAILED failed"
   [ "$FAILED" -eq 0 ]

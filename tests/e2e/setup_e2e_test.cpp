@@ -366,8 +366,8 @@ class CustomControl : public SetupRun {
     SetWriteTime(installed_ + "LXGRID.VBX", time);
   }
 
-  static constexpr ULONGLONG kDay = 24ULL * 3600 * 10000000;
-  static constexpr ULONGLONG kSourceTime = 133000000000000000ULL;
+  static constexpr ULONGLONG kDay = kFileTimeDay;
+  const ULONGLONG kSourceTime = LocalNoon();
   const std::string installed_ = SystemDir() + "\\";
 };
 
@@ -400,7 +400,7 @@ TEST_F(CustomControl, ADamagedNewerOneLeavesTheInstalledOneInPlace) {
 }
 
 TEST_F(CustomControl, TheSameDayIsLeftAlone) {
-  Install("same day control", kSourceTime - 3600ULL * 10000000);
+  Install("same day control", kSourceTime - kFileTimeHour);
   ASSERT_TRUE(Runs("silent"));
   EXPECT_EQ("same day control", ReadBytes(installed_ + "LXGRID.VBX"));
   EXPECT_FALSE(Exists(installed_ + "LXGRID.000"));

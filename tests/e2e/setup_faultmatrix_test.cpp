@@ -28,8 +28,8 @@
 
 namespace {
 
-constexpr ULONGLONG kDay = 24ULL * 3600 * 10000000;
-constexpr ULONGLONG kSourceTime = 133000000000000000ULL;
+constexpr ULONGLONG kDay = kFileTimeDay;
+const ULONGLONG kSourceTime = LocalNoon();
 constexpr int kBoxText = 0xFFFF;
 
 std::string SystemDir() {

@@ -95,6 +95,14 @@ ULONGLONG WriteTime(const std::string& path) {
          data.ftLastWriteTime.dwLowDateTime;
 }
 
+ULONGLONG LocalNoon() {
+  const SYSTEMTIME noon = {2022, 6, 0, 15, 12, 0, 0, 0};
+  FILETIME local, utc;
+  SystemTimeToFileTime(&noon, &local);
+  LocalFileTimeToFileTime(&local, &utc);
+  return (static_cast<ULONGLONG>(utc.dwHighDateTime) << 32) | utc.dwLowDateTime;
+}
+
 bool SetWriteTime(const std::string& path, ULONGLONG time) {
   HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
                             OPEN_EXISTING, 0, nullptr);

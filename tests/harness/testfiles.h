@@ -55,6 +55,11 @@ std::string CurrentDir();
 // The last-write time of a file (0 when it cannot be read), and setting it.
 ULONGLONG WriteTime(const std::string& path);
 bool SetWriteTime(const std::string& path, ULONGLONG time);
+// Noon, local time, of a fixed day (as a file time): an hour either side is the same
+// day in every time zone, as installed controls are compared by local date.
+ULONGLONG LocalNoon();
+constexpr ULONGLONG kFileTimeDay = 24ULL * 3600 * 10000000;
+constexpr ULONGLONG kFileTimeHour = 3600ULL * 10000000;
 
 // Starts a program (in `dir` when given) without a console and waits for it, at most
 // a minute; its exit code, or -1 when it could not be started.

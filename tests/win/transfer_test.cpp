@@ -8,8 +8,8 @@
 
 namespace {
 
-const ULONGLONG kDay = 24ULL * 3600 * 10000000;
-const ULONGLONG kNoon = 133000000000000000ULL;  // some day at some time
+const ULONGLONG kDay = kFileTimeDay;
+const ULONGLONG kNoon = LocalNoon();
 
 TEST(ResolveSourceName, CompressedFormFirst) {
   TempDir disk;
@@ -42,7 +42,7 @@ TEST(SourceIsNewer, ALaterDayOnly) {
   } cases[] = {
       {kNoon + kDay, kNoon, 1},
       {kNoon, kNoon, 0},
-      {kNoon + 3600ULL * 10000000, kNoon, 0},  // an hour later, the same day
+      {kNoon + kFileTimeHour, kNoon, 0},  // an hour later, the same day
       {kNoon, kNoon + kDay, 0},
   };
   for (const auto& c : cases) {
