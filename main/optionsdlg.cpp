@@ -107,6 +107,17 @@ void COptionsDlg::Layout() {
                SWP_NOMOVE | kQuietly);
 }
 
+namespace {
+
+// The total with a component's size added (+1) or taken away (-1), in plain 32-bit
+// arithmetic: a sum that overflows wraps, on the first showing as on a click.
+int32_t WrappingSum(int32_t total, int32_t sizeK, int sign) {
+  const uint32_t a = static_cast<uint32_t>(total), b = static_cast<uint32_t>(sizeK);
+  return static_cast<int32_t>(sign > 0 ? a + b : a - b);
+}
+
+}  // namespace
+
 void COptionsDlg::ShowRows() {
   SelectedSize = 0;
   for (int i = 0; i < kComponentCount && i < kOptionSlots; ++i) {
@@ -118,7 +129,7 @@ void COptionsDlg::ShowRows() {
     const bool selected = (row.Flags & kComponentSelected) != 0;
     CheckDlgButton(m_hWnd, IDC_FIRSTCHECK + i, selected ? BST_CHECKED : BST_UNCHECKED);
     if (selected) {
-      SelectedSize += row.SizeK;
+      SelectedSize = WrappingSum(SelectedSize, row.SizeK, +1);
       ShowSize(IDC_TOTAL, SelectedSize);
       ShowSize(IDC_FIRSTSIZE + i, row.SizeK);
     } else {
@@ -139,14 +150,12 @@ void COptionsDlg::OnComponentClicked(int n) {
   const int r = n - 1;
   if (r < 0 || r >= kComponentCount) return;
   ComponentEntry& row = ComponentTable[r];
-  // Plain 32-bit arithmetic: a sum that overflows wraps as the original's did.
-  const uint32_t total = static_cast<uint32_t>(SelectedSize), size = static_cast<uint32_t>(row.SizeK);
   if (IsDlgButtonChecked(m_hWnd, IDC_FIRSTCHECK + r) == BST_CHECKED) {
-    SelectedSize = static_cast<int32_t>(total + size);
+    SelectedSize = WrappingSum(SelectedSize, row.SizeK, +1);
     ShowSize(IDC_FIRSTSIZE + r, row.SizeK);
     row.Flags |= kComponentSelected;
   } else {
-    SelectedSize = static_cast<int32_t>(total - size);
+    SelectedSize = WrappingSum(SelectedSize, row.SizeK, -1);
     SetDlgItemText(IDC_FIRSTSIZE + r, "0 K");
     row.Flags &= ~kComponentSelected;
   }

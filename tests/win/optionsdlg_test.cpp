@@ -139,6 +139,24 @@ TEST_F(Options, EveryNumberIsShownWholeWithItsSign) {
   EXPECT_STREQ("-2147483648 K", text);
 }
 
+// 32-bit sums wrap the same way on the first showing and on a click (the first
+// showing's was a signed overflow).
+TEST_F(Options, ASumThatOverflowsWrapsOnTheFirstShowingAsOnAClick) {
+  ComponentTable[0].Flags = ComponentTable[1].Flags = kComponentSelected;
+  ComponentTable[0].SizeK = 2147483647;
+  ComponentTable[1].SizeK = 1;
+  std::vector<std::string> seen;
+  Run([&](HWND dialog) {
+    seen.push_back(ItemText(dialog, IDC_TOTAL));
+    Click(dialog, 1);
+    seen.push_back(ItemText(dialog, IDC_TOTAL));
+    Click(dialog, 1);
+    seen.push_back(ItemText(dialog, IDC_TOTAL));
+    PressButton(dialog, IDCANCEL);
+  });
+  EXPECT_EQ((std::vector<std::string>{"-2147483648 K", "2147483647 K", "-2147483648 K"}), seen);
+}
+
 TEST_F(Options, FrenchTexts) {
   LanguageId = 1;
   std::vector<std::string> seen;
