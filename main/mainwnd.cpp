@@ -11,6 +11,7 @@ BEGIN_MESSAGE_MAP(CMainWindowDlg, CDialog)
   ON_MESSAGE(WM_ENGINEQUERY, OnEngineQuery)
   ON_WM_PAINT()
   ON_WM_NCPAINT()
+  ON_MESSAGE(WM_ERASEBKGND, OnEraseBackground)
 END_MESSAGE_MAP()
 
 CMainWindowDlg::CMainWindowDlg() : CDialog(IDD_MAINWINDOW) {}
@@ -48,3 +49,8 @@ void CMainWindowDlg::OnNcPaint() {
   SHOWMAINWINDOW(m_hWnd);
   RedrawWindow(m_hWnd, nullptr, nullptr, RDW_VALIDATE | RDW_NOERASE);
 }
+
+// Nothing is erased: the engine paints the whole window. A WM_ERASEBKGND that showing
+// the window scheduled can still come after OnNcPaint's cancelling (Wine sends it), and
+// the dialog class's grey would then cover the engine's painting.
+LRESULT CMainWindowDlg::OnEraseBackground(WPARAM, LPARAM) { return 1; }

@@ -14,6 +14,7 @@ class CMainWindowDlg : public CDialog {
   LRESULT OnEngineQuery(WPARAM, LPARAM);
   void OnPaint();
   void OnNcPaint();
+  LRESULT OnEraseBackground(WPARAM, LPARAM);
 
   DECLARE_MESSAGE_MAP()
 };

@@ -5,13 +5,17 @@
 #include <shlobj.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include "e2esupport.h"
 #include "robot.h"
+#include "screenshot.h"
 #include "crc32.h"
 #include "setupinf.h"
 #include "testfiles.h"
@@ -190,12 +194,17 @@ class Install : public ::testing::Test {
 
   // SETUP.EXE from disk 1 under the scenario; true when the robot got through it.
   bool Runs(const std::string& scenario, bool uninstaller = true) {
+    return RunsSteps(Scenario(scenario), {}, uninstaller);
+  }
+  // The same with the scenario's text, `prepare` registering the actions it calls.
+  bool RunsSteps(const std::string& steps, const std::function<void(Robot&)>& prepare, bool uninstaller = true) {
     const std::string disk = DemoDisk1(uninstaller);
     Robot robot;
     robot.Define("mainsize", std::to_string(SectionK("MAIN")));
     robot.Define("dossize", std::to_string(SectionK("DOS")));
     robot.Define("bothsize", std::to_string(SectionK("MAIN") + SectionK("DOS")));
-    const bool ran = robot.Load(Scenario(scenario)) && robot.Run("\"" + disk + "SETUP.EXE\"", disk);
+    if (prepare) prepare(robot);
+    const bool ran = robot.Load(steps) && robot.Run("\"" + disk + "SETUP.EXE\"", disk);
     if (!ran) ADD_FAILURE() << robot.Failure() << "\ntranscript:\n" << robot.Transcript();
     return ran;
   }
@@ -254,6 +263,86 @@ TEST_F(Install, FromTheFilesReadBackFromTheFloppyImages) {
   }
   EXPECT_NE(std::string::npos, Log("C:\\LXLM20\\").find("RESULT\tCOMPLETE"));
   EXPECT_TRUE(GoneWithin(staging_, 10000));
+}
+
+struct DialogSearch {
+  int id;
+  HWND found;
+};
+
+BOOL CALLBACK TakeDialogWith(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<DialogSearch*>(data);
+  if (IsWindowVisible(window) && GetDlgItem(window, search->id)) search->found = window;
+  return !search->found;
+}
+
+// The shown top-level window that holds control `id` (a dialog of the tree), or none.
+HWND ShownDialogWith(int id) {
+  DialogSearch search = {id, nullptr};
+  EnumWindows(&TakeDialogWith, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Squares of 24 x 24 pixels, on a grid over the screen, that are wholly of the dialog's
+// face colour (the commonest inside it) and lie outside `dialog`: a piece of a dialog
+// background erased over the engine's painting (no letter of the logo texts fills one).
+int GreySquaresOutside(const RECT& dialog) {
+  constexpr int kSide = 24;
+  const RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  const std::vector<DWORD> pixels = ScreenPixels(screen);
+  std::map<DWORD, int> inside;
+  for (int y = std::max(0L, dialog.top); y < std::min(screen.bottom, dialog.bottom); ++y) {
+    for (int x = std::max(0L, dialog.left); x < std::min(screen.right, dialog.right); ++x) {
+      ++inside[pixels[y * screen.right + x]];
+    }
+  }
+  DWORD grey = 0;
+  int most = 0;
+  for (const auto& [colour, count] : inside) {
+    if (count > most) most = count, grey = colour;
+  }
+  int squares = 0;
+  for (int top = 0; top + kSide <= screen.bottom; top += kSide) {
+    for (int left = 0; left + kSide <= screen.right; left += kSide) {
+      const RECT square = {left, top, left + kSide, top + kSide};
+      RECT overlap;
+      if (IntersectRect(&overlap, &square, &dialog)) continue;
+      bool whole = true;
+      for (int y = top; y < top + kSide && whole; ++y) {
+        for (int x = left; x < left + kSide && whole; ++x) whole = (pixels[y * screen.right + x] & 0xFFFFFF) == grey;
+      }
+      squares += whole;
+    }
+  }
+  return squares;
+}
+
+// While each of MAIN's dialogs is up, the screen around it shows only the engine's
+// background and logo texts (the main window's own grey once covered the title).
+TEST_F(Install, AroundEachDialogTheScreenIsTheEnginesPainting) {
+  std::map<int, int> grey;  // by the dialog's control
+  // Looked at for a while from the moment the dialog shows (the erasing came moments
+  // after it): the most grey seen counts.
+  auto look = [&](int id) {
+    int most = 0;
+    for (int sample = 0; sample < 15; ++sample, Sleep(100)) {
+      RECT dialog;
+      const HWND window = ShownDialogWith(id);
+      most = std::max(most, window && GetWindowRect(window, &dialog) ? GreySquaresOutside(dialog) : -1000);
+    }
+    grey[id] = most;
+  };
+  std::string steps = Scenario("install-english");
+  for (const char* dialog : {"dialog 106\n", "dialog 118\n"}) {
+    const size_t at = steps.find(dialog);
+    ASSERT_NE(std::string::npos, at) << dialog;
+    steps.insert(at + std::strlen(dialog), std::string("call look") + (dialog + 7));
+  }
+  ASSERT_TRUE(RunsSteps(steps, [&](Robot& robot) {
+    robot.OnCall("look106", [&] { look(106); });
+    robot.OnCall("look118", [&] { look(118); });
+  }));
+  EXPECT_EQ((std::map<int, int>{{106, 0}, {118, 0}}), grey);
 }
 
 TEST_F(Install, ACompleteInstallationInFrench) {
