@@ -14,13 +14,13 @@
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
+std::vector<std::string> Lines(const std::string& text, bool paints = false) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.compare(0, 15, "SHOWMAINWINDOW(") != 0) lines.push_back(line);
+    if (paints || line.compare(0, 15, "SHOWMAINWINDOW(") != 0) lines.push_back(line);
   }
   return lines;
 }
@@ -63,13 +63,14 @@ class MainStartup : public ::testing::Test {
   void TearDown() override { SetLanguage("ENU"); }
 
   // Runs MAIN.EXE with `tail` after its name under `scenario`; the trace it left.
+  // With `paints`, the main window's paints stay in.
   std::vector<std::string> Trace(const std::string& tail, const std::string& scenario = "end 0\n",
-                                 const std::string& answers = "") {
+                                 const std::string& answers = "", bool paints = false) {
     WriteBytes(dir_ / "ANSWERS.INI", "[Answers]\r\n" + answers);
     Robot robot;
     const bool ran = robot.Load(scenario) && robot.Run("\"" + dir_.path() + "MAIN.EXE\"" + tail, dir_.path());
     if (!ran) ADD_FAILURE() << robot.Failure() << "\ntranscript:\n" << robot.Transcript();
-    return Lines(ReadBytes(dir_ / "TRACE.TXT"));
+    return Lines(ReadBytes(dir_ / "TRACE.TXT"), paints);
   }
 
   TempDir dir_;
@@ -164,15 +165,16 @@ std::vector<std::string> Calls(std::initializer_list<std::string> pieces) {
   return out;
 }
 
+const char kFullRun[] =
+    "dialog 106\npress ok\ndialog 118\npress ok\n"
+    "box Lexiloom 2.0 | question | yesno/yes | owned | Do you wish to install the Lexiloom 2.0 icons?\npress yes\n"
+    "box Lexiloom 2.0 | question | yesno/yes | owned | The installation is complete.{n}Do you want to have a look "
+    "at{n}the help file now?\npress no\nend 0\n";
+const char kFullRunAnswers[] =
+    "DOESFILEEXIST C:\\LXLM20\\LXLM.HLP=1\r\nDOESFILEEXIST C:\\LXLM20\\READ.ME=1\r\n"
+    "GETSECTIONSIZE MAIN=24\r\nGETSECTIONSIZE DOS=16\r\n";
+
 TEST_F(MainStartup, AFullRunCallsTheEngineInOrder) {
-  const std::string scenario =
-      "dialog 106\npress ok\ndialog 118\npress ok\n"
-      "box Lexiloom 2.0 | question | yesno/yes | owned | Do you wish to install the Lexiloom 2.0 icons?\npress yes\n"
-      "box Lexiloom 2.0 | question | yesno/yes | owned | The installation is complete.{n}Do you want to have a look "
-      "at{n}the help file now?\npress no\nend 0\n";
-  const std::string answers =
-      "DOESFILEEXIST C:\\LXLM20\\LXLM.HLP=1\r\nDOESFILEEXIST C:\\LXLM20\\READ.ME=1\r\n"
-      "GETSECTIONSIZE MAIN=24\r\nGETSECTIONSIZE DOS=16\r\n";
   const std::vector<std::string> expected = Then(
       Then(SetUpCalls(0, "A:\\", "C:\\W\\"), kDestinationDefaults),
       Calls({kDestinationAccepted, kChoiceLogo, kOptionsShown,
@@ -189,7 +191,20 @@ TEST_F(MainStartup, AFullRunCallsTheEngineInOrder) {
              "ADDITEMTOPROGMAN(\"Lexiloom 2.0\", \"C:\\LXLM20\\READ.ME\", \"READ ME\", \"The READ.ME file is a Lexiloom 2.0 "
              "abstract and give some basic informations...\")",
              "SHOWPROGMANGROUP(\"Lexiloom 2.0\")\nDOESFILEEXIST(\"C:\\LXLM20\\LXLM.HLP\", 1)\nDELETESYSTEMDIR()"}));
-  EXPECT_EQ(expected, Trace(" A:\\ C:\\W\\", scenario, answers));
+  EXPECT_EQ(expected, Trace(" A:\\ C:\\W\\", kFullRun, kFullRunAnswers));
+}
+
+// The main window is painted at once after each logo set of the run (the choice's and
+// the copy's), before anything else reaches the engine.
+TEST_F(MainStartup, EachLogoSetOfTheRunIsPaintedAtOnce) {
+  const std::vector<std::string> trace = Trace(" A:\\ C:\\W\\", kFullRun, kFullRunAnswers, true);
+  std::vector<std::string> afterSets;
+  bool running = false;
+  for (size_t i = 0; i + 1 < trace.size(); ++i) {
+    running = running || trace[i] == "GIVETHEHAND()";
+    if (running && trace[i] == "SETLOGOTYPE(1)") afterSets.push_back(trace[i + 1]);
+  }
+  EXPECT_EQ(std::vector<std::string>(2, "SHOWMAINWINDOW(window \"Lexiloom 2.0\")"), afterSets);
 }
 
 TEST_F(MainStartup, TheAbortAndChangePathLoops) {
