@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 
+#include "dialogfit.h"
 #include "langdirdlg.h"
 #include "mainres.h"
 #include "msgboxscript.h"
@@ -148,6 +149,26 @@ TEST_F(LangDir, SwitchingTheLanguageChangesTheGroupThePromptAndAbortOnly) {
   EXPECT_EQ(0, LanguageId);
   const std::string trace = engine_.Trace();
   EXPECT_LT(trace.find("SETUPSETLANGUAGE(1)"), trace.find("SETUPSETLANGUAGE(0)"));
+}
+
+// In both languages every text fits its control, drawn in the control's own font; the
+// buttons keep the bold dialog font, the other controls get the normal-weight copy.
+TEST_F(LangDir, EveryTextFitsAndOnlyTheButtonsAreBold) {
+  for (int language : {0, 1}) {
+    SCOPED_TRACE(language);
+    LanguageId = language;
+    std::string misfits;
+    std::vector<LONG> weights;
+    Run([&](HWND dialog) {
+      misfits = TextsThatDoNotFit(dialog);
+      for (int id : {IDOK, IDCANCEL, IDC_DESTINATION, IDC_LANGUAGEGROUP, IDC_ENGLISH, IDC_FRENCH, IDC_PROMPT}) {
+        weights.push_back(FontWeight(dialog, id));
+      }
+      PressButton(dialog, IDCANCEL);
+    });
+    EXPECT_EQ("", misfits);
+    EXPECT_EQ((std::vector<LONG>{700, 700, 400, 400, 400, 400, 400}), weights);
+  }
 }
 
 TEST_F(LangDir, TypedLettersAreUpperCaseAndAnEmptyFieldDisablesOk) {

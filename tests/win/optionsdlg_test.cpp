@@ -8,6 +8,7 @@
 
 #include "mainres.h"
 #include "msgboxscript.h"
+#include "dialogfit.h"
 #include "optionsdlg.h"
 #include "products.h"
 #include "session.h"
@@ -157,6 +158,31 @@ TEST_F(Options, ASumThatOverflowsWrapsOnTheFirstShowingAsOnAClick) {
   EXPECT_EQ((std::vector<std::string>{"-2147483648 K", "2147483647 K", "-2147483648 K"}), seen);
 }
 
+// With the longest numbers (every size and the free space -2147483648 K), in both
+// languages, every text fits its control in its own font; the three push buttons keep
+// the bold dialog font, the rest get the normal-weight copy.
+TEST_F(Options, EveryTextFitsAndOnlyThePushButtonsAreBold) {
+  for (int language : {0, 1}) {
+    SCOPED_TRACE(language);
+    LanguageId = language;
+    ComponentTable[0].SizeK = -2147483647 - 1;
+    ComponentTable[0].Flags = kComponentSelected;
+    FreeSpace(-2147483647 - 1);
+    std::string misfits;
+    std::vector<LONG> weights;
+    Run([&](HWND dialog) {
+      misfits = TextsThatDoNotFit(dialog);
+      for (int id : {IDOK, IDCANCEL, IDC_CHANGEPATH, Check(0), Size(0), IDC_CHOICEGROUP, IDC_SIZELABEL, IDC_TOTAL,
+                     IDC_SPACELABEL, IDC_SPACE}) {
+        weights.push_back(FontWeight(dialog, id));
+      }
+      PressButton(dialog, IDCANCEL);
+    });
+    EXPECT_EQ("", misfits);
+    EXPECT_EQ((std::vector<LONG>{700, 700, 700, 400, 400, 400, 400, 400, 400, 400}), weights);
+  }
+}
+
 TEST_F(Options, FrenchTexts) {
   LanguageId = 1;
   std::vector<std::string> seen;
@@ -205,8 +231,8 @@ TEST_F(Options, TheLayoutShrinksTheTemplateToTwoRowsByWindowArithmetic) {
   // The template's places and sizes (x, y, cx, cy in dialog units) in pixels, mapped
   // as the dialog manager maps them: each number on its own.
   const int ids[4] = {IDC_SIZELABEL, IDC_TOTAL, IDC_SPACELABEL, IDC_SPACE};
-  RECT summary[4] = {{10, 186, 78, 10}, {93, 187, 38, 10}, {10, 195, 83, 11}, {94, 196, 37, 10}};
-  RECT group = {5, 3, 132, 180}, check = {10, 16, 91, 10}, client = {0, 0, 191, 209};
+  RECT summary[4] = {{10, 186, 72, 10}, {84, 187, 47, 10}, {10, 195, 74, 11}, {85, 196, 46, 10}};
+  RECT group = {5, 3, 132, 180}, check = {10, 16, 76, 10}, client = {0, 0, 191, 209};
   RECT frame{}, shownGroup{}, shownSummary[4]{};
   POINT origin{};
   Run([&](HWND dialog) {
