@@ -64,11 +64,12 @@ int Ask(HWND owner, Question* question) {
 
 }  // namespace
 
-bool AskForDisk(HWND owner, const std::string& label, std::string* folder) {
+bool AskForDisk(HWND owner, const std::string& label, std::string* folder, bool notThere) {
   if (Engine().beep) MessageBeep(MB_ICONEXCLAMATION);
   Question question;
   question.caption = Say(Msg::DiskCaption);
   question.text = Say(Msg::DiskPrompt, {label});
+  if (notThere) question.text = std::string(Say(Msg::DiskNotInFolder)) + "\n\n" + question.text;
   question.withPath = true;
   question.path = *folder;
   if (Ask(owner, &question) != IDRETRY) return false;

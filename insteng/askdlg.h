@@ -10,8 +10,9 @@ enum class Choice { Retry, Ignore, Cancel };
 
 // Asks for the disk with that label (beeping in beep mode). Retry gives the folder the
 // user typed in `folder` (which shows the last one tried at first) with a trailing
-// backslash; false for Cancel.
-bool AskForDisk(HWND owner, const std::string& label, std::string* folder);
+// backslash; false for Cancel. With `notThere` the prompt first says that the folder
+// shown (the one the user gave last) does not hold the disk.
+bool AskForDisk(HWND owner, const std::string& label, std::string* folder, bool notThere = false);
 
 // Tells what went wrong with a file and asks what to do.
 Choice AskAboutFile(HWND owner, const std::string& problem);

@@ -381,6 +381,7 @@ bool CopyRun::Locate(const InfFile& file, std::string* source) {
   const InfDisk& disk = engine.script.disks[file.disk - 1];
   std::string& known = engine.diskDirs[file.disk - 1];
   std::string typed;
+  bool answered = false;  // the user gave a folder, which does not hold the disk
   // Every answer to the prompt looks again in the usual places too: the disk may have
   // been put in the drive meanwhile.
   for (;;) {
@@ -393,7 +394,8 @@ bool CopyRun::Locate(const InfFile& file, std::string* source) {
     }
     if (typed.empty()) typed = known.empty() ? engine.sourceDir : known;
     progress_->Flush();
-    if (!AskForDisk(window(), disk.label, &typed)) return false;
+    if (!AskForDisk(window(), disk.label, &typed, answered)) return false;
+    answered = true;
   }
 }
 

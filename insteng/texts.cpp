@@ -24,6 +24,7 @@ const Pair kTexts[] = {
     {"Insert a disk", "Insérer une disquette"},
     {"Please insert the disk\n\"%s\"\nor type where its files are, then click Retry.",
      "Veuillez insérer la disquette\n\"%s\"\nou indiquer où se trouvent ses fichiers, puis cliquer sur Réessayer."},
+    {"The folder below does not hold this disk.", "Le dossier ci-dessous ne contient pas cette disquette."},
     {"File error", "Erreur de fichier"},
     {"The file %s cannot be read from the disk.", "Le fichier %s ne peut pas être lu sur la disquette."},
     {"The file %s on the disk is damaged.", "Le fichier %s de la disquette est endommagé."},

@@ -16,6 +16,7 @@ enum class Msg {
   Ignore,
   DiskCaption,
   DiskPrompt,
+  DiskNotInFolder,
   FileErrorCaption,
   ReadFailed,
   Damaged,

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "dialogfit.h"
 #include "enginedisks.h"
 #include "importpatch.h"
 #include "insteng.h"
@@ -153,10 +154,12 @@ TEST_F(Copy, AMissingDiskIsAskedForInFrenchUntilItsFolderIsGiven) {
   const UINT before = SetErrorMode(0);
   SetErrorMode(before & ~SEM_FAILCRITICALERRORS);
   UINT asking = 0;
+  std::string misfits;  // the texts of the prompt and of the progress behind it, measured
   auto answer = [&](const std::string& folder) {
-    return [&prompts, &asking, folder](HWND prompt) {
+    return [&prompts, &asking, &misfits, folder](HWND prompt) {
       asking = SetErrorMode(0);
       SetErrorMode(asking);
+      misfits += TextsThatDoNotFit(prompt) + TextsThatDoNotFit(FindWindowA(nullptr, "Copie des fichiers"));
       prompts.push_back(ItemText(prompt, kPromptText) + "|" + ItemText(prompt, kPathField) + "|" +
                         ItemText(prompt, IDRETRY) + "|" + ItemText(prompt, IDCANCEL));
       SetDlgItemTextA(prompt, kPathField, folder.c_str());
@@ -172,7 +175,10 @@ TEST_F(Copy, AMissingDiskIsAskedForInFrenchUntilItsFolderIsGiven) {
       "Veuillez insérer la disquette\n\"Probe 1.0 - Disk 2\"\nou indiquer où se trouvent ses fichiers, puis "
       "cliquer sur Réessayer.";
   EXPECT_EQ(text + "|" + disk1_ + "|&Réessayer|Annuler", prompts[0]);
-  EXPECT_EQ(text + "|" + disks_.path() + "NOWHERE\\|&Réessayer|Annuler", prompts[1]);
+  EXPECT_EQ("Le dossier ci-dessous ne contient pas cette disquette.\n\n" + text + "|" + disks_.path() +
+                "NOWHERE\\|&Réessayer|Annuler",
+            prompts[1]);
+  EXPECT_EQ("", misfits);
   EXPECT_EQ(ProductFiles().at("BIG2.BIN"), Installed("BIG2.BIN"));
   EXPECT_NE(std::string::npos, Log().find("RESULT\tCOMPLETE"));
   EXPECT_TRUE(asking & SEM_FAILCRITICALERRORS);
@@ -271,11 +277,12 @@ TEST_F(Copy, CancelAtTenFiftyAndNinetyNinePercentLeavesTheTargetAsItWas) {
     HANDLE held = CreateFileA(OnDisk("STEPS", c.heldFile).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
                               nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, held);
-    std::string shown;
+    std::string shown, misfits;
     MessageBoxScript boxes;
     boxes.OnDialog(kFileError, [&](HWND box) {
       const HWND progress = FindWindowA(nullptr, kProgress);
       shown = ItemText(progress, kPercentText);
+      misfits = TextsThatDoNotFit(progress) + TextsThatDoNotFit(box);
       PressButton(progress, IDCANCEL);
       CloseHandle(held);
       held = nullptr;
@@ -287,6 +294,7 @@ TEST_F(Copy, CancelAtTenFiftyAndNinetyNinePercentLeavesTheTargetAsItWas) {
     if (held) CloseHandle(held);
     EXPECT_EQ(0u, boxes.Unused());
     EXPECT_EQ(c.percent, shown);
+    EXPECT_EQ("", misfits);  // the progress and the file error, measured in their fonts
     EXPECT_EQ(before, TreeListing(place_.path()));
     EXPECT_NE(std::string::npos, Log().find("RESULT\tCANCELLED"));
   }

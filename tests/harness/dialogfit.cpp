@@ -89,6 +89,7 @@ BOOL CALLBACK Measure(HWND control, LPARAM data) {
 }  // namespace
 
 std::string TextsThatDoNotFit(HWND dialog) {
+  if (!IsWindow(dialog)) return "no dialog to measure\n";
   Search search;
   EnumChildWindows(dialog, &Measure, reinterpret_cast<LPARAM>(&search));
   return search.misfits;
