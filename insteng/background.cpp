@@ -8,62 +8,113 @@ namespace {
 
 constexpr int kMargin = 40;
 
-void PaintPattern(HDC dc, const RECT& area, int pattern) {
-  if (pattern != 45) {
-    FillRect(dc, &area, GetSysColorBrush(COLOR_DESKTOP));
-    return;
-  }
-  const int height = std::max<int>(1, area.bottom - area.top);
-  constexpr int kBands = 128;
-  for (int band = 0; band < kBands; ++band) {
+// Pattern 45: a dark blue band behind the title and the logo, a pale blue field below
+// it for the detail text and the dialogs. Light logo colours (white, the greys) then
+// stand out on the band, dark ones (navy, teal) on the field, each by 3 : 1 or more;
+// a logo in teal stands out on the band too.
+constexpr COLORREF kBandTop = RGB(0, 0, 144), kBandBottom = RGB(0, 0, 96);
+constexpr COLORREF kFieldTop = RGB(236, 242, 255), kFieldBottom = RGB(200, 215, 240);
+// The shadows: black on the band, a darker blue-grey on the field.
+constexpr COLORREF kBandShadow = RGB(0, 0, 0), kFieldShadow = RGB(168, 184, 216);
+
+COLORREF Between(COLORREF from, COLORREF to, int step, int steps) {
+  auto mix = [&](int a, int b) { return a + (b - a) * step / std::max(1, steps - 1); };
+  return RGB(mix(GetRValue(from), GetRValue(to)), mix(GetGValue(from), GetGValue(to)),
+             mix(GetBValue(from), GetBValue(to)));
+}
+
+// A vertical gradient in bands of a few pixels over `area`.
+void Gradient(HDC dc, const RECT& area, COLORREF from, COLORREF to) {
+  const int height = area.bottom - area.top;
+  if (height <= 0) return;
+  const int bands = std::min(64, height);
+  for (int band = 0; band < bands; ++band) {
     RECT strip = area;
-    strip.top = area.top + height * band / kBands;
-    strip.bottom = area.top + height * (band + 1) / kBands;
-    HBRUSH brush = CreateSolidBrush(RGB(0, 0, 255 - 255 * band / kBands));
+    strip.top = area.top + height * band / bands;
+    strip.bottom = area.top + height * (band + 1) / bands;
+    HBRUSH brush = CreateSolidBrush(Between(from, to, band, bands));
     FillRect(dc, &strip, brush);
     DeleteObject(brush);
   }
 }
 
-// Draws `text` at `where` and returns the height it took.
-int DrawBackgroundText(HDC dc, const BackgroundText& text, POINT where, int weight, int width) {
-  if (text.text.empty() || text.size <= 0) return 0;
-  HFONT font = CreateFontA(-text.size, 0, 0, 0, weight, text.italic, FALSE, FALSE, DEFAULT_CHARSET,
-                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH,
-                           text.font.c_str());
-  HGDIOBJ old = SelectObject(dc, font);
-  RECT box = {where.x, where.y, where.x + width, where.y};
-  const UINT format = DT_LEFT | DT_NOPREFIX | DT_EXPANDTABS;
-  DrawTextA(dc, text.text.c_str(), -1, &box, format | DT_CALCRECT);
-  if (text.shadow) {
-    const int offset = std::max(2, text.size / 16);
-    RECT shadow = box;
-    OffsetRect(&shadow, offset, offset);
-    SetTextColor(dc, RGB(0, 0, 0));
-    DrawTextA(dc, text.text.c_str(), -1, &shadow, format);
+void PaintPattern(HDC dc, const RECT& area, int pattern, int bandBottom) {
+  if (pattern != 45) {
+    FillRect(dc, &area, GetSysColorBrush(COLOR_DESKTOP));
+    return;
   }
-  SetTextColor(dc, text.colour);
-  DrawTextA(dc, text.text.c_str(), -1, &box, format);
-  SelectObject(dc, old);
-  DeleteObject(font);
-  return box.bottom - box.top;
+  const RECT band = {area.left, area.top, area.right, std::min<LONG>(area.bottom, bandBottom)};
+  const RECT field = {area.left, band.bottom, area.right, area.bottom};
+  Gradient(dc, band, kBandTop, kBandBottom);
+  Gradient(dc, field, kFieldTop, kFieldBottom);
 }
 
+HFONT MakeFont(const BackgroundText& text, int weight) {
+  return CreateFontA(-text.size, 0, 0, 0, weight, text.italic, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, text.font.c_str());
+}
+
+constexpr UINT kFormat = DT_LEFT | DT_NOPREFIX | DT_EXPANDTABS;
+
+// One text of the background where it goes, and the height it takes (0 for none).
+struct Placed {
+  const BackgroundText& text;
+  POINT at;
+  int weight;
+  int width;
+  int height = 0;
+};
+
+void Measure(HDC dc, Placed* placed) {
+  if (placed->text.text.empty() || placed->text.size <= 0) return;
+  HFONT font = MakeFont(placed->text, placed->weight);
+  HGDIOBJ old = SelectObject(dc, font);
+  RECT box = {0, 0, placed->width, 0};
+  DrawTextA(dc, placed->text.text.c_str(), -1, &box, kFormat | DT_CALCRECT);
+  placed->height = box.bottom - box.top;
+  SelectObject(dc, old);
+  DeleteObject(font);
+}
+
+void Draw(HDC dc, const Placed& placed, COLORREF shadowColour) {
+  if (placed.height == 0) return;
+  HFONT font = MakeFont(placed.text, placed.weight);
+  HGDIOBJ old = SelectObject(dc, font);
+  RECT box = {placed.at.x, placed.at.y, placed.at.x + placed.width, placed.at.y + placed.height};
+  if (placed.text.shadow) {
+    const int offset = std::max(2, placed.text.size / 16);
+    RECT shadow = box;
+    OffsetRect(&shadow, offset, offset);
+    SetTextColor(dc, shadowColour);
+    DrawTextA(dc, placed.text.text.c_str(), -1, &shadow, kFormat);
+  }
+  SetTextColor(dc, placed.text.colour);
+  DrawTextA(dc, placed.text.text.c_str(), -1, &box, kFormat);
+  SelectObject(dc, old);
+  DeleteObject(font);
+}
+
+// The title and the logo on the band, the detail on the field under it.
 void PaintAll(HDC dc, int width, int height) {
   const EngineState& engine = Engine();
-  const RECT area = {0, 0, width, height};
-  PaintPattern(dc, area, engine.pattern);
-  SetBkMode(dc, TRANSPARENT);
   BackgroundText title;
   title.text = engine.title;
   title.font = "Arial";
   title.size = 24;
   title.colour = RGB(255, 255, 255);
   title.shadow = true;
-  int y = 12;
-  y += DrawBackgroundText(dc, title, {16, y}, FW_BOLD, width - 32) + kMargin;
-  y += DrawBackgroundText(dc, engine.logo, {kMargin, y}, FW_BOLD, width - 2 * kMargin) + kMargin / 2;
-  DrawBackgroundText(dc, engine.detail, {kMargin + kMargin / 2, y}, FW_NORMAL, width - 3 * kMargin);
+  Placed top = {title, {16, 12}, FW_BOLD, width - 32};
+  Measure(dc, &top);
+  Placed logo = {engine.logo, {kMargin, top.at.y + top.height + kMargin}, FW_BOLD, width - 2 * kMargin};
+  Measure(dc, &logo);
+  const int bandBottom = logo.at.y + logo.height + kMargin / 4;
+  Placed detail = {engine.detail, {kMargin + kMargin / 2, bandBottom + kMargin / 4}, FW_NORMAL, width - 3 * kMargin};
+  Measure(dc, &detail);
+  PaintPattern(dc, {0, 0, width, height}, engine.pattern, bandBottom);
+  SetBkMode(dc, TRANSPARENT);
+  Draw(dc, top, kBandShadow);
+  Draw(dc, logo, kBandShadow);
+  Draw(dc, detail, engine.pattern == 45 ? kFieldShadow : kBandShadow);
 }
 
 }  // namespace

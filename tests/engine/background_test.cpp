@@ -4,10 +4,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "insteng.h"
 #include "mainlike.h"
+#include "products.h"
 #include "screenshot.h"
 
 namespace {
@@ -48,11 +50,10 @@ TEST(Background, CoversTheWorkAreaWithTheGradientTitleLogoAndDetail) {
   SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
   GetWindowRect(window, &placed);
   EXPECT_TRUE(EqualRect(&work, &placed));
-  // Blue at the top right, almost black at the bottom.
+  // Dark blue at the top right, pale blue at the bottom.
   const COLORREF top = Pixel(placed.right - 3, placed.top + 1), bottom = Pixel(placed.right - 3, placed.bottom - 2);
-  EXPECT_GE(GetBValue(top), 250);
-  EXPECT_LE(GetBValue(bottom), 5);
-  EXPECT_EQ(0, GetRValue(top) + GetGValue(top));
+  EXPECT_EQ(RGB(0, 0, 144), top);
+  EXPECT_EQ(RGB(200, 215, 240), bottom);
   // The logo's own colour, its shadow's black, the title's white, the detail's teal.
   const RECT upper = {placed.left, placed.top, placed.left + 600, placed.top + 260};
   EXPECT_GT(Count(upper, kLogo), 400);
@@ -66,6 +67,62 @@ TEST(Background, CoversTheWorkAreaWithTheGradientTitleLogoAndDetail) {
   GetWindowRect(window, &placed);
   EXPECT_EQ(50, placed.left);
   EXPECT_EQ(400, placed.right - placed.left);
+  DestroyWindow(window);
+}
+
+// Relative luminance and contrast ratio as the accessibility guidelines define them.
+double Luminance(DWORD pixel) {
+  auto channel = [](int value) {
+    const double c = value / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel((pixel >> 16) & 0xFF) + 0.7152 * channel((pixel >> 8) & 0xFF) + 0.0722 * channel(pixel & 0xFF);
+}
+
+double Contrast(DWORD a, DWORD b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Every logo set of the product, as MAIN shows them: each text colour, where it is on
+// the screen, stands out from the pattern in that row (read at the right edge, where
+// no text reaches) by 3 : 1 or more.
+TEST(Background, EveryTextOfEveryLogoSetStandsOutFromThePattern) {
+  HWND window = MakeMainLikeWindow();
+  SETUPSETTITLE(SetupTitle);
+  SETPATTERNBRUSHSTANDARD(45);
+  const struct {
+    const char* name;
+    const LogoSet& set;
+    const LogoStyle& style;
+  } sets[] = {{"init", InitLogoSet, InitLogoStyle}, {"choice", ChoiceLogoSet, ChoiceLogoStyle},
+              {"copy", CopyLogoSet, CopyLogoStyle}};
+  for (const auto& s : sets) {
+    SCOPED_TRACE(s.name);
+    ShowLogoSet(s.set, s.style);
+    Show(window);
+    RECT placed;
+    GetWindowRect(window, &placed);
+    const std::vector<DWORD> screen = ScreenPixels(placed);
+    const int width = placed.right - placed.left;
+    for (const COLORREF colour : {RGB(255, 255, 255), s.style.LogoColour, s.style.DetailColour}) {
+      int seen = 0;
+      double lowest = 100;
+      // A text's own pixels: 2 x 2 squares of exactly its colour (a stroke, not a pixel
+      // where a shadow's smoothed edge happens to mix to that colour).
+      for (size_t i = 0; i + width + 1 < screen.size(); ++i) {
+        const DWORD pixel = AsPixel(colour), background = screen[(i / width) * width + width - 3];
+        if (screen[i] != pixel || screen[i + 1] != pixel || screen[i + width] != pixel ||
+            screen[i + width + 1] != pixel || pixel == background) {
+          continue;
+        }
+        ++seen;
+        lowest = std::min(lowest, Contrast(pixel, background));
+      }
+      EXPECT_GT(seen, 100) << std::hex << colour;
+      EXPECT_GE(lowest, 3.0) << std::hex << colour;
+    }
+  }
   DestroyWindow(window);
 }
 
