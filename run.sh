@@ -215,6 +215,7 @@ cmd_test() {
 # The demo disks: mkdisks on demo/lexiloom.ini with the programs of build/win/bin.
 make_demo_disks() {
   say "making the demo disks (build/disks)"
+  unmap_floppies  # an earlier demo that stopped half-way may have left them in
   local manifest=$ROOT/demo/lexiloom.ini
   "$BUILD/host/bin/mkdisks" "$manifest" --programs "$PROGRAMS" --out "$BUILD/disks"
   # And checked as the installation will read them, against the manifest's disk size.
@@ -222,6 +223,15 @@ make_demo_disks() {
     --disk-size "$(sed -n 's/^DiskSize=\([0-9]*\).*/\1/p' "$manifest")" \
     --cluster-size "$(sed -n 's/^ClusterSize=\([0-9]*\).*/\1/p' "$manifest")"
 }
+
+# The demo disks as floppies: DISK1 alone in drive A: and DISK2 in drive B:, so that
+# SETUP starts from A: and the engine asks for disk 2 once.
+map_floppies() {
+  ln -sfn "$BUILD/disks/DISK1" "$WINEPREFIX/dosdevices/a:"
+  ln -sfn "$BUILD/disks/DISK2" "$WINEPREFIX/dosdevices/b:"
+}
+# And out again: while they are in, winepath names the disk folders A:\ and B:\.
+unmap_floppies() { rm -f "$WINEPREFIX/dosdevices/a:" "$WINEPREFIX/dosdevices/b:"; }
 
 DEMO_LOG=
 
@@ -234,8 +244,7 @@ robot_install() {
   local args=(-D "lang=$lang")
   [ -n "$shots" ] && args+=(-shots "$(winepath -w "$shots")")
   wine "$PROGRAMS/robot.exe" "$(winepath -w "$ROOT/demo/robot-$lang.txt")" \
-    "$(winepath -w "$BUILD/demo-transcript.txt")" "${args[@]}" -- \
-    "$(winepath -w "$BUILD/disks/DISK1/SETUP.EXE")" </dev/null ||
+    "$(winepath -w "$BUILD/demo-transcript.txt")" "${args[@]}" -- 'A:\SETUP.EXE' </dev/null ||
     { cat "$BUILD/demo-transcript.txt" >&2; return 1; }
   wine reg add 'HKCU\Control Panel\International' /v sLanguage /d ENU /f </dev/null >/dev/null 2>&1
 }
@@ -271,29 +280,35 @@ cmd_demo() {
   if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ]; then
     USE_OWN_DISPLAY=1 start_wine
     forget_demo
-    say "SETUP.EXE from build/disks/DISK1 on your display"
-    wine "$BUILD/disks/DISK1/SETUP.EXE" </dev/null || true
+    map_floppies
+    say "SETUP.EXE from disk 1 in drive A: on your display (disk 2 is in drive B:)"
+    wine 'A:\SETUP.EXE' </dev/null || true
     sleep 1
     wait_for_setup
+    unmap_floppies
   else
     start_wine
     forget_demo
+    map_floppies
     mkdir -p "$BUILD/demo"
-    say "no display: the UI robot installs in English (screenshots in build/demo/)"
+    say "no display: the UI robot installs in English from A: (disk 2 in B:; screenshots in build/demo/)"
     robot_install en "$BUILD/demo"
     wait_for_setup
+    unmap_floppies
   fi
   report_demo
 }
 
-# The screenshots in docs/: the engine's background and progress dialog, from a driver
-# program that installs the demo disks into the prefix's C:\LXSHOTS, and every step
-# of the demo installation in English and French (docs/screens/).
+# The screenshots in docs/: the engine's background, from a driver program that
+# installs the demo disks into the prefix's C:\LXSHOTS, and every step of the demo
+# installation in English and French (docs/screens/), the disk prompt and the progress
+# dialog between 10 and 90 % among them.
 cmd_screens() {
   install_packages
   build_all
   start_wine
   make_demo_disks >/dev/null
+  map_floppies
   mkdir -p "$ROOT/docs/screens"
   local lang
   for lang in en fr; do
@@ -302,12 +317,14 @@ cmd_screens() {
     robot_install "$lang" "$ROOT/docs/screens"
     wait_for_setup
   done
-  forget_demo
-  say "the product's help file (docs/screens/08-helpfile.png)"
+  # The help file as installed (its window's title names the file's path).
+  say "the product's help file (docs/screens/09-helpfile.png)"
   wine "$PROGRAMS/robot.exe" "$(winepath -w "$ROOT/demo/robot-help.txt")" \
     "$(winepath -w "$BUILD/demo-transcript.txt")" -shots "$(winepath -w "$ROOT/docs/screens")" -- \
-    winhlp32.exe "$(winepath -w "$ROOT/demo/product/LXLM.HLP")" </dev/null ||
+    winhlp32.exe 'C:\LXLM20\LXLM.HLP' </dev/null ||
     { cat "$BUILD/demo-transcript.txt" >&2; return 1; }
+  forget_demo
+  unmap_floppies
   say "engine screenshots (docs/engine-*.png)"
   wine "$PROGRAMS/enginedriver.exe" screens "$(winepath -w "$ROOT/docs")" \
     "$(winepath -w "$BUILD/disks/DISK1")\\" 'C:\LXSHOTS\' </dev/null

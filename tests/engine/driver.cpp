@@ -5,8 +5,8 @@
 //   enginedriver screens OUTDIR DISK1 TARGET
 //                                         installs MAIN and DOS from DISK1 into TARGET
 //                                         under the product's background, saving
-//                                         OUTDIR\engine-background.png and
-//                                         OUTDIR\engine-progress.png on the way
+//                                         OUTDIR\engine-background.png first (the
+//                                         demo's robot takes the progress dialog)
 //   enginedriver install DISK1 TARGET SECTION...
 //                                         installs the sections into TARGET as MAIN
 //                                         does (verify mode on) and prints the time
@@ -41,22 +41,7 @@
 
 namespace {
 
-constexpr char kProgressCaption[] = "Copying files";
-std::string ShotFolder;
-
-// Once the progress dialog shows a percentage above 0, the screen is saved (once).
-void CALLBACK ShootProgress(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND progress = FindWindowA(nullptr, kProgressCaption);
-  char percent[16] = "";
-  if (progress) GetDlgItemTextA(progress, 304, percent, sizeof percent);
-  if (!progress || !*percent || std::strcmp(percent, "0 %") == 0) return;
-  KillTimer(nullptr, timer);
-  RedrawWindow(progress, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
-  SaveScreenPng(ShotFolder + "\\engine-progress.png");
-}
-
 int Screens(const char* out, const char* disk1, const char* target) {
-  ShotFolder = out;
   if (!SETUPINITIALIZE(0, disk1, disk1)) return 1;
   SETUPSETTITLE(SetupTitle);
   SETPATTERNBRUSHSTANDARD(45);
@@ -70,7 +55,6 @@ int Screens(const char* out, const char* disk1, const char* target) {
   SETLOGFILE((std::string(target) + "SETUP.LOG").c_str());
   ADDSECTIONTOCOPYLIST("MAIN", target);
   ADDSECTIONTOCOPYLIST("DOS", (std::string(target) + "DOS\\").c_str());
-  SetTimer(nullptr, 0, 1, ShootProgress);
   const int result = GOSETUP(window, 1);
   DestroyWindow(window);
   return result == 1 ? 0 : 1;

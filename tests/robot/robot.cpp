@@ -4,6 +4,7 @@
 
 #include <tlhelp32.h>
 
+#include <climits>
 #include <cstdio>
 #include <sstream>
 
@@ -506,13 +507,30 @@ void SetProcessRunning(DWORD process, bool running) {
 // Not seeing it within 5 seconds is noted, not failed.
 bool Robot::Hold(const RobotStep& step) {
   const int id = std::atoi(step.argument.c_str());
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(2)) {
+  // "NAME" or "NAME FROM TO": with a range, only a moment when the control reads a
+  // number in it (a percentage, say) counts.
+  std::istringstream words(step.text);
+  std::string name;
+  int from = INT_MIN, to = INT_MAX;
+  words >> name >> from >> to;
+  auto inRange = [&](HWND control) {
+    wchar_t text[64] = L"";
+    GetWindowTextW(control, text, 64);  // read by the system: the held program answers nothing
+    const int number = _wtoi(text);
+    return text[0] && number >= from && number <= to;
+  };
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(1)) {
     for (HWND window : Windows(false)) {
-      if (GetDlgItem(window, kMessageBoxTextId) || !GetDlgItem(window, id)) continue;
+      const HWND control = GetDlgItem(window, id);
+      if (GetDlgItem(window, kMessageBoxTextId) || !control) continue;
       DWORD process = 0;
       GetWindowThreadProcessId(window, &process);
       SetProcessRunning(process, false);
-      const std::string path = shots_.empty() ? "" : shots_ + "\\" + step.text + ".png";
+      if (!inRange(control)) {
+        SetProcessRunning(process, true);
+        continue;
+      }
+      const std::string path = shots_.empty() ? "" : shots_ + "\\" + name + ".png";
       const bool saved = path.empty() || SaveScreenPng(path);
       SetProcessRunning(process, true);
       Note("hold " + step.argument + (path.empty() ? "" : " " + path));

@@ -27,6 +27,8 @@
 //                    with control ID shows, hold its program still, save the screen
 //                    as NAME.png, and let it go on; not seeing it within 5 seconds
 //                    is only noted
+//   hold ID NAME FROM TO   the same, at a moment when control ID reads a number from
+//                    FROM to TO (a percentage, say)
 //   window TEXT      wait for a top-level window of any kind (another program's main
 //                    window, say) of the window class TEXT or whose caption starts
 //                    with TEXT; it is current. A message box coming up instead fails
