@@ -177,4 +177,12 @@ void PressButton(HWND dialog, int id) {
                reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
+void PressKey(HWND dialog, UINT key) {
+  HWND focus = GetFocus();
+  if (!focus || (focus != dialog && !IsChild(dialog, focus))) focus = dialog;
+  const UINT scan = MapVirtualKeyA(key, MAPVK_VK_TO_VSC);
+  PostMessageA(focus, WM_KEYDOWN, key, 1 | (scan << 16));
+  PostMessageA(focus, WM_KEYUP, key, 1 | (scan << 16) | (3u << 30));
+}
+
 std::string ItemText(HWND dialog, int id) { return WindowText(GetDlgItem(dialog, id)); }

@@ -69,5 +69,8 @@ class MessageBoxScript {
 
 // Presses a button of a dialog the way a click does.
 void PressButton(HWND dialog, int id);
+// Presses a key as the keyboard does: down and up, to the dialog's control that has the
+// focus (the dialog itself when none has), through the dialog's own message loop.
+void PressKey(HWND dialog, UINT key);
 // The text of a dialog control.
 std::string ItemText(HWND dialog, int id);

@@ -224,7 +224,7 @@ TEST_F(LangDir, TheFieldGivesAtMost159CharactersAndEscAborts) {
     SetDlgItemTextA(dialog, IDC_DESTINATION, longer.c_str());
     engine_.ClearTrace();
     SendMessageA(dialog, WM_COMMAND, IDOK, 0);
-    PressButton(dialog, IDCANCEL);
+    PressKey(dialog, VK_ESCAPE);  // the dialog has no system menu: Esc is its Abort
   });
   EXPECT_EQ(IDCANCEL, result);
   EXPECT_EQ(0u, engine_.Trace().find("ISFILENAME(\"" + longer.substr(0, 159) + "\", 1, 2)"));

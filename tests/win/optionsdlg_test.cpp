@@ -183,6 +183,12 @@ TEST_F(Options, EveryTextFitsAndOnlyThePushButtonsAreBold) {
   }
 }
 
+// The keyboard: Esc is Abort and Enter is Go, from the focused check box.
+TEST_F(Options, EscAbortsAndEnterGoes) {
+  EXPECT_EQ(IDCANCEL, Run([](HWND dialog) { PressKey(dialog, VK_ESCAPE); }));
+  EXPECT_EQ(IDOK, Run([](HWND dialog) { PressKey(dialog, VK_RETURN); }));
+}
+
 TEST_F(Options, FrenchTexts) {
   LanguageId = 1;
   std::vector<std::string> seen;
