@@ -238,6 +238,26 @@ TEST_F(Install, ACompleteInstallationInEnglish) {
       << help.Failure() << "\ntranscript:\n" << help.Transcript();
 }
 
+// Yes to the help offer: the system's help program comes up with the installed help
+// file (it shows its window only for a file it could read). MAIN, elevated, has the
+// desktop's shell open it, so the window is not one of MAIN's tree: it is looked for
+// on the whole screen.
+TEST_F(Install, YesToTheHelpOfferOpensTheInstalledHelpFile) {
+  std::string steps = Scenario("install-english");
+  const std::string no = "the help file now?\npress no\n";
+  ASSERT_NE(std::string::npos, steps.find(no));
+  steps.replace(steps.find(no), no.size(), "the help file now?\npress yes\n");
+  ASSERT_TRUE(RunsSteps(steps, {}));
+  HWND help = nullptr;
+  for (int waited = 0; waited < 20000 && !help; waited += 100, Sleep(100)) help = FindWindowA("MS_WINHELP", nullptr);
+  ASSERT_TRUE(help) << "no help window";
+  char title[512] = "";
+  GetWindowTextA(help, title, sizeof title);
+  PostMessageA(help, WM_CLOSE, 0, 0);
+  EXPECT_NE(std::string::npos, std::string(title).find("C:\\LXLM20\\LXLM.HLP")) << title;
+  for (int waited = 0; waited < 10000 && IsWindow(help); waited += 100) Sleep(100);
+}
+
 // The demo disks as a user gets them from floppies: the Linux mkdisks writes the
 // images, mtools reads each one back into a folder, and SETUP.EXE runs from those.
 TEST_F(Install, FromTheFilesReadBackFromTheFloppyImages) {
