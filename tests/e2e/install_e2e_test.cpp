@@ -229,9 +229,8 @@ TEST_F(Install, ACompleteInstallationInEnglish) {
   EXPECT_TRUE(GoneWithin(staging_, 10000));  // the helper goes after MAIN
 
   // The installed help file opens in the system's help program, which shows its window
-  // only for a file it could read (a damaged one brings its error box instead). It is
-  // started by name here, not through the help offer: Wine's WinHelp now and then looks
-  // for the help program's window before there is one, and then sends it nothing.
+  // only for a file it could read (a damaged one brings its error box instead); the
+  // help offer itself is YesToTheHelpOfferOpensTheInstalledHelpFile.
   Robot help;
   EXPECT_TRUE(help.Load("window MS_WINHELP\nclose\nend 0\n") &&
               help.Run("winhlp32.exe C:\\LXLM20\\LXLM.HLP", "C:\\LXLM20"))
