@@ -30,6 +30,19 @@ int StageControlFile(const char* name, CopyRoutine copy, const char* english, co
   return 1;
 }
 
+// Clears the staging directory's place: the directory and what it holds, or a file of
+// that name (which is no folder to delete, and would bring the question back for ever).
+void RemoveStagingPlace(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+      !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(path);
+    return;
+  }
+  DeleteDirTree(path);
+}
+
 }  // namespace
 
 namespace {
@@ -135,7 +148,7 @@ int PrepareStagingDir() {
              Tr("\nThis directory already exists.\n\nDo you want to delete this one?",
                 "\nCe répertoire existe déja.\n\nVoulez vous le détruire?"));
     if (!SetupAsks(other.get())) return 0;
-    DeleteDirTree(path.get());
+    RemoveStagingPlace(path.get());
   }
 
   JoinText(StagingDir, sizeof StagingDir, path.get(), "\\");

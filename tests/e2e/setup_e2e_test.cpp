@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
 #include "robot.h"
 #include "e2esupport.h"
 #include "testfiles.h"
+#include "unsqzfile.h"
 
 namespace {
 
@@ -19,6 +21,12 @@ std::string SystemDir() {
   char dir[MAX_PATH];
   GetSystemDirectoryA(dir, MAX_PATH);
   return dir;
+}
+
+std::string SixtyOneEntries() {
+  std::string list = "[Files]\r\n";
+  for (int i = 1; i <= 61; ++i) list += "File" + std::to_string(i) + "=F" + std::to_string(i) + ".DLL\r\n";
+  return list;
 }
 
 std::string Upper(std::string text) {
@@ -56,16 +64,22 @@ class SetupRun : public ::testing::Test {
   // Runs SETUP.EXE from the disk under a scenario of scenarios\; false on a mismatch,
   // with the robot's transcript in the failure message.
   bool Runs(const std::string& scenario, const char* language = "ENU") {
-    SetLanguage(language);
-    robot_.Define("disk", Upper(disk_));
-    robot_.Define("staging", staging_);
-    robot_.Define("stagingpath", staging_.substr(0, staging_.size() - 1));
-    robot_.Define("system", SystemDir() + "\\");
     std::ifstream file(ProgramDir() + "scenarios\\" + scenario + ".txt", std::ios::binary);
     std::stringstream text;
     text << file.rdbuf();
-    const bool passed = file && robot_.Load(text.str()) && robot_.Run(disk_ + "SETUP.EXE", disk_);
-    if (!passed) ADD_FAILURE() << robot_.Failure() << "\ntranscript:\n" << robot_.Transcript();
+    if (!file) ADD_FAILURE() << "no scenario " << scenario;
+    return file && RunsSteps(text.str(), language);
+  }
+  // The same with the scenario's own text, driven by `robot` when given.
+  bool RunsSteps(const std::string& steps, const char* language = "ENU", Robot* robot = nullptr) {
+    Robot& r = robot ? *robot : robot_;
+    SetLanguage(language);
+    r.Define("disk", Upper(disk_));
+    r.Define("staging", staging_);
+    r.Define("stagingpath", staging_.substr(0, staging_.size() - 1));
+    r.Define("system", SystemDir() + "\\");
+    const bool passed = r.Load(steps) && r.Run(disk_ + "SETUP.EXE", disk_);
+    if (!passed) ADD_FAILURE() << r.Failure() << "\ntranscript:\n" << r.Transcript();
     return passed;
   }
 
@@ -336,6 +350,127 @@ TEST_F(SetupRun, FrenchSourceQuestion) {
   Remove("HELPER.DL_");
   ASSERT_TRUE(Runs("source-missing-french", "FRA"));
   EXPECT_FALSE(Exists(staging_ + "CMDLINE.TXT"));
+}
+
+// Every question and refusal of SETUP that the other cases do not read, in the
+// language it is asked in (the steps in UTF-8, as the robot reads them), with what the answer leads to: Yes after the cause went
+// (a "supply" step puts the file back) ends as a clean run, No stops with MAIN not
+// started.
+TEST_F(SetupRun, EachQuestionAndRefusalInEachLanguage) {
+  const std::string started = "end 0\n";
+  const struct Case {
+    const char* name;
+    const char* language;
+    std::function<void()> prepare;
+    std::string steps;
+    bool mainStarts;
+  } cases[] = {
+      {"SETUP.LST missing, Yes once it is back", "ENU", [this] { Remove("SETUP.LST"); },
+       u8"box Setup | stop | yesno | none | Error during SETUP.LST transfert.{n}Can' t copy {disk}SETUP.LST to "
+       "{staging}SETUP.LST{n}{n}Do you want to retry ?\ncall supply\npress yes\n" + started, true},
+      {"SETUP.LST missing, No", "FRA", [this] { Remove("SETUP.LST"); },
+       u8"box Setup | stop | yesno | none | Erreur de copie de SETUP.LST.{n}Impossible de copier {disk}SETUP.LST vers "
+       "{staging}SETUP.LST{n}{n}Souhaitez vous recommencer?\npress no\nend 0\n", false},
+      {"SETUP.INF missing, No", "ENU", [this] { Remove("SETUP.INF"); },
+       u8"box Setup | stop | yesno | none | Error during SETUP.INF transfert.{n}Can' t copy {disk}SETUP.INF to "
+       "{staging}SETUP.INF{n}{n}Do you want to retry ?\npress no\nend 0\n", false},
+      {"SETUP.INF missing, Yes once it is back", "FRA", [this] { Remove("SETUP.INF"); },
+       u8"box Setup | stop | yesno | none | Erreur de copie de SETUP.INF.{n}Impossible de copier {disk}SETUP.INF vers "
+       "{staging}SETUP.INF{n}{n}Souhaitez vous recommencer?\ncall supply\npress yes\n" + started, true},
+      {"a custom control not on the disk", "ENU", [this] { Put("SETUP.LST", "[Files]\r\nFile1=LXGONE.VBX\r\n"); },
+       u8"box Setup | stop | yesno | none | System source file not found.{n}Setup can 't open LXGONE.VBX{n}Maybe wrong "
+       "disk is in this drive.{n}{n}Do you want to retry?\npress no\nend 0\n", false},
+      {"a custom control not on the disk", "FRA", [this] { Put("SETUP.LST", "[Files]\r\nFile1=LXGONE.VBX\r\n"); },
+       u8"box Setup | stop | yesno | none | Fichier système source non trouvé.{n}Setup ne peut pas ouvrir LXGONE.VBX{n}"
+       "La disquette n' est peut être pas la bonne.{n}{n}Voulez vous réessayer?\npress no\nend 0\n", false},
+      {"a damaged custom control", "FRA",
+       [this] {
+         Put("SETUP.LST", "[Files]\r\nFile1=LXGONE.VBX\r\n");
+         Put("LXGONE.VB_", ReadBytes(Fixture("TRUNC.GZ")));
+       },
+       u8"box Setup | stop | yesno | none | Erreur de copie de fichier sysème.{n}Setup ne peut pas copier{n} "
+       "{disk}LXGONE.VB_ vers {system}LXGONE.VBX.{n}Le répertoire destination n' est peut être pas disponible.{n}{n}"
+       "Voulez vous recommencer?\npress no\nend 0\n", false},
+      {"a damaged staged file", "FRA",
+       [this] {
+         const std::string packed = DiskPiece("HELPER.DL_");
+         Put("HELPER.DL_", packed.substr(0, packed.size() - 10));
+       },
+       u8"box Setup | stop | yesno | none | Echec du transfert de fichier système.{n}Setup ne peut pas copier{n} "
+       "{disk}HELPER.DL_ vers {staging}HELPER.DLL.{n}Le répertoire destination n' est peut être pas disponible.{n}{n}"
+       "Voulez vous recommencer?\npress no\nend 0\n", false},
+      {"the library missing", "FRA", [this] { Remove("UNSQZ.XXX"); },
+       u8"box Setup | stop | ok | none | Echec du transfert de fichier système.{n}Setup ne peut pas copier{n} "
+       "{disk}UNSQZ.XXX vers {staging}UNSQZ.DLL .{n}{n}Le répertoire destination n' est peut être pas disponible.\n"
+       "press ok\nend 0\n", false},
+      {"MAIN that cannot start", "FRA",
+       [this] {
+         Remove("MAIN.EX_");
+         Put("MAIN.EXE", "not a program");
+       },
+       u8"box Setup | stop | ok | owned | Impossible de lancer le programme d' installation.\npress ok\nend 0\n", false},
+      {"a name too long", "ENU", [this] { Put("SETUP.LST", "[Files]\r\nFile1=ABCDEFGHIJKLM.EXE\r\n"); },
+       u8"box Setup fatal error | stop | ok | none | Error during SETUP.LST interpretation process.{n}This file name is "
+       "longer than 12 characters:{n}ABCDEFGHIJKLM.EXE\npress ok\nend 0\n", false},
+      {"a name too long", "FRA", [this] { Put("SETUP.LST", "[Files]\r\nFile1=ABCDEFGHIJKLM.EXE\r\n"); },
+       u8"box Setup erreur fatale | stop | ok | none | Impossible de lire le fichier SETUP.LST.{n}Ce nom de fichier "
+       "dépasse 12 caractères:{n}ABCDEFGHIJKLM.EXE\npress ok\nend 0\n", false},
+      {"a line too long", "ENU",
+       [this] { Put("SETUP.LST", "[Files]\r\nFile1=MAIN.EXE\r\n;" + std::string(330, 'x') + "\r\n"); },
+       u8"box Setup fatal error | stop | ok | none | Error during SETUP.LST interpretation process.{n}Line 3 is longer "
+       "than 319 characters.\npress ok\nend 0\n", false},
+      {"a line too long", "FRA",
+       [this] { Put("SETUP.LST", "[Files]\r\nFile1=MAIN.EXE\r\n;" + std::string(330, 'x') + "\r\n"); },
+       u8"box Setup erreur fatale | stop | ok | none | Impossible de lire le fichier SETUP.LST.{n}La ligne 3 dépasse 319 "
+       "caractères.\npress ok\nend 0\n", false},
+      {"more than 60 entries", "ENU", [this] { Put("SETUP.LST", SixtyOneEntries()); },
+       u8"box Setup fatal error | stop | ok | none | Error during SETUP.LST interpretation process.{n}The [Files] "
+       "section names more than 60 files.\npress ok\nend 0\n", false},
+      {"more than 60 entries", "FRA", [this] { Put("SETUP.LST", SixtyOneEntries()); },
+       u8"box Setup erreur fatale | stop | ok | none | Impossible de lire le fichier SETUP.LST.{n}La section [Files] "
+       "contient plus de 60 fichiers.\npress ok\nend 0\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " (" + c.language + ")");
+    RemoveTree(staging_);
+    UseDisk(std::string("Q") + std::to_string(&c - cases));
+    const std::string inf = ReadBytes(disk_ + "SETUP.INF");
+    c.prepare();
+    Robot robot;
+    robot.OnCall("supply", [&] {
+      if (!Exists(disk_ + "SETUP.LST")) Put("SETUP.LST", kUsableList);
+      if (!Exists(disk_ + "SETUP.INF")) Put("SETUP.INF", inf);
+    });
+    EXPECT_TRUE(RunsSteps(c.steps, c.language, &robot));
+    EXPECT_EQ(c.mainStarts, Exists(staging_ + "CMDLINE.TXT"));
+    DeleteFileA((SystemDir() + "\\LXGONE.VBX").c_str());
+  }
+}
+
+// A packed custom control (.VB_) goes into the system directory expanded.
+TEST_F(SetupRun, APackedCustomControlIsExpandedIntoTheSystemDirectory) {
+  const std::string installed = SystemDir() + "\\LXPACK.VBX";
+  DeleteFileA(installed.c_str());
+  Put("SETUP.LST", "[Files]\r\nFile1=MAIN.EXE\r\nFile2=LXPACK.VBX\r\n");
+  Put("LXPACK.VB_", UnsqzEncode("the packed control, expanded"));
+  ASSERT_TRUE(Runs("silent"));
+  EXPECT_EQ("the packed control, expanded", ReadBytes(installed));
+  DeleteFileA(installed.c_str());
+}
+
+// A file where the staging directory goes: Yes to the question removes it, and the run
+// goes on (it once came back for ever, the file being no folder to delete).
+TEST_F(SetupRun, AFileInThePlaceOfTheStagingDirectoryGoesOnYes) {
+  const std::string blocking = staging_.substr(0, staging_.size() - 1);
+  ASSERT_TRUE(WriteBytes(blocking, "a file named as the staging directory"));
+  SetFileAttributesA(blocking.c_str(), FILE_ATTRIBUTE_READONLY);
+  const bool ran = RunsSteps(
+      "box Setup | stop | yesno | none | Error during initial directory creation:{n}{stagingpath}{n}This directory "
+      "already exists.{n}{n}Do you want to delete this one?\npress yes\nend 0\n");
+  SetFileAttributesA(blocking.c_str(), FILE_ATTRIBUTE_NORMAL);
+  if (!(GetFileAttributesA(blocking.c_str()) & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA(blocking.c_str());
+  ASSERT_TRUE(ran);
+  EXPECT_TRUE(Exists(staging_ + "CMDLINE.TXT"));
 }
 
 // Custom controls go to the system directory, and only when newer by date.
