@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "szddgroup.h"
 #include "unsqzfile.h"
 
 namespace {
@@ -41,6 +42,12 @@ class Input {
     at_ = length_;
     return rest;
   }
+  // The next `size` bytes where the current piece holds them all (nothing is taken:
+  // see Skip), else nullptr.
+  const unsigned char* Peek(size_t size) const {
+    return length_ - at_ >= size ? reinterpret_cast<const unsigned char*>(buffer_.get() + at_) : nullptr;
+  }
+  void Skip(size_t size) { at_ += size; }
   bool failed() const { return failed_; }
 
  private:
@@ -84,7 +91,24 @@ ExpandResult ExpandSzdd(uint64_t size, const ReadSome& read, const WriteSome& wr
   std::memset(out, ' ', kWindow);
   size_t at = kWindow;  // where the next byte goes
   uint64_t pos = 0;     // bytes expanded so far
+  auto flushWhenFull = [&]() {
+    if (at + kMaxMatch <= kWindow + kOutput) return true;
+    if (!write(reinterpret_cast<char*>(out + kWindow), at - kWindow)) return false;
+    std::memmove(out, out + at - kWindow, kWindow);
+    at = kWindow;
+    return true;
+  };
   while (pos < size) {
+    // Whole groups without checks while they cannot end the data or fill the buffer.
+    const unsigned char* group = nullptr;
+    if (size - pos >= 8 * kMaxMatch && at + kSzddGroupRoom <= kWindow + kOutput && (group = in.Peek(17))) {
+      size_t written = 0;
+      in.Skip(static_cast<size_t>(SzddFastGroup(group, out + at, static_cast<size_t>(pos), &written) - group));
+      at += written;
+      pos += written;
+      if (!flushWhenFull()) return ExpandResult::Stopped;
+      continue;
+    }
     int flags = in.Next();
     if (flags < 0) return EndOf(in, ExpandResult::Damaged);
     for (int bit = 0; bit < 8 && pos < size; ++bit, flags >>= 1) {
@@ -111,11 +135,7 @@ ExpandResult ExpandSzdd(uint64_t size, const ReadSome& read, const WriteSome& wr
         at += count;
         pos += count;
       }
-      if (at + kMaxMatch > kWindow + kOutput) {
-        if (!write(reinterpret_cast<char*>(out + kWindow), at - kWindow)) return ExpandResult::Stopped;
-        std::memmove(out, out + at - kWindow, kWindow);
-        at = kWindow;
-      }
+      if (!flushWhenFull()) return ExpandResult::Stopped;
     }
   }
   if (at > kWindow && !write(reinterpret_cast<char*>(out + kWindow), at - kWindow)) return ExpandResult::Stopped;

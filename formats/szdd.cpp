@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "szddgroup.h"
+
 namespace {
 
 constexpr unsigned char kMagic[8] = {'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33};
@@ -55,6 +57,12 @@ bool SzddDecode(const std::string& data, std::string* out, SzddError* error) {
   // The window is the output itself: window position w holds output byte pos where
   // (kStart + pos) % 4096 == w; positions never written yet hold blanks.
   while (pos < length && in < end) {
+    if (pos >= kWindow && end - in >= 17 && length - pos >= kSzddGroupRoom) {
+      size_t written = 0;
+      in = SzddFastGroup(in, base + pos, pos, &written);
+      pos += written;
+      continue;
+    }
     unsigned flags = *in++;
     // Eight literals in a row, with room for them: one copy.
     if (flags == 0xFF && end - in >= 8 && length - pos >= 8) {

@@ -26,6 +26,17 @@ std::string Text(size_t lines) {
   return text;
 }
 
+// Runs of every period from 1 to 9 (matches closer than 8 bytes are copied apart), each
+// after enough text that the decoder's fast path takes them.
+std::string Periods() {
+  std::string out = Text(200);
+  for (size_t period = 1; period <= 9; ++period) {
+    for (size_t i = 0; i < 3000; ++i) out += static_cast<char>('a' + i % period);
+    out += Text(3);
+  }
+  return out;
+}
+
 // Inputs that exercise the window: blanks that match the initial window, runs, text,
 // noise, and lengths around the window size.
 std::vector<std::string> Inputs() {
@@ -39,7 +50,8 @@ std::vector<std::string> Inputs() {
           Text(3000),
           std::string(4095, 'q') + "tail",
           Text(50) + RandomBytes(5000, 2) + Text(50),
-          std::string("\0\0\0\xff\xff\xff", 6)};
+          std::string("\0\0\0\xff\xff\xff", 6),
+          Periods()};
 }
 
 std::string Slurp(const std::string& path) {
