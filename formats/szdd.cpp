@@ -1,5 +1,6 @@
 #include "szdd.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -116,48 +117,52 @@ bool SzddDecode(const std::string& data, std::string* out, SzddError* error) {
   return true;
 }
 
-std::string SzddEncode(const std::string& data, char lastChar) {
-  const size_t n = data.size();
-  // The text with the window's initial blanks before it, so that matches may reach
-  // into them as the decoder's window does.
-  const size_t pad = kWindow;
-  std::string text(pad, ' ');
-  text += data;
-  const unsigned char* t = reinterpret_cast<const unsigned char*>(text.data());
+namespace {
 
-  // Longest match at every position (hash chains of three-byte prefixes).
-  // The table grows with the text up to 2^15 heads: a small file does not pay for
+// The encoder works in pieces of this many positions, independent of each other: the
+// match search of each with hash chains of its own that begin 4096 bytes before it (as
+// far back as a match reaches), then the parse of each, which ends where the piece
+// ends (no match crosses into the next). How many run at once changes nothing in the
+// result; a file of one piece is parsed as a whole.
+constexpr size_t kPiece = 1 << 20;
+
+// Longest match (at most 18 bytes, at most 4095 back) at each position of
+// [begin, end) of `t` (the text with the window's blanks before it, `pad` bytes), into
+// bestLength / bestFrom indexed from `pad`.
+void FindMatches(const unsigned char* t, size_t size, size_t pad, size_t begin, size_t end, uint8_t* bestLength,
+                 uint16_t* bestFrom) {
+  const size_t first = begin >= kWindow ? begin - kWindow : 0;
+  // The table grows with the piece up to 2^15 heads: a small file does not pay for
   // clearing a large one.
   size_t hashBits = 12;
-  while (hashBits < 15 && (size_t{1} << hashBits) < text.size()) ++hashBits;
+  while (hashBits < 15 && (size_t{1} << hashBits) < end - first) ++hashBits;
   const uint32_t hashMask = (1u << hashBits) - 1;
   constexpr size_t kChainLimit = 128;
   constexpr size_t kFairMatch = 10;
   constexpr size_t kShortChain = 8;
-  std::vector<int32_t> head(size_t{1} << hashBits, -1), prev(text.size(), -1);
+  std::vector<int32_t> head(size_t{1} << hashBits, -1), prev(end - first, -1);  // positions less `first`
   auto hash = [t, hashMask](size_t i) { return ((t[i] << 10) ^ (t[i + 1] << 5) ^ t[i + 2]) & hashMask; };
-  std::vector<uint8_t> bestLength(n + 1, 0);
-  std::vector<uint16_t> bestFrom(n + 1, 0);
   // A match at i, less its first byte, is a match at i + 1: the search starts from it
   // and looks less far once it has a fair match.
   size_t carriedLength = 0, carriedFrom = 0;
-  for (size_t i = 0; i + kMinMatch <= text.size(); ++i) {
+  for (size_t i = first; i < end && i + kMinMatch <= size; ++i) {
     const size_t h = hash(i);
-    if (i >= pad) {
-      const size_t limit = std::min(kMaxMatch, text.size() - i);
+    if (i >= begin) {
+      const size_t limit = std::min(kMaxMatch, size - i);
       size_t best = 0, from = 0, chain = 0;
       if (carriedLength > kMinMatch) {
         best = std::min(carriedLength - 1, limit);
         from = carriedFrom + 1;
       }
-      for (int32_t c = head[h]; c >= 0 && i - c <= kMaxDistance && best < limit; c = prev[c], ++chain) {
+      for (int32_t c = head[h]; c >= 0 && i - (first + c) <= kMaxDistance && best < limit; c = prev[c], ++chain) {
         if (chain >= (best >= kFairMatch ? kShortChain : kChainLimit)) break;
-        if (t[c + best] != t[i + best] || t[c] != t[i]) continue;
+        const size_t at = first + static_cast<size_t>(c);
+        if (t[at + best] != t[i + best] || t[at] != t[i]) continue;
         size_t len = 0;
-        while (len < limit && t[c + len] == t[i + len]) ++len;
+        while (len < limit && t[at + len] == t[i + len]) ++len;
         if (len > best) {
           best = len;
-          from = static_cast<size_t>(c);
+          from = at;
         }
       }
       carriedLength = best;
@@ -167,22 +172,68 @@ std::string SzddEncode(const std::string& data, char lastChar) {
         bestFrom[i - pad] = static_cast<uint16_t>((kStart + from - pad) & (kWindow - 1));
       }
     }
-    prev[i] = head[h];
-    head[h] = static_cast<int32_t>(i);
+    prev[i - first] = head[h];
+    head[h] = static_cast<int32_t>(i - first);
+  }
+}
+
+// The optimal parse of [begin, end) for this format's costs, a literal 9 bits and a
+// match 17, ending at `end`: choice[i] is the match length taken at i, 0 for a literal.
+void ParsePiece(const uint8_t* bestLength, size_t begin, size_t end, uint8_t* choice) {
+  std::vector<uint32_t> cost(end - begin + 1, 0);  // from position begin + k to the end
+  for (size_t i = end; i-- > begin;) {
+    const size_t k = i - begin;
+    const uint32_t literal = cost[k + 1] + 9;
+    // The cheapest rest after a match, the shortest match among equals, without
+    // branches; a match only where it beats the literal.
+    const uint32_t longest = static_cast<uint32_t>(std::min<size_t>(bestLength[i], end - i));
+    uint32_t best = UINT32_MAX, length = 0;
+    for (uint32_t len = kMinMatch; len <= longest; ++len) {
+      const bool cheaper = cost[k + len] < best;
+      best = cheaper ? cost[k + len] : best;
+      length = cheaper ? len : length;
+    }
+    const bool match = length != 0 && best + 17 < literal;
+    cost[k] = match ? best + 17 : literal;
+    choice[i] = static_cast<uint8_t>(match ? length : 0);
+  }
+}
+
+}  // namespace
+
+size_t SzddPieces(size_t size) { return size / kPiece + 1; }
+
+std::string SzddEncode(const std::string& data, char lastChar, const SzddRunner& run) {
+  const size_t n = data.size();
+  // The text with the window's initial blanks before it, so that matches may reach
+  // into them as the decoder's window does.
+  const size_t pad = kWindow;
+  std::string text(pad, ' ');
+  text += data;
+  const unsigned char* t = reinterpret_cast<const unsigned char*>(text.data());
+
+  std::vector<uint8_t> bestLength(n + 1, 0);
+  std::vector<uint16_t> bestFrom(n + 1, 0);
+  const size_t pieces = SzddPieces(n);
+  auto search = [&](size_t k) {
+    const size_t begin = pad + k * kPiece, end = std::min(text.size(), begin + kPiece);
+    if (begin < end) FindMatches(t, text.size(), pad, begin, end, bestLength.data(), bestFrom.data());
+  };
+  if (run) {
+    run(pieces, search);
+  } else {
+    for (size_t k = 0; k < pieces; ++k) search(k);
   }
 
-  // Optimal parse for this format's costs: a literal 9 bits, a match 17.
-  std::vector<uint32_t> cost(n + 1, 0);
   std::vector<uint8_t> choice(n + 1, 0);
-  for (size_t i = n; i-- > 0;) {
-    cost[i] = cost[i + 1] + 9;
-    choice[i] = 0;
-    for (size_t len = kMinMatch; len <= bestLength[i]; ++len) {
-      if (cost[i + len] + 17 < cost[i]) {
-        cost[i] = cost[i + len] + 17;
-        choice[i] = static_cast<uint8_t>(len);
-      }
-    }
+  auto parse = [&](size_t k) {
+    const size_t begin = k * kPiece, end = std::min(n, begin + kPiece);
+    if (begin < end) ParsePiece(bestLength.data(), begin, end, choice.data());
+  };
+  if (run) {
+    run(pieces, parse);
+  } else {
+    for (size_t k = 0; k < pieces; ++k) parse(k);
   }
 
   std::string out(reinterpret_cast<const char*>(kMagic), 8);

@@ -6,6 +6,7 @@
 // bytes at an absolute window position.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 constexpr size_t kSzddHeaderSize = 14;
@@ -23,7 +24,14 @@ int64_t SzddPromisedLength(const std::string& data);
 // `out` is then empty.
 bool SzddDecode(const std::string& data, std::string* out, SzddError* error);
 
+// Runs job(0) ... job(count - 1), in any order and at once if it likes; returns when
+// all are done.
+using SzddRunner = std::function<void(size_t count, const std::function<void(size_t)>& job)>;
+
 // Compresses `data` (an optimal parse over a hash-chained match search); the lz32
 // functions and Debian's msexpand expand the result byte for byte. `lastChar` is the
-// character that the compressed name form drops (0 when unknown).
-std::string SzddEncode(const std::string& data, char lastChar = 0);
+// character that the compressed name form drops (0 when unknown). The work goes in
+// SzddPieces(size) independent pieces (of 1 MiB), one after the other, or through
+// `run` (threads, say): the result is the same bytes either way.
+std::string SzddEncode(const std::string& data, char lastChar = 0, const SzddRunner& run = {});
+size_t SzddPieces(size_t size);

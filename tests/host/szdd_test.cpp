@@ -5,12 +5,14 @@
 #include "randombytes.h"
 
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "szdd.h"
@@ -88,6 +90,29 @@ TEST(Szdd, RoundTripsATableOfInputs) {
     ASSERT_TRUE(SzddDecode(packed, &out, &error)) << input.size();
     EXPECT_EQ(input, out) << input.size();
   }
+}
+
+// A file of several search pieces: the same bytes whether the pieces run one after the
+// other, backwards, or all at once on threads, and they decode back.
+TEST(Szdd, ThePiecesOfTheSearchGiveTheSameBytesInAnyOrderAndAtOnce) {
+  std::string input;
+  for (int i = 0; input.size() < (5u << 19); ++i) input += Text(400) + RandomBytes(20000, i) + std::string(3000, 'r');
+  ASSERT_GT(SzddPieces(input.size()), 2u);
+  const std::string alone = SzddEncode(input, 'X');
+  const std::string backwards = SzddEncode(input, 'X', [](size_t count, const std::function<void(size_t)>& job) {
+    for (size_t k = count; k-- > 0;) job(k);
+  });
+  const std::string threads = SzddEncode(input, 'X', [](size_t count, const std::function<void(size_t)>& job) {
+    std::vector<std::thread> all;
+    for (size_t k = 0; k < count; ++k) all.emplace_back(job, k);
+    for (std::thread& t : all) t.join();
+  });
+  EXPECT_EQ(alone, backwards);
+  EXPECT_EQ(alone, threads);
+  std::string out;
+  SzddError error;
+  ASSERT_TRUE(SzddDecode(alone, &out, &error));
+  EXPECT_EQ(input, out);
 }
 
 TEST(Szdd, BlanksMatchTheInitialWindow) {

@@ -12,6 +12,7 @@
 #include <set>
 #include <vector>
 
+#include "allcores.h"
 #include "filebytes.h"
 #include "filenames.h"
 #include "scripttime.h"
@@ -62,12 +63,13 @@ void SetTime(const std::string& path, const std::string& t) {
 
 // The stored form of a file: packed when that saves space, under the compressed name
 // form of its last part; else as it is.
+// A file of more than one search piece has its search spread over the cores (`run`).
 PackMethod Pack(PackMethod method, const std::string& data, const std::string& name, std::string* stored,
-                std::string* storedName) {
+                std::string* storedName, const SzddRunner& run = {}) {
   *stored = data;
   *storedName = name;
   if (method == PackMethod::None) return PackMethod::None;
-  const std::string packed = method == PackMethod::Szdd ? SzddEncode(data, name.back()) : UnsqzEncode(data);
+  const std::string packed = method == PackMethod::Szdd ? SzddEncode(data, name.back(), run) : UnsqzEncode(data);
   if (packed.size() >= data.size()) return PackMethod::None;
   const size_t slash = name.find_last_of('\\');
   const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
@@ -77,6 +79,47 @@ PackMethod Pack(PackMethod method, const std::string& data, const std::string& n
   *stored = packed;
   *storedName = folder + compressed;
   return method;
+}
+
+// A component file read and packed, or not read (no such file, or a folder).
+struct PackedFile {
+  bool read = false;
+  uint64_t size = 0;
+  uint32_t crc = 0;
+  PackMethod method = PackMethod::None;
+  std::string stored, diskName;
+};
+
+void PackOne(const ManifestFile& file, PackMethod method, PackedFile* out, const SzddRunner& run = {}) {
+  std::string data;
+  if (!ReadFileBytes(file.source, &data)) return;
+  out->read = true;
+  out->size = data.size();
+  out->crc = Crc32(data);
+  out->method = Pack(method, data, UpperAscii(file.destination), &out->stored, &out->diskName, run);
+}
+
+// Every component file in manifest order, packed on all cores: small files one to a
+// thread, a file of more than one search piece by itself with its search spread over
+// the cores. The same manifest gives the same bytes however many cores there are.
+std::vector<PackedFile> PackComponents(const Manifest& m) {
+  std::vector<std::pair<const ManifestFile*, PackMethod>> jobs;
+  for (const ManifestComponent& component : m.components) {
+    for (const ManifestFile& file : component.files) jobs.push_back({&file, component.method});
+  }
+  std::vector<PackedFile> out(jobs.size());
+  std::vector<size_t> small;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    std::error_code error;
+    const uintmax_t size = fs::file_size(jobs[i].first->source, error);
+    if (!error && SzddPieces(static_cast<size_t>(size)) > 1 && jobs[i].second == PackMethod::Szdd) {
+      PackOne(*jobs[i].first, jobs[i].second, &out[i], RunOnAllCores);
+    } else {
+      small.push_back(i);
+    }
+  }
+  RunOnAllCores(small.size(), [&](size_t k) { PackOne(*jobs[small[k]].first, jobs[small[k]].second, &out[small[k]]); });
+  return out;
 }
 
 unsigned long long Clusters(unsigned long long bytes, unsigned long long cluster) {
@@ -239,28 +282,30 @@ bool BuildDisks(const Manifest& m, const std::string& outDir, std::ostream& prog
   if (m.uninstall) inf.uninstallKey = m.name;
   const size_t fixedPieces = pieces.size();
   std::vector<InfFile*> placed;
+  const std::vector<PackedFile> packed = PackComponents(m);
+  size_t next = 0;
   for (const ManifestComponent& component : m.components) {
     inf.sections.push_back({component.section, {}});
     for (const ManifestFile& file : component.files) {
-      std::string data;
+      const PackedFile& result = packed[next++];
       std::error_code kind;
       if (fs::is_directory(file.source, kind)) {
         return fail(m.path + ":" + std::to_string(file.line) + ": " + file.source + " is a folder, not a file");
       }
-      if (!ReadFileBytes(file.source, &data)) {
+      if (!result.read) {
         if (file.line == 0) return fail(file.source + ": not found (the built programs; [Product] Uninstall=no leaves it out)");
         return fail(m.path + ":" + std::to_string(file.line) + ": " + file.source + " not found");
       }
       InfFile info;
       info.destination = file.destination;
-      info.size = data.size();
-      info.crc = Crc32(data);
+      info.size = result.size;
+      info.crc = result.crc;
       info.time = FileTime(m, file.source);
-      std::string stored;
-      info.method = Pack(component.method, data, UpperAscii(file.destination), &stored, &info.diskName);
-      pieces.push_back({info.diskName, stored, info.time, file.line, 0});  // placed below
+      info.method = result.method;
+      info.diskName = result.diskName;
+      pieces.push_back({info.diskName, result.stored, info.time, file.line, 0});  // placed below
       inf.sections.back().files.push_back(info);
-      summary->bytesIn += data.size();
+      summary->bytesIn += result.size;
     }
   }
   for (InfSection& s : inf.sections) {
