@@ -81,6 +81,6 @@ mb=$(du -sm --exclude=.done "$TREE" | cut -f1)
 echo "GOSETUP copy of a ${mb} MB tree (verify mode on), medians of 3:"
 echo "  cp -r of the expanded tree   ${cp_time} ms"
 echo "  bare Win32 copy + read-back  ${bare} ms   speed $(awk "BEGIN{printf \"%.2f\", $cp_time/$bare}")x cp -r (Wine's floor)"
-echo "  GOSETUP, stored (NONE)       ${plain} ms   speed $(awk "BEGIN{printf \"%.2f\", $cp_time/$plain}")x cp -r (target >= 0.8)"
-echo "  GOSETUP, packed (SZDD)       ${packed} ms   speed $(awk "BEGIN{printf \"%.2f\", $cp_time/$packed}")x cp -r (target >= 0.5)"
+echo "  GOSETUP, stored (NONE)       ${plain} ms   speed $(awk "BEGIN{printf \"%.2f\", $bare/$plain}")x the bare copy's (target >= 0.95)"
+echo "  GOSETUP, packed (SZDD)       ${packed} ms   speed $(awk "BEGIN{printf \"%.2f\", $bare/$packed}")x the bare copy's (target >= 0.75)"
 echo "  GOSETUP, stored, journal records not flushed  ${unflushed} ms: the ${flushes} flushes cost $((plain - unflushed)) ms"

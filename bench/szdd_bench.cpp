@@ -1,11 +1,13 @@
 // SZDD speed and size, each figure a ratio against its anchor measured in the same run:
 // decode against Debian's libmspack and against a straightforward byte-at-a-time
-// decoder; encode against Debian's mscompress (speed and size); and the UNSQZ
+// decoder; encode on every core against one core and against Debian's mscompress
+// (speed and size); and the UNSQZ
 // expansion (UNSQZ.DLL's streaming code) against gzip -d. Medians of 3 runs.
 //   szdd_bench [WORKDIR]
 #include <mspack.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "szdd.h"
@@ -120,8 +123,21 @@ int main(int argc, char** argv) {
   const std::string input = MixedInput();
   Spill(plain, input);
 
-  // Encode: ours (file to file) against mscompress (which writes plain + "_").
-  const double ours = Seconds([&] { Spill(packed, SzddEncode(Slurp(plain))); });
+  // Encode: ours on every core (file to file) against ours on one core (today's
+  // encoder: the same bytes) and against mscompress (which writes plain + "_").
+  const SzddRunner allCores = [](size_t count, const std::function<void(size_t)>& job) {
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < std::max(1u, std::thread::hardware_concurrency()); ++t) {
+      pool.emplace_back([&] {
+        for (size_t i; (i = next++) < count;) job(i);
+      });
+    }
+    for (std::thread& thread : pool) thread.join();
+  };
+  const double ours = Seconds([&] { Spill(packed, SzddEncode(Slurp(plain), 0, allCores)); });
+  const double oneCore = Seconds([&] { Spill(dir + "/one.bi_", SzddEncode(Slurp(plain))); });
+  if (Slurp(dir + "/one.bi_") != Slurp(packed)) return 1;
   const double theirs = Seconds([&] {
     std::remove(peer.c_str());
     if (std::system(("mscompress " + plain).c_str()) != 0) std::exit(1);
@@ -170,16 +186,17 @@ int main(int argc, char** argv) {
 
   const double mib = 32.0;
   std::printf("SZDD on a 32 MiB mixed file (medians of 3 runs, file to file)\n");
-  std::printf("encode: ours %.2f s (%.1f MiB/s), mscompress %.2f s: %.1fx its speed (target >= 10x)\n", ours,
-              mib / ours, theirs, theirs / ours);
+  std::printf("encode: ours on %u cores %.2f s (%.1f MiB/s), on one core %.2f s (the same bytes): %.1fx (target >= 4x)\n",
+              std::max(1u, std::thread::hardware_concurrency()), ours, mib / ours, oneCore, oneCore / ours);
+  std::printf("        mscompress %.2f s: %.1fx its speed (target >= 10x)\n", theirs, theirs / ours);
   std::printf("size:   ours %.0f bytes, mscompress %.0f bytes: %.4f of its size (target <= 1)\n", ourSize,
               peerSize, ourSize / peerSize);
-  std::printf("decode: ours %.3f s (%.0f MiB/s), straightforward %.3f s, in memory: %.1fx (target >= 2x)\n",
+  std::printf("decode: ours %.3f s (%.0f MiB/s), straightforward %.3f s, in memory: %.1fx (target >= 3x)\n",
               decode, mib / decode, simple, simple / decode);
-  std::printf("        file to file: ours %.3f s, libmspack %.3f s: %.1fx libmspack's speed\n", decodeFiles,
+  std::printf("        file to file: ours %.3f s, libmspack %.3f s: %.1fx libmspack's speed (target >= 15x)\n", decodeFiles,
               libmspack, libmspack / decodeFiles);
   std::printf("UNSQZ expand: ours %.3f s, gzip -d %.3f s: %.2fx its speed\n", unsqz, gunzip, gunzip / unsqz);
-  for (const char* name : {"/mixed.bin", "/mixed.bin_", "/mixed.bi_", "/ours.out", "/mspack.out", "/mixed.gz",
+  for (const char* name : {"/one.bi_", "/mixed.bin", "/mixed.bin_", "/mixed.bi_", "/ours.out", "/mspack.out", "/mixed.gz",
                            "/unsqz.out", "/gunzip.out"}) {
     std::remove((dir + name).c_str());
   }
