@@ -10,6 +10,7 @@
 //   enginedriver install DISK1 TARGET SECTION...
 //                                         installs the sections into TARGET as MAIN
 //                                         does (verify mode on) and prints the time
+//                                         and the peak working set
 //                                         GOSETUP took: "gosetup_ms N"; exit code 0
 //                                         when it answered 1
 //   enginedriver kill-at FUNCTION N COMMAND...
@@ -26,6 +27,7 @@
 //                                         journal's durability costs, for the
 //                                         benchmark)
 #include <windows.h>
+#include <psapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +73,12 @@ int Install(int count, char** args) {
   const int result = GOSETUP(nullptr, 1);
   QueryPerformanceCounter(&end);
   std::printf("gosetup_ms %lld\n", (end.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart);
+  // The most memory the process held at once (working set), the engine's buffers with it.
+  PROCESS_MEMORY_COUNTERS memory{};
+  memory.cb = sizeof memory;
+  if (GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory)) {
+    std::printf("peak_kb %llu\n", static_cast<unsigned long long>(memory.PeakWorkingSetSize / 1024));
+  }
   return result == 1 ? 0 : 1;
 }
 

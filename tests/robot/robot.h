@@ -5,8 +5,9 @@
 //
 // The controls that scenarios wait for and read (docs/vendor-guide.md): 106 and 107,
 // MAIN's destination and its prompt (102, 103: English, French); 118, 119, 120 + k and
-// 150 + k, MAIN's options dialog (3: Change path); 311, the engine's file error; 301 to
-// 304, its progress dialog; 1000, SETUP's wait dialog.
+// 150 + k, MAIN's options dialog (3: Change path); 311, the text of the engine's
+// questions, the file error and the disk prompt (312: the prompt's folder; 4: Retry);
+// 301 to 304, its progress dialog; 1000, SETUP's wait dialog.
 //
 // A scenario is a text file (UTF-8), one step a line; "#" starts a comment line.
 //   box CAPTION | ICON | BUTTONS[/DEFAULT] | OWNER | TEXT
