@@ -7,7 +7,6 @@
 #include <mspack.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "allcores.h"
 #include "szdd.h"
 #include "unsqzfile.h"
 
@@ -125,17 +125,7 @@ int main(int argc, char** argv) {
 
   // Encode: ours on every core (file to file) against ours on one core (today's
   // encoder: the same bytes) and against mscompress (which writes plain + "_").
-  const SzddRunner allCores = [](size_t count, const std::function<void(size_t)>& job) {
-    std::atomic<size_t> next{0};
-    std::vector<std::thread> pool;
-    for (unsigned t = 0; t < std::max(1u, std::thread::hardware_concurrency()); ++t) {
-      pool.emplace_back([&] {
-        for (size_t i; (i = next++) < count;) job(i);
-      });
-    }
-    for (std::thread& thread : pool) thread.join();
-  };
-  const double ours = Seconds([&] { Spill(packed, SzddEncode(Slurp(plain), 0, allCores)); });
+  const double ours = Seconds([&] { Spill(packed, SzddEncode(Slurp(plain), 0, RunOnAllCores)); });
   const double oneCore = Seconds([&] { Spill(dir + "/one.bi_", SzddEncode(Slurp(plain))); });
   if (Slurp(dir + "/one.bi_") != Slurp(packed)) return 1;
   const double theirs = Seconds([&] {

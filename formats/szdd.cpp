@@ -212,29 +212,26 @@ std::string SzddEncode(const std::string& data, char lastChar, const SzddRunner&
   text += data;
   const unsigned char* t = reinterpret_cast<const unsigned char*>(text.data());
 
+  // Every piece through the caller's runner, else one after the other.
+  const size_t pieces = SzddPieces(n);
+  auto eachPiece = [&](const std::function<void(size_t)>& job) {
+    if (run) {
+      run(pieces, job);
+    } else {
+      for (size_t k = 0; k < pieces; ++k) job(k);
+    }
+  };
   std::vector<uint8_t> bestLength(n + 1, 0);
   std::vector<uint16_t> bestFrom(n + 1, 0);
-  const size_t pieces = SzddPieces(n);
-  auto search = [&](size_t k) {
+  eachPiece([&](size_t k) {
     const size_t begin = pad + k * kPiece, end = std::min(text.size(), begin + kPiece);
     if (begin < end) FindMatches(t, text.size(), pad, begin, end, bestLength.data(), bestFrom.data());
-  };
-  if (run) {
-    run(pieces, search);
-  } else {
-    for (size_t k = 0; k < pieces; ++k) search(k);
-  }
-
+  });
   std::vector<uint8_t> choice(n + 1, 0);
-  auto parse = [&](size_t k) {
+  eachPiece([&](size_t k) {
     const size_t begin = k * kPiece, end = std::min(n, begin + kPiece);
     if (begin < end) ParsePiece(bestLength.data(), begin, end, choice.data());
-  };
-  if (run) {
-    run(pieces, parse);
-  } else {
-    for (size_t k = 0; k < pieces; ++k) parse(k);
-  }
+  });
 
   std::string out(reinterpret_cast<const char*>(kMagic), 8);
   out += 'A';

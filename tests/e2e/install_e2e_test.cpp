@@ -198,7 +198,10 @@ class Install : public ::testing::Test {
   }
   // The same with the scenario's text, `prepare` registering the actions it calls.
   bool RunsSteps(const std::string& steps, const std::function<void(Robot&)>& prepare, bool uninstaller = true) {
-    const std::string disk = DemoDisk1(uninstaller);
+    return RunsFrom(DemoDisk1(uninstaller), steps, prepare);
+  }
+  // The same from the disk 1 folder `disk` (with its backslash).
+  bool RunsFrom(const std::string& disk, const std::string& steps, const std::function<void(Robot&)>& prepare = {}) {
     Robot robot;
     robot.Define("mainsize", std::to_string(SectionK("MAIN")));
     robot.Define("dossize", std::to_string(SectionK("DOS")));
@@ -273,10 +276,7 @@ TEST_F(Install, FromTheFilesReadBackFromTheFloppyImages) {
   ASSERT_TRUE(Exists(out.path() + "SET\\DISK1.IMG"));
   ASSERT_EQ(ReadBytes(DemoDisk1() + "SETUP.INF"), ReadBytes(disk + "SETUP.INF"));
 
-  Robot robot;
-  robot.Define("mainsize", std::to_string(SectionK("MAIN")));
-  ASSERT_TRUE(robot.Load(Scenario("install-english")) && robot.Run("\"" + disk + "SETUP.EXE\"", disk))
-      << robot.Failure() << "\ntranscript:\n" << robot.Transcript();
+  ASSERT_TRUE(RunsFrom(disk, Scenario("install-english")));
   for (const char* name : {"READ.ME", "LXLM.HLP", "INCLUDE\\LXSTR.H", "SAMPLES\\MAKEFILE"}) {
     EXPECT_EQ(Product(name), ReadBytes(std::string("C:\\LXLM20\\") + name)) << name;
   }
@@ -328,7 +328,7 @@ int GreySquaresOutside(const RECT& dialog) {
       if (IntersectRect(&overlap, &square, &dialog)) continue;
       bool whole = true;
       for (int y = top; y < top + kSide && whole; ++y) {
-        for (int x = left; x < left + kSide && whole; ++x) whole = (pixels[y * screen.right + x] & 0xFFFFFF) == grey;
+        for (int x = left; x < left + kSide && whole; ++x) whole = pixels[y * screen.right + x] == grey;
       }
       squares += whole;
     }

@@ -55,10 +55,6 @@ SIZE Margins(Kind kind) {
   }
 }
 
-struct Search {
-  std::string misfits;
-};
-
 BOOL CALLBACK Measure(HWND control, LPARAM data) {
   UINT format = 0;
   const Kind kind = KindOf(control, &format);
@@ -81,7 +77,7 @@ BOOL CALLBACK Measure(HWND control, LPARAM data) {
     char line[1200];
     wsprintfA(line, "%d: needs %d x %d, has %d x %d: %s\n", GetDlgCtrlID(control), static_cast<int>(needed.right),
               static_cast<int>(needed.bottom), width, height, text);
-    reinterpret_cast<Search*>(data)->misfits += line;
+    *reinterpret_cast<std::string*>(data) += line;
   }
   return TRUE;
 }
@@ -90,9 +86,9 @@ BOOL CALLBACK Measure(HWND control, LPARAM data) {
 
 std::string TextsThatDoNotFit(HWND dialog) {
   if (!IsWindow(dialog)) return "no dialog to measure\n";
-  Search search;
-  EnumChildWindows(dialog, &Measure, reinterpret_cast<LPARAM>(&search));
-  return search.misfits;
+  std::string misfits;
+  EnumChildWindows(dialog, &Measure, reinterpret_cast<LPARAM>(&misfits));
+  return misfits;
 }
 
 LONG FontWeight(HWND dialog, int id) {

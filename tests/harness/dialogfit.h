@@ -6,11 +6,11 @@
 
 #include <string>
 
-// The static texts, buttons, check boxes, radio buttons and group boxes of
-// `dialog` that are not hidden and whose text does not fit the control's client rectangle, one line each
-// ("107: needs 210 x 39, has 206 x 26: Please, give..."); empty when all fit. Texts
-// that the control shortens itself (ellipsis styles) always fit. No window at all is a
-// misfit too.
+// The static texts, buttons, check boxes, radio buttons and group boxes of `dialog`
+// that are not hidden and whose text does not fit the control's client rectangle, one
+// line each ("107: needs 210 x 39, has 206 x 26: Please, give..."); empty when all
+// fit. Texts that the control shortens itself (ellipsis styles) always fit. No window
+// at all is a misfit too.
 std::string TextsThatDoNotFit(HWND dialog);
 
 // The weight of the font that control `id` draws with (0 when there is none).

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "allcores.h"
@@ -62,8 +63,7 @@ void SetTime(const std::string& path, const std::string& t) {
 }
 
 // The stored form of a file: packed when that saves space, under the compressed name
-// form of its last part; else as it is.
-// A file of more than one search piece has its search spread over the cores (`run`).
+// form of its last part; else as it is. `run` spreads an SZDD encoder's pieces.
 PackMethod Pack(PackMethod method, const std::string& data, const std::string& name, std::string* stored,
                 std::string* storedName, const SzddRunner& run = {}) {
   *stored = data;
@@ -100,7 +100,7 @@ void PackOne(const ManifestFile& file, PackMethod method, PackedFile* out, const
 }
 
 // Every component file in manifest order, packed on all cores: small files one to a
-// thread, a file of more than one search piece by itself with its search spread over
+// thread, a file of more than one encoder piece by itself with its pieces spread over
 // the cores. The same manifest gives the same bytes however many cores there are.
 std::vector<PackedFile> PackComponents(const Manifest& m) {
   std::vector<std::pair<const ManifestFile*, PackMethod>> jobs;
@@ -282,12 +282,12 @@ bool BuildDisks(const Manifest& m, const std::string& outDir, std::ostream& prog
   if (m.uninstall) inf.uninstallKey = m.name;
   const size_t fixedPieces = pieces.size();
   std::vector<InfFile*> placed;
-  const std::vector<PackedFile> packed = PackComponents(m);
+  std::vector<PackedFile> packed = PackComponents(m);
   size_t next = 0;
   for (const ManifestComponent& component : m.components) {
     inf.sections.push_back({component.section, {}});
     for (const ManifestFile& file : component.files) {
-      const PackedFile& result = packed[next++];
+      PackedFile& result = packed[next++];
       std::error_code kind;
       if (fs::is_directory(file.source, kind)) {
         return fail(m.path + ":" + std::to_string(file.line) + ": " + file.source + " is a folder, not a file");
@@ -303,7 +303,7 @@ bool BuildDisks(const Manifest& m, const std::string& outDir, std::ostream& prog
       info.time = FileTime(m, file.source);
       info.method = result.method;
       info.diskName = result.diskName;
-      pieces.push_back({info.diskName, result.stored, info.time, file.line, 0});  // placed below
+      pieces.push_back({info.diskName, std::move(result.stored), info.time, file.line, 0});  // placed below
       inf.sections.back().files.push_back(info);
       summary->bytesIn += result.size;
     }
