@@ -91,6 +91,7 @@ class CopyRun {
   Journal journal_;
   SetupLog log_;
   std::unique_ptr<ProgressDialog> progress_;
+  std::unique_ptr<ReadAhead> readAhead_;
   bool skipped_ = false;
   bool failed_ = false;
   QueuedSection uninstaller_;  // the uninstaller's place in the queue, when it has one
@@ -186,6 +187,7 @@ RunOutcome CopyRun::CopyAll() {
   progress_ = std::make_unique<ProgressDialog>(owner_);
   bool stopped = false, unexpected = false;
   try {
+    readAhead_ = std::make_unique<ReadAhead>();
     for (const Planned& planned : plan_) {
       if (planned.first) log_.Section(planned.section->name, planned.queued->target);
       const Step step = Install(planned);
@@ -212,6 +214,7 @@ RunOutcome CopyRun::CopyAll() {
   } else {
     outcome = skipped_ ? RunOutcome::Incomplete : RunOutcome::Complete;
   }
+  readAhead_.reset();
   progress_.reset();
   if (unexpected) MessageBoxA(owner_, Say(Msg::Unexpected), Caption().c_str(), MB_OK | MB_ICONSTOP);
   return outcome;
@@ -320,7 +323,7 @@ CopyRun::Try CopyRun::Attempt(const Planned& planned, std::string* problem) {
     return Try::Problem;
   }
   const uint64_t before = done_;
-  WriteResult written = WriteFileFromDisk(source, file, out.get(), [this](uint64_t bytes) {
+  WriteResult written = WriteFileFromDisk(source, file, out.get(), *readAhead_, [this](uint64_t bytes) {
     done_ += bytes;
     progress_->Advance(done_, total_);
     return !progress_->Cancelled();

@@ -3,14 +3,14 @@
 #include <cstdlib>
 
 #include "crc32.h"
-#include "expandstream.h"
 #include "handle.h"
+#include "readahead.h"
 
 namespace {
 
 constexpr DWORD kPiece = 1 << 20;
 
-// One piece buffer for every file of the run (the engine runs on one thread).
+// One piece buffer for the stored copies and read-backs of a run (both on its thread).
 char* PieceBuffer() {
   static std::string buffer(kPiece, '\0');
   return &buffer[0];
@@ -51,26 +51,29 @@ WriteResult CopyStored(HANDLE in, HANDLE out, const InfFile& file, const WriteSt
   return total == file.size && crc == file.crc ? WriteResult::Ok : WriteResult::Damaged;
 }
 
-// Expands a packed file as it is read, writing each piece as it comes.
-WriteResult CopyPacked(HANDLE in, HANDLE out, const InfFile& file, const WriteStep& step) {
+// Ends the read-ahead's work on a file however the copy ends.
+struct Reading {
+  Reading(ReadAhead& source, HANDLE in, const InfFile& file) : source(source) {
+    source.Begin(in, file.method, file.size);
+  }
+  ~Reading() { source.End(); }
+  ReadAhead& source;
+};
+
+// Expands a packed file on the read-ahead's thread, writing each block as it comes.
+WriteResult CopyPacked(ReadAhead& source, HANDLE in, HANDLE out, const InfFile& file, const WriteStep& step) {
+  const Reading reading(source, in, file);
   uint32_t crc = 0;
-  WriteResult stopped = WriteResult::Ok;
-  const ReadSome read = [in](char* buffer, size_t capacity, size_t* got) {
-    DWORD n = 0;
-    const bool ok = ReadFile(in, buffer, static_cast<DWORD>(capacity), &n, nullptr) != 0;
-    *got = n;
-    return ok;
-  };
-  const WriteSome write = [&](const char* data, size_t size) {
-    crc = Crc32Update(crc, data, size);
-    stopped = WritePiece(out, data, static_cast<DWORD>(size));
-    if (stopped == WriteResult::Ok && !step(size)) stopped = WriteResult::Cancelled;
-    return stopped == WriteResult::Ok;
-  };
-  switch (ExpandStream(file.method, file.size, read, write)) {
+  size_t size = 0;
+  while (const char* block = source.Next(&size)) {
+    crc = Crc32Update(crc, block, size);
+    const WriteResult wrote = WritePiece(out, block, static_cast<DWORD>(size));
+    if (wrote != WriteResult::Ok) return wrote;
+    if (!step(size)) return WriteResult::Cancelled;
+  }
+  switch (source.result()) {
     case ExpandResult::Ok: return crc == file.crc ? WriteResult::Ok : WriteResult::Damaged;
     case ExpandResult::ReadFailed: return WriteResult::ReadFailed;
-    case ExpandResult::Stopped: return stopped;
     default: return WriteResult::Damaged;
   }
 }
@@ -78,12 +81,13 @@ WriteResult CopyPacked(HANDLE in, HANDLE out, const InfFile& file, const WriteSt
 }  // namespace
 
 WriteResult WriteFileFromDisk(const std::string& source, const InfFile& file, HANDLE destination,
-                              const WriteStep& step) {
+                              ReadAhead& readAhead, const WriteStep& step) {
   Handle in(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!in.ok()) return WriteResult::ReadFailed;
-  const WriteResult result = file.method == PackMethod::None ? CopyStored(in.get(), destination, file, step)
-                                                             : CopyPacked(in.get(), destination, file, step);
+  const WriteResult result = file.method == PackMethod::None
+                                 ? CopyStored(in.get(), destination, file, step)
+                                 : CopyPacked(readAhead, in.get(), destination, file, step);
   if (result != WriteResult::Ok) return result;
   FILETIME time;
   if (ScriptTime(file.time, &time) && !SetFileTime(destination, nullptr, nullptr, &time)) return WriteError();

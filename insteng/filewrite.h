@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "readahead.h"
 #include "setupinf.h"
 
 enum class WriteResult { Ok, ReadFailed, Damaged, WriteFailed, DiskFull, Cancelled };
@@ -18,9 +19,10 @@ enum class WriteResult { Ok, ReadFailed, Damaged, WriteFailed, DiskFull, Cancell
 using WriteStep = std::function<bool(uint64_t bytes)>;
 
 // Writes `source`'s content into the empty file open as `destination` (for reading and
-// writing). A result other than Ok leaves it in any state: the caller removes it.
+// writing), a packed file expanded by `readAhead`'s thread. A result other than Ok leaves it
+// in any state: the caller removes it.
 WriteResult WriteFileFromDisk(const std::string& source, const InfFile& file, HANDLE destination,
-                              const WriteStep& step);
+                              ReadAhead& readAhead, const WriteStep& step);
 
 // Reads the open `file` back from its start: true when its size and CRC-32 are the
 // script's.

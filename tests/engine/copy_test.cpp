@@ -9,6 +9,7 @@
 
 #include "dialogfit.h"
 #include "enginedisks.h"
+#include "faultpoints.h"
 #include "importpatch.h"
 #include "insteng.h"
 #include "msgboxscript.h"
@@ -489,6 +490,94 @@ TEST_F(Copy, DamagedTruncatedOrLyingFilesOnTheDiskAreCaught) {
     EXPECT_EQ(0, Go({fault.section}));
     EXPECT_EQ(0u, problem.find("The file " + onDisk + " on the disk is damaged.")) << problem;
     EXPECT_EQ(before, TreeListing(place_.path()));
+  }
+}
+
+using WriteFileFunction = BOOL(WINAPI*)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
+WriteFileFunction RealWriteFile = nullptr;
+
+BOOL WINAPI SlowWriteFile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped) {
+  Sleep(3);
+  return RealWriteFile(file, data, size, written, overlapped);
+}
+
+// A packed file of many times the engine's read-ahead (SZDD and UNSQZ, expanded on
+// the second thread while the blocks before are written) is installed whole, also
+// when the writing is slow and the expansion runs as far ahead as it may; a write that
+// fails in its middle is asked about: Retry installs it whole, Cancel leaves the
+// target as it was.
+TEST_F(Copy, ALargePackedFileSurvivesAWriteThatFailsInItsMiddle) {
+  std::string large;
+  for (int i = 0; large.size() < (3 << 20) + 777; ++i) large += "line " + std::to_string(i * 7919 % 100003) + "\r\n";
+  for (const char* method : {"SZDD", "UNSQZ"}) {
+    SCOPED_TRACE(method);
+    TempDir build;
+    const std::string disks = MakeDisks(build.path(),
+                                        std::string("[Product]\r\nName=Large 1.0\r\nUninstall=no\r\nDiskSize=0\r\n"
+                                                    "Time=19940601T120000\r\nPrograms=PROGRAMS\r\nSource=SOURCE\r\n"
+                                                    "[System]\r\nMAIN.EXE\r\n[Component LARGE]\r\nMethod=") +
+                                            method + "\r\nLARGE.TXT\r\n",
+                                        {{"LARGE.TXT", large}});
+    ASSERT_FALSE(disks.empty());
+    const std::string disk1 = disks + "DISK1\\";
+    const auto fresh = [&] {
+      RemoveTree(target_);
+      CreateDirectoryA(target_.c_str(), nullptr);
+      WriteBytes(target_ + "MINE.TXT", "the user's own");
+    };
+    fresh();
+    const auto go = [&] {
+      EXPECT_EQ(1, SETUPINITIALIZE(0, disk1.c_str(), disk1.c_str()));
+      SETVERIFYMODE(1);
+      SETLOGFILE((target_ + "SETUP.LOG").c_str());
+      return Go({"LARGE"});
+    };
+    {
+      ImportPatch slow(GetModuleHandleA("INSTENG.DLL"), "kernel32.dll", "WriteFile",
+                       reinterpret_cast<const void*>(&SlowWriteFile));
+      RealWriteFile = reinterpret_cast<WriteFileFunction>(slow.original());
+      ASSERT_EQ(1, go());
+      EXPECT_EQ(large, Installed("LARGE.TXT"));
+    }
+    fresh();
+    // A clean run, and the writes of the file in it.
+    std::vector<long> writes;
+    {
+      FaultPoints count(GetModuleHandleA("INSTENG.DLL"), FaultMode::Count, 0);
+      ASSERT_EQ(1, go());
+      for (size_t i = 0; i < count.trace().size(); ++i) {
+        const std::string& call = count.trace()[i];
+        if (call.compare(0, 10, "WriteFile ") == 0 && call.find("\\~LX") != std::string::npos) writes.push_back(i + 1);
+      }
+    }
+    EXPECT_EQ(large, Installed("LARGE.TXT"));
+    ASSERT_GT(writes.size(), 8u) << "the file is written in many blocks";
+    for (const int answer : {IDRETRY, IDCANCEL}) {
+      SCOPED_TRACE(answer == IDRETRY ? "Retry" : "Cancel");
+      fresh();
+      const auto before = TreeListing(place_.path());
+      std::string problem;
+      int result;
+      {
+        FaultPoints faults(GetModuleHandleA("INSTENG.DLL"), FaultMode::Fail, writes[writes.size() / 2]);
+        MessageBoxScript boxes;
+        boxes.OnDialog(kFileError, [&](HWND box) {
+          problem = ItemText(box, kPromptText);
+          PressButton(box, answer);
+        });
+        result = go();
+        EXPECT_TRUE(faults.fired());
+      }
+      EXPECT_NE(std::string::npos, problem.find("LARGE.TXT")) << problem;
+      if (answer == IDRETRY) {
+        EXPECT_EQ(1, result);
+        EXPECT_EQ(large, Installed("LARGE.TXT"));
+        EXPECT_TRUE(NoTemporaryFiles(target_));
+      } else {
+        EXPECT_EQ(0, result);
+        EXPECT_EQ(before, TreeListing(place_.path()));
+      }
+    }
   }
 }
 

@@ -44,24 +44,9 @@ struct BuildFolder {
 const std::string& BuiltDisks() {
   static BuildFolder folder;
   static const std::string built = [] {
-    const std::string& root = folder.root;
-    CreateDirectoryA(root.c_str(), nullptr);
-    CreateDirectoryA((root + "PROGRAMS").c_str(), nullptr);
-    WriteBytes(root + "PROGRAMS\\SETUP.EXE", "not the real bootstrap");
-    WriteBytes(root + "PROGRAMS\\UNSQZ.DLL", "not the real library");
-    WriteBytes(root + "PROGRAMS\\MAIN.EXE", "not the real setup application");
     std::map<std::string, std::string> files = ProductFiles();
     files.insert(StepFiles().begin(), StepFiles().end());
-    for (const auto& [name, bytes] : files) {
-      const std::string path = root + "SOURCE\\" + name;
-      for (size_t slash = path.find('\\', 3); slash != std::string::npos; slash = path.find('\\', slash + 1)) {
-        CreateDirectoryA(path.substr(0, slash).c_str(), nullptr);
-      }
-      WriteBytes(path, bytes);
-    }
-    WriteBytes(root + "PROBE.INI", kManifest);
-    const int code = RunAndWait("\"" + ProgramDir() + "mkdisks.exe\" PROBE.INI --out DISKS", root);
-    return code == 0 ? root + "DISKS\\" : std::string();
+    return MakeDisks(folder.root, kManifest, files);
   }();
   return built;
 }
@@ -93,6 +78,25 @@ void List(const std::string& dir, const std::string& prefix, std::map<std::strin
 }
 
 }  // namespace
+
+std::string MakeDisks(const std::string& root, const std::string& manifest,
+                      const std::map<std::string, std::string>& files) {
+  CreateDirectoryA(root.c_str(), nullptr);
+  CreateDirectoryA((root + "PROGRAMS").c_str(), nullptr);
+  WriteBytes(root + "PROGRAMS\\SETUP.EXE", "not the real bootstrap");
+  WriteBytes(root + "PROGRAMS\\UNSQZ.DLL", "not the real library");
+  WriteBytes(root + "PROGRAMS\\MAIN.EXE", "not the real setup application");
+  for (const auto& [name, bytes] : files) {
+    const std::string path = root + "SOURCE\\" + name;
+    for (size_t slash = path.find('\\', 3); slash != std::string::npos; slash = path.find('\\', slash + 1)) {
+      CreateDirectoryA(path.substr(0, slash).c_str(), nullptr);
+    }
+    WriteBytes(path, bytes);
+  }
+  WriteBytes(root + "PROBE.INI", manifest);
+  const int code = RunAndWait("\"" + ProgramDir() + "mkdisks.exe\" PROBE.INI --out DISKS", root);
+  return code == 0 ? root + "DISKS\\" : std::string();
+}
 
 const std::map<std::string, std::string>& ProductFiles() {
   static const std::map<std::string, std::string> files = {

@@ -17,6 +17,12 @@ const std::map<std::string, std::string>& ProductFiles();
 // them stands at 0, 10, 50 or 99 %.
 const std::map<std::string, std::string>& StepFiles();
 
+// Disks made by mkdisks in `root` from `manifest` (whose Programs= and Source= are
+// PROGRAMS and SOURCE) and the product's `files` by their names there: the folder that
+// holds DISK1\ and the others, empty when mkdisks failed.
+std::string MakeDisks(const std::string& root, const std::string& manifest,
+                      const std::map<std::string, std::string>& files);
+
 // A fresh copy of the disks in `dir` (DISK1\ and DISK2\ under it); false when mkdisks
 // failed. `script`, when given, receives the parsed SETUP.INF.
 bool CopyDisks(const std::string& dir, SetupInf* script = nullptr);

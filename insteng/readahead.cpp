@@ -1,0 +1,165 @@
+#include "readahead.h"
+
+#include <process.h>
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+// Takes one from `count` once it has one. The two threads hand blocks to each other
+// every few hundred microseconds, so a wait spins first, then yields, and only then
+// sleeps (a slow drive): a kernel object's wait is a round trip to the wineserver.
+void Acquire(volatile LONG* count) {
+  for (unsigned tries = 0;; ++tries) {
+    const LONG now = *count;
+    if (now > 0 && InterlockedCompareExchange(count, now - 1, now) == now) return;
+    if (tries < 64) {
+      YieldProcessor();
+    } else if (tries < 4096) {
+      SwitchToThread();
+    } else {
+      Sleep(1);
+    }
+  }
+}
+
+}  // namespace
+
+ReadAhead::ReadAhead() : storage_(new char[kBlock * kBlocks]) {
+  begun_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  if (begun_) thread_ = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &ReadAhead::Main, this, 0, nullptr));
+  if (!thread_) {
+    if (begun_) CloseHandle(begun_);
+    throw std::bad_alloc();
+  }
+}
+
+ReadAhead::~ReadAhead() {
+  InterlockedExchange(&quit_, 1);
+  SetEvent(begun_);
+  WaitForSingleObject(thread_, INFINITE);
+  CloseHandle(thread_);
+  CloseHandle(begun_);
+}
+
+void ReadAhead::Begin(HANDLE in, PackMethod method, uint64_t size) {
+  free_ = kBlocks;
+  filled_ = 0;
+  active_ = true;
+  in_ = in;
+  method_ = method;
+  size_ = size;
+  stop_ = 0;
+  filling_ = taking_ = 0;
+  block_ = nullptr;
+  used_ = 0;
+  holding_ = ended_ = outOfMemory_ = false;
+  result_ = ExpandResult::Ok;
+  SetEvent(begun_);
+}
+
+void ReadAhead::End() {
+  if (!active_) return;
+  InterlockedExchange(&stop_, 1);
+  // A thread waiting for a block to fill takes this one, sees the stop and is done.
+  InterlockedIncrement(&free_);
+  Acquire(&idle_);
+  active_ = false;
+}
+
+const char* ReadAhead::Next(size_t* size) {
+  *size = 0;
+  if (ended_) return nullptr;
+  if (holding_) {
+    InterlockedIncrement(&free_);
+    holding_ = false;
+  }
+  Acquire(&filled_);
+  const unsigned at = taking_++ % kBlocks;
+  *size = sizes_[at];
+  // The thread's last block is an empty one, handed over after the result.
+  if (*size == 0) {
+    ended_ = true;
+    if (outOfMemory_) throw std::bad_alloc();
+    return nullptr;
+  }
+  holding_ = true;
+  return storage_.get() + at * kBlock;
+}
+
+unsigned __stdcall ReadAhead::Main(void* self) {
+  static_cast<ReadAhead*>(self)->Serve();
+  return 0;
+}
+
+void ReadAhead::Serve() {
+  for (;;) {
+    WaitForSingleObject(begun_, INFINITE);
+    if (quit_) return;
+    Produce();
+    InterlockedIncrement(&idle_);
+  }
+}
+
+void ReadAhead::Produce() {
+  ExpandResult result;
+  try {
+    result = Expand();
+  } catch (...) {
+    outOfMemory_ = true;
+    result = ExpandResult::Damaged;
+  }
+  if (stop_) return;
+  // What is in hand goes out first, then the end: an empty block after the result.
+  if (used_ > 0 && !HandOn()) return;
+  if (!block_ && !Take()) return;
+  result_ = result == ExpandResult::Stopped ? ExpandResult::Damaged : result;
+  Hand();
+}
+
+ExpandResult ReadAhead::Expand() {
+  const ReadSome read = [this](char* buffer, size_t capacity, size_t* got) {
+    DWORD n = 0;
+    const bool ok = ReadFile(in_, buffer, static_cast<DWORD>(capacity), &n, nullptr) != 0;
+    *got = n;
+    return ok && !stop_;
+  };
+  const WriteSome write = [this](const char* data, size_t size) { return Put(data, size); };
+  const ExpandResult result = ExpandStream(method_, size_, read, write);
+  return stop_ ? ExpandResult::Stopped : result;
+}
+
+bool ReadAhead::Put(const char* data, size_t size) {
+  while (size > 0) {
+    if (!block_ && !Take()) return false;
+    const size_t room = kBlock - used_, part = size < room ? size : room;
+    std::memcpy(block_ + used_, data, part);
+    used_ += part;
+    data += part;
+    size -= part;
+    if (used_ == kBlock && !HandOn()) return false;
+  }
+  return true;
+}
+
+// Hands the block being filled to the caller.
+void ReadAhead::Hand() {
+  sizes_[filling_++ % kBlocks] = used_;
+  block_ = nullptr;
+  used_ = 0;
+  InterlockedIncrement(&filled_);
+}
+
+bool ReadAhead::HandOn() {
+  Hand();
+  return Take();
+}
+
+// Waits for a free block to fill next; false when the caller stopped the thread.
+bool ReadAhead::Take() {
+  Acquire(&free_);
+  if (stop_) return false;
+  block_ = storage_.get() + (filling_ % kBlocks) * kBlock;
+  return true;
+}

@@ -1,0 +1,79 @@
+// A packed file of a disk (SZDD, UNSQZ) expanded on a second thread into a ring of
+// fixed blocks, while the caller writes the blocks before. The thread only reads the
+// disk's files; every change to the target is the caller's, made on its own thread in
+// the order it chooses, so the engine's file-system calls keep one order from run to
+// run. One thread serves a whole run: under Wine starting a thread costs more than
+// expanding a megabyte. (A stored file is read by the caller itself: handing its
+// blocks over costs more than reading them.)
+#pragma once
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "expandstream.h"
+#include "setupinf.h"
+
+class ReadAhead {
+ public:
+  // Starts the thread. Throws std::bad_alloc when it cannot, as when memory runs out.
+  ReadAhead();
+  ~ReadAhead();
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  // Begins expanding `in` (open until End) by `method`, which is not None; it must give
+  // exactly `size` bytes. Every Begin is followed by an End.
+  void Begin(HANDLE in, PackMethod method, uint64_t size);
+  // The next block, valid until the next call; nullptr at the end, when result()
+  // tells how it ended (Ok, ReadFailed, Damaged: more or fewer bytes than `size`, or
+  // a packed file that does not expand). Throws std::bad_alloc when the thread ran
+  // out of memory.
+  const char* Next(size_t* size);
+  ExpandResult result() const { return result_; }
+  // Stops the thread's work on the file, wherever it is, and waits for it.
+  void End();
+
+ private:
+  static unsigned __stdcall Main(void* self);
+  void Serve();
+  void Produce();
+  ExpandResult Expand();
+  // The thread's side: appends to the block being filled, handing each full one over;
+  // false when the caller stopped it.
+  bool Put(const char* data, size_t size);
+  void Hand();
+  bool Take();
+  bool HandOn();  // Hand, then Take
+
+  static constexpr size_t kBlock = 256 << 10;
+  static constexpr int kBlocks = 4;
+
+  std::unique_ptr<char[]> storage_;
+  size_t sizes_[kBlocks] = {};
+  HANDLE thread_ = nullptr;
+  HANDLE begun_ = nullptr;  // a file to read, or the end of the run (an event: the
+                            // thread waits for it through the user's questions)
+  volatile LONG quit_ = 0;
+  volatile LONG idle_ = 0;  // 1 when the thread is done with its file
+
+  // One file's work, set by Begin.
+  HANDLE in_ = INVALID_HANDLE_VALUE;
+  PackMethod method_ = PackMethod::None;
+  uint64_t size_ = 0;
+  volatile LONG free_ = 0;    // the blocks the thread may fill
+  volatile LONG filled_ = 0;  // the blocks the caller may take
+  bool active_ = false;       // between Begin and End
+  volatile LONG stop_ = 0;
+  // The thread's place: the block it fills (nullptr before it has one) and how full.
+  unsigned filling_ = 0;
+  char* block_ = nullptr;
+  size_t used_ = 0;
+  // The caller's place.
+  unsigned taking_ = 0;
+  bool holding_ = false;
+  bool ended_ = false;
+  ExpandResult result_ = ExpandResult::Ok;
+  bool outOfMemory_ = false;
+};
