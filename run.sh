@@ -355,10 +355,10 @@ cmd_bench() {
   say "SETUP's copy routines and start-up (Wine)"
   wincopy=$(wine "$BUILD/win/bin/win_bench.exe" copy "$(winepath -w "$work")" </dev/null | tr -d '\r')
   local cp_ms run t0 t1
-  cp_ms=$(for run in 1 2 3; do
+  cp_ms=$(for run in 1 2 3 4 5; do
     t0=$(date +%s%N); cp "$work/PLAIN.BIN" "$work/CP.BIN"; t1=$(date +%s%N); rm -f "$work/CP.BIN"
     echo $(((t1 - t0) / 1000000))
-  done | sort -n | sed -n 2p)
+  done | sort -n | sed -n 3p)
   rm -f "$work/PLAIN.BIN"
   forget_demo
   start=$(wine "$BUILD/win/bin/win_bench.exe" start "$(winepath -w "$BUILD/disks/DISK1")\\" </dev/null | tr -d '\r')
@@ -386,7 +386,7 @@ cmd_bench() {
     echo
     echo "Written by \`./run.sh bench\` on $(date -u +%Y-%m-%d). Machine: $(nproc) cores,"
     echo "$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1), Linux $(uname -r),"
-    echo "$(wine --version). Every figure is a median of 3 runs with warm caches, set"
+    echo "$(wine --version). Every figure is a median of 5 runs with warm caches, set"
     echo "against its anchor measured in the same run."
     echo
     echo "## SZDD and UNSQZ (host, \`bench/szdd_bench.cpp\`)"

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# GOSETUP's throughput against cp -r: a 200 MB product tree (half text, half random
-# bytes, in 200 files over 10 folders) made into one disk by mkdisks, stored (NONE)
-# and packed (SZDD), installed by the engine through enginedriver.exe under Wine, and
-# the expanded tree copied by cp -r; the stored copy once more with the journal's
-# flushes made no-ops, for what its durability costs; and the peak memory of packed
-# copies of the tree and of one 64 MiB file. Medians of 3 runs, warm caches.
+# GOSETUP's throughput against the bare Win32 copy: a 200 MB product tree (half text,
+# half random bytes, in 200 files over 10 folders) made into one disk by mkdisks,
+# stored (NONE) and packed (SZDD, UNSQZ), installed by the engine through
+# enginedriver.exe under Wine; against it the bare Win32 copy with a read-back
+# (win_bench treecopy) and cp -r of the expanded tree; the stored copy once more with
+# the journal's flushes made no-ops, for what its durability costs; and the peak
+# memory of packed copies of the tree and of one 64 MiB file. For both architectures
+# (x86, the disks' programs, and x86-64). Medians of 5 runs with warm caches, the
+# kinds taking turns run by run so that each meets the machine's same moments.
 #   bench/copy_bench.sh BUILD_DIR WORK_DIR     (Wine set up by run.sh)
 set -eu  # no pipefail: "seq | head" ends seq with SIGPIPE by design
 BUILD=$1
@@ -46,54 +49,73 @@ make_disks() {  # method [source folder] [disks name]
   "$BUILD/host/bin/mkdisks" "$manifest" --programs "$BUILD/win/bin" --out "$WORK/disks-$name" 2>/dev/null >/dev/null
 }
 
-median() { sort -n | sed -n 2p; }
+RUNS=5
+median() { sort -n | sed -n "$(( (RUNS + 1) / 2 ))p"; }
+ratio() { awk "BEGIN{printf \"%.2f\", $1/$2}"; }
 
-install() {  # method [driver mode]: the driver's output
+install() {  # bin disks [driver mode]: the driver's output
   local disk target
-  disk=$(winepath -w "$WORK/disks-$1/DISK1")
+  disk=$(winepath -w "$WORK/disks-$2/DISK1")
   target=$(winepath -w "$WORK")'\target\'
   rm -rf "$WORK/target"
-  wine "$BUILD/win/bin/enginedriver.exe" ${2:-} install "$disk\\" "$target" ALL </dev/null | tr -d '\r'
+  wine "$1/enginedriver.exe" ${3:-} install "$disk\\" "$target" ALL </dev/null | tr -d '\r'
   grep -q 'RESULT.COMPLETE' "$WORK/target/SETUP.LOG"
 }
 
-gosetup_ms() {  # method [driver mode]
-  for run in 1 2 3; do
-    install "$@" | sed -n 's/^gosetup_ms //p'
-  done | median
+cp_ms() {
+  rm -rf "$WORK/cp-target"
+  local start end
+  start=$(date +%s%N)
+  cp -r "$TREE" "$WORK/cp-target"
+  end=$(date +%s%N)
+  rm -rf "$WORK/cp-target"
+  echo $(( (end - start) / 1000000 ))
 }
 
-cp_ms() {
-  for run in 1 2 3; do
-    rm -rf "$WORK/cp-target"
-    local start end
-    start=$(date +%s%N)
-    cp -r "$TREE" "$WORK/cp-target"
-    end=$(date +%s%N)
-    echo $(( (end - start) / 1000000 ))
-  done | median
+bare_ms() {  # bin
+  wine "$1/win_bench.exe" treecopy "$(winepath -w "$TREE")" "$(winepath -w "$WORK")\\bare\\" \
+    </dev/null | tr -d '\r' | sed -n 's/^treecopy_ms //p'
 }
 
 make_disks NONE
 make_disks SZDD
+make_disks UNSQZ
 make_disks SZDD big BIG
-cp_time=$(cp_ms)
-# A bare Win32 copy of the tree with a read-back pass, no checking: Wine's own floor.
-bare=$(wine "$BUILD/win/bin/win_bench.exe" treecopy "$(winepath -w "$TREE")" "$(winepath -w "$WORK")\\bare" \
-  </dev/null | tr -d '\r' | sed -n 's/^treecopy_ms //p')
-plain=$(gosetup_ms NONE)
-packed=$(gosetup_ms SZDD)
-# The journal's durability: each record flushed before its change, against none flushed.
-unflushed=$(gosetup_ms NONE no-flush)
-peak_tree=$(install SZDD | sed -n 's/^peak_kb //p')
-peak_big=$(install BIG | sed -n 's/^peak_kb //p')
-flushes=$(install NONE no-flush | sed -n 's/^flushes //p')
-rm -rf "$WORK/target" "$WORK/cp-target" "$WORK/disks-BIG"
 mb=$(du -sm --exclude=.done "$TREE" | cut -f1)
-echo "GOSETUP copy of a ${mb} MB tree (verify mode on), medians of 3:"
-echo "  cp -r of the expanded tree   ${cp_time} ms"
-echo "  bare Win32 copy + read-back  ${bare} ms   speed $(awk "BEGIN{printf \"%.2f\", $cp_time/$bare}")x cp -r (Wine's floor)"
-echo "  GOSETUP, stored (NONE)       ${plain} ms   speed $(awk "BEGIN{printf \"%.2f\", $bare/$plain}")x the bare copy's (target >= 0.95)"
-echo "  GOSETUP, packed (SZDD)       ${packed} ms   speed $(awk "BEGIN{printf \"%.2f\", $bare/$packed}")x the bare copy's (target >= 0.75)"
-echo "  GOSETUP, packed: peak working set $((peak_tree / 1024)) MB (files of 1 MiB), $((peak_big / 1024)) MB (one file of 64 MiB)"
-echo "  GOSETUP, stored, journal records not flushed  ${unflushed} ms: the ${flushes} flushes cost $((plain - unflushed)) ms"
+for arch in x86:win-x86 x86-64:win; do
+  name=${arch%%:*}
+  bin=$BUILD/${arch#*:}/bin
+  times=$WORK/times-$name
+  rm -rf "$times"
+  mkdir -p "$times"
+  for run in $(seq 1 $RUNS); do
+    cp_ms >>"$times/cp"
+    bare_ms "$bin" >>"$times/bare"
+    for method in NONE SZDD UNSQZ; do
+      install "$bin" "$method" | sed -n 's/^gosetup_ms //p' >>"$times/$method"
+    done
+    # The journal's durability: each record flushed before its change, against none flushed.
+    install "$bin" NONE no-flush | sed -n 's/^gosetup_ms //p' >>"$times/unflushed"
+  done
+  cp_time=$(median <"$times/cp")
+  bare=$(median <"$times/bare")
+  plain=$(median <"$times/NONE")
+  szdd=$(median <"$times/SZDD")
+  unsqz=$(median <"$times/UNSQZ")
+  unflushed=$(median <"$times/unflushed")
+  peak_tree=$(install "$bin" SZDD | sed -n 's/^peak_kb //p')
+  peak_big=$(install "$bin" BIG | sed -n 's/^peak_kb //p')
+  flushes=$(install "$bin" NONE no-flush | sed -n 's/^flushes //p')
+  echo "GOSETUP copy of a ${mb} MB tree (verify mode on), $name, medians of $RUNS:"
+  echo "  cp -r of the expanded tree   ${cp_time} ms"
+  echo "  bare Win32 copy + read-back  ${bare} ms   speed $(ratio "$cp_time" "$bare")x cp -r (Wine's floor)"
+  echo "  GOSETUP, stored (NONE)       ${plain} ms   speed $(ratio "$bare" "$plain")x the bare copy's (target >= 0.95)"
+  echo "  GOSETUP, packed (SZDD)       ${szdd} ms   speed $(ratio "$bare" "$szdd")x the bare copy's (target >= 0.75)"
+  echo "  GOSETUP, packed (UNSQZ)      ${unsqz} ms   speed $(ratio "$bare" "$unsqz")x the bare copy's (target >= 0.75)"
+  echo "  GOSETUP, packed: peak working set $((peak_tree / 1024)) MB (files of 1 MiB), $((peak_big / 1024)) MB (one file of 64 MiB)"
+  echo "  GOSETUP, stored, journal records not flushed  ${unflushed} ms: the ${flushes} flushes cost $((plain - unflushed)) ms;"
+  echo "    without them $(ratio "$bare" "$unflushed")x the bare copy's speed"
+  echo "  every run (ms): bare $(tr '\n' ' ' <"$times/bare")| stored $(tr '\n' ' ' <"$times/NONE")| SZDD $(tr '\n' ' ' <"$times/SZDD")| UNSQZ $(tr '\n' ' ' <"$times/UNSQZ")"
+  echo
+done
+rm -rf "$WORK/target" "$WORK/disks-BIG" "$WORK/bare"

@@ -1,8 +1,10 @@
 // SZDD speed and size, each figure a ratio against its anchor measured in the same run:
-// decode against Debian's libmspack and against a straightforward byte-at-a-time
-// decoder; encode on every core against one core and against Debian's mscompress
-// (speed and size); and the UNSQZ
-// expansion (UNSQZ.DLL's streaming code) against gzip -d. Medians of 3 runs.
+// decode against Debian's libmspack (file to file, through the streaming decoder the
+// engine uses) and against a straightforward byte-at-a-time decoder (in memory);
+// encode on every core against the encoder before it worked in pieces
+// (szddreference.h: speed and size), against one core (the same bytes) and against
+// Debian's mscompress; and the UNSQZ expansion (UNSQZ.DLL's streaming code) against
+// gzip -d. Medians of 5 runs.
 //   szdd_bench [WORKDIR]
 #include <mspack.h>
 
@@ -19,7 +21,9 @@
 #include <vector>
 
 #include "allcores.h"
+#include "expandstream.h"
 #include "szdd.h"
+#include "szddreference.h"
 #include "unsqzfile.h"
 
 namespace {
@@ -104,15 +108,34 @@ std::string StraightforwardDecode(const std::string& data) {
   return out;
 }
 
+constexpr int kRuns = 5;
+
 double Seconds(const std::function<void()>& work) {
   std::vector<double> runs;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < kRuns; ++i) {
     const auto start = std::chrono::steady_clock::now();
     work();
     runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   std::sort(runs.begin(), runs.end());
-  return runs[1];
+  return runs[kRuns / 2];
+}
+
+// The engine's way: the streaming decoder between a file read and a file written.
+bool ExpandFile(const std::string& from, const std::string& to, uint64_t size) {
+  FILE* in = std::fopen(from.c_str(), "rb");
+  FILE* out = std::fopen(to.c_str(), "wb");
+  const ExpandResult result = in && out ? ExpandStream(
+      PackMethod::Szdd, size,
+      [in](char* buffer, size_t capacity, size_t* got) {
+        *got = std::fread(buffer, 1, capacity, in);
+        return !std::ferror(in);
+      },
+      [out](const char* data, size_t size) { return std::fwrite(data, 1, size, out) == size; })
+                                        : ExpandResult::ReadFailed;
+  if (in) std::fclose(in);
+  if (out) std::fclose(out);
+  return result == ExpandResult::Ok;
 }
 
 }  // namespace
@@ -123,11 +146,13 @@ int main(int argc, char** argv) {
   const std::string input = MixedInput();
   Spill(plain, input);
 
-  // Encode: ours on every core (file to file) against ours on one core (today's
-  // encoder: the same bytes) and against mscompress (which writes plain + "_").
+  // Encode: ours on every core (file to file) against the encoder before pieces, ours
+  // on one core (the same bytes) and mscompress (which writes plain + "_").
   const double ours = Seconds([&] { Spill(packed, SzddEncode(Slurp(plain), 0, RunOnAllCores)); });
   const double oneCore = Seconds([&] { Spill(dir + "/one.bi_", SzddEncode(Slurp(plain))); });
   if (Slurp(dir + "/one.bi_") != Slurp(packed)) return 1;
+  const double before = Seconds([&] { Spill(dir + "/before.bi_", ReferenceSzddEncode(Slurp(plain))); });
+  const double beforeSize = static_cast<double>(Slurp(dir + "/before.bi_").size());
   const double theirs = Seconds([&] {
     std::remove(peer.c_str());
     if (std::system(("mscompress " + plain).c_str()) != 0) std::exit(1);
@@ -149,11 +174,9 @@ int main(int argc, char** argv) {
   });
   const double simple = Seconds([&] { StraightforwardDecode(compressed); });
   const double decodeFiles = Seconds([&] {
-    std::string out;
-    SzddError e;
-    SzddDecode(Slurp(packed), &out, &e);
-    Spill(dir + "/ours.out", out);
+    if (!ExpandFile(packed, dir + "/ours.out", input.size())) std::exit(1);
   });
+  if (Slurp(dir + "/ours.out") != input) return 1;
   msszdd_decompressor* mspack = mspack_create_szdd_decompressor(nullptr);
   const double libmspack = Seconds([&] {
     msszddd_header* header = mspack->open(mspack, const_cast<char*>(packed.c_str()));
@@ -175,18 +198,20 @@ int main(int argc, char** argv) {
   if (Slurp(dir + "/unsqz.out") != input) return 1;
 
   const double mib = 32.0;
-  std::printf("SZDD on a 32 MiB mixed file (medians of 3 runs, file to file)\n");
-  std::printf("encode: ours on %u cores %.2f s (%.1f MiB/s), on one core %.2f s (the same bytes): %.1fx (target >= 4x)\n",
-              std::max(1u, std::thread::hardware_concurrency()), ours, mib / ours, oneCore, oneCore / ours);
+  std::printf("SZDD on a 32 MiB mixed file (medians of %d runs, file to file)\n", kRuns);
+  std::printf("encode: ours on %u cores %.2f s (%.1f MiB/s); the encoder before pieces %.2f s: %.1fx its speed (target >= 4x)\n",
+              std::max(1u, std::thread::hardware_concurrency()), ours, mib / ours, before, before / ours);
+  std::printf("        ours on one core %.2f s (the same bytes as on all cores): %.1fx\n", oneCore, oneCore / ours);
   std::printf("        mscompress %.2f s: %.1fx its speed (target >= 10x)\n", theirs, theirs / ours);
-  std::printf("size:   ours %.0f bytes, mscompress %.0f bytes: %.4f of its size (target <= 1)\n", ourSize,
-              peerSize, ourSize / peerSize);
+  std::printf("size:   ours %.0f bytes; the encoder before pieces %.0f bytes: %.6f of its size (target <= 1.002)\n",
+              ourSize, beforeSize, ourSize / beforeSize);
+  std::printf("        mscompress %.0f bytes: %.4f of its size (target <= 1)\n", peerSize, ourSize / peerSize);
   std::printf("decode: ours %.3f s (%.0f MiB/s), straightforward %.3f s, in memory: %.1fx (target >= 3x)\n",
               decode, mib / decode, simple, simple / decode);
-  std::printf("        file to file: ours %.3f s, libmspack %.3f s: %.1fx libmspack's speed (target >= 15x)\n", decodeFiles,
-              libmspack, libmspack / decodeFiles);
+  std::printf("        file to file (the streaming decoder): ours %.3f s, libmspack %.3f s: %.1fx its speed (target >= 15x)\n",
+              decodeFiles, libmspack, libmspack / decodeFiles);
   std::printf("UNSQZ expand: ours %.3f s, gzip -d %.3f s: %.2fx its speed\n", unsqz, gunzip, gunzip / unsqz);
-  for (const char* name : {"/one.bi_", "/mixed.bin", "/mixed.bin_", "/mixed.bi_", "/ours.out", "/mspack.out", "/mixed.gz",
+  for (const char* name : {"/one.bi_", "/before.bi_", "/mixed.bin", "/mixed.bin_", "/mixed.bi_", "/ours.out", "/mspack.out", "/mixed.gz",
                            "/unsqz.out", "/gunzip.out"}) {
     std::remove((dir + name).c_str());
   }

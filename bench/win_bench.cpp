@@ -1,4 +1,4 @@
-// Win32 benchmarks, run under Wine by ./run.sh bench. Medians of 3 runs.
+// Win32 benchmarks, run under Wine by ./run.sh bench. Medians of 5 runs.
 //   win_bench copy DIR     SETUP's CopyPlain and CopyExpand (through lz32) of a 64 MiB
 //                          file in DIR: "copyplain_ms N", "copyexpand_ms N"; the
 //                          file stays as DIR\PLAIN.BIN for the caller's cp anchor
@@ -7,7 +7,8 @@
 //                          "two_starts_ms N" (the run is then aborted)
 //   win_bench treecopy FROM TO  a bare copy of the tree FROM to TO (made afresh) in
 //                          1 MiB pieces, each file then read back: what any copy with
-//                          a verify pass costs under Wine, "treecopy_ms N"
+//                          a verify pass costs under Wine, "treecopy_ms N" (one run:
+//                          the caller takes turns with the engine's runs)
 #include <windows.h>
 
 #include <algorithm>
@@ -24,9 +25,11 @@
 
 namespace {
 
-double Ms(const std::function<void()>& work) {
+constexpr int kRuns = 5;
+
+double Ms(const std::function<void()>& work, int count = kRuns) {
   std::vector<double> runs;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < count; ++i) {
     LARGE_INTEGER frequency, start, end;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
@@ -35,7 +38,7 @@ double Ms(const std::function<void()>& work) {
     runs.push_back(static_cast<double>(end.QuadPart - start.QuadPart) * 1000.0 / frequency.QuadPart);
   }
   std::sort(runs.begin(), runs.end());
-  return runs[1];
+  return runs[runs.size() / 2];
 }
 
 std::string Mixed(size_t size) {
@@ -67,7 +70,7 @@ int Copy(const std::string& dir) {
 int Start(const std::string& disk1) {
   double toDialog = 0;
   std::vector<double> runs;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < kRuns; ++i) {
     LARGE_INTEGER frequency, start, shown;
     QueryPerformanceFrequency(&frequency);
     Robot robot;
@@ -84,7 +87,7 @@ int Start(const std::string& disk1) {
     Sleep(500);  // the staging directory goes
   }
   std::sort(runs.begin(), runs.end());
-  toDialog = runs[1];
+  toDialog = runs[kRuns / 2];
   const double two = Ms([] {
     for (int i = 0; i < 2; ++i) RunAndWait("cmd.exe /c exit");
   });
@@ -118,13 +121,11 @@ void CopyAndReadBack(const std::string& from, const std::string& to, std::vector
   });
 }
 
-// Each run into a fresh folder under `to`; all removed at the end, untimed.
+// Into `to` made afresh, removed at the end, untimed.
 int TreeCopy(const std::string& from, const std::string& to) {
   std::vector<char> piece(1 << 20);
   RemoveTree(to);
-  CreateDirectoryA(to.c_str(), nullptr);
-  int run = 0;
-  std::printf("treecopy_ms %.0f\n", Ms([&] { CopyAndReadBack(from, to + std::to_string(++run) + "\\", piece); }));
+  std::printf("treecopy_ms %.0f\n", Ms([&] { CopyAndReadBack(from, to, piece); }, 1));
   RemoveTree(to);
   return 0;
 }
