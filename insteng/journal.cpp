@@ -100,7 +100,7 @@ Journal::~Journal() {
 
 void Journal::AddRoot(const std::string& folder) { roots_.push_back(folder); }
 
-bool Journal::Record(const JournalEntry& entry) {
+bool Journal::Record(const JournalEntry& entry, Flush flush) {
   if (path_.empty()) {
     entries_.push_back(entry);
     return true;
@@ -116,13 +116,13 @@ bool Journal::Record(const JournalEntry& entry) {
     opening_ = false;
     std::string text;
     for (const JournalEntry& each : entries_) text += JournalLine(each);
-    if (opened && Write(text)) return true;
+    if (opened && Write(text, flush)) return true;
     // The record's folder could not be made: the caller tells of the folder it wanted.
     if (!opened && !IsDirectory(DirectoryOf(path_))) {
       entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
       return false;
     }
-  } else if (Write(JournalLine(entry))) {
+  } else if (Write(JournalLine(entry), flush)) {
     return true;
   }
   failure_ = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
@@ -148,9 +148,10 @@ bool Journal::OpenRecord() {
   return file_ != INVALID_HANDLE_VALUE;
 }
 
-// Appends whole lines and flushes them to the disk. What a failed write left of a line
-// is cut off before the next one, so that no line is ever glued to a torn one.
-bool Journal::Write(const std::string& text) {
+// Appends whole lines and flushes them to the disk (now, or with the next flushed
+// line). What a failed write left of a line is cut off before the next one, so that
+// no line is ever glued to a torn one.
+bool Journal::Write(const std::string& text, Flush flush) {
   if (torn_) {
     if (SetFilePointer(file_, written_, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER || !SetEndOfFile(file_)) {
       return false;
@@ -159,7 +160,7 @@ bool Journal::Write(const std::string& text) {
   }
   DWORD done = 0;
   const bool ok = WriteFile(file_, text.data(), static_cast<DWORD>(text.size()), &done, nullptr) &&
-                  done == text.size() && FlushFileBuffers(file_);
+                  done == text.size() && (flush == Flush::WithNext || FlushFileBuffers(file_));
   if (done == text.size()) written_ += static_cast<LONG>(done);
   if (done != 0 && done != text.size()) torn_ = true;
   if (ok) return true;
@@ -212,7 +213,7 @@ std::vector<std::string> Journal::MadeFolders() const {
 
 HANDLE Journal::NewTemp(const std::string& folder, std::string* path) {
   return CreateUniqueFile(folder, "~LX", path, [this](const std::string& name) {
-    return Record(Entry(JournalKind::Temp, name));
+    return Record(Entry(JournalKind::Temp, name), Flush::WithNext);
   });
 }
 

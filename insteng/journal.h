@@ -5,9 +5,12 @@
 // The record is also kept on disk as it grows (one line per change, written and
 // flushed to the disk before the change is made, and a change whose line cannot be
 // written is not made; formats/journalrecord.h), so that a run that was killed half-way
-// can be undone by the next one: Recover() reads such a record and puts things back
-// the same way. A record is only removed once its undo is done, so a run killed during
-// a recovery or a rollback is recovered again by the next one.
+// can be undone by the next one. A temporary file's line is written before the file
+// is made, but flushed with the next line (its file's move into place): a power
+// failure in between can leave only a new temporary file behind, and it halves the
+// flushes. Recover() reads such a record and puts things back the same way. A record
+// is only removed once its undo is done, so a run killed during a recovery or a
+// rollback is recovered again by the next one.
 //
 // Whatever a record says, an undo acts only inside the folders it belongs to (a
 // recovery: the record's own folder tree; a rollback: the run's targets and the
@@ -77,9 +80,10 @@ class Journal {
   const std::string& path() const { return path_; }
 
  private:
-  bool Record(const JournalEntry& entry);
+  enum class Flush { Now, WithNext };
+  bool Record(const JournalEntry& entry, Flush flush = Flush::Now);
   bool OpenRecord();
-  bool Write(const std::string& text);
+  bool Write(const std::string& text, Flush flush = Flush::Now);
   void TakeBack(JournalKind kind, const std::string& path);
   static bool Undo(const std::vector<JournalEntry>& entries, const std::vector<std::string>& roots,
                    std::string* stuck);

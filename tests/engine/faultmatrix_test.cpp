@@ -266,6 +266,32 @@ TEST_F(FaultMatrix, EveryFailedCallIsAskedAboutAndCancelOrRetryEndsWhole) {
   }
 }
 
+// The journal's rule, read from the clean run's calls up to the commit: every change
+// is made only once the lines written before it are flushed to the disk; only a
+// temporary file may be made and written while its own line waits for the next flush.
+TEST_F(FaultMatrix, EveryChangeWaitsForTheJournalsLinesToBeOnTheDisk) {
+  const std::string journal = target_ + "~SETUP.JNL";
+  bool pending = false;
+  int temporaryCalls = 0;
+  for (long k = 1; k < commitCall_; ++k) {
+    const std::string& call = trace_[k - 1];
+    const size_t space = call.find(' ');
+    const std::string name = call.substr(0, space);
+    const std::string path = call.substr(space + 1, call.find(' ', space + 1) - space - 1);
+    if (path == journal && name == "WriteFile") {
+      pending = true;
+    } else if (path == journal && name == "FlushFileBuffers") {
+      pending = false;
+    } else if (name.compare(0, 8, "MoveFile") != 0 && path.find("\\~L") != std::string::npos &&
+               path.size() > 4 && path.compare(path.size() - 4, 4, ".TMP") == 0) {
+      temporaryCalls += pending;
+    } else {
+      EXPECT_FALSE(pending) << call;
+    }
+  }
+  EXPECT_GT(temporaryCalls, 0) << "temporary files are made before their lines are flushed";
+}
+
 TEST_F(FaultMatrix, AKillJustBeforeAnyCallIsUndoneByTheNextRun) { KillEverywhere("kill-before", false); }
 
 TEST_F(FaultMatrix, AKillJustAfterAnyCallIsUndoneByTheNextRun) { KillEverywhere("kill-after", true); }
