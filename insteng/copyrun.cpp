@@ -82,6 +82,8 @@ class CopyRun {
   Try Attempt(const Planned& planned, std::string* problem);
   Try PutInPlace(const std::string& temp, const Planned& planned, std::string* problem);
   bool Locate(const InfFile& file, std::string* source);
+  void PrefetchAfter(const Planned& planned);
+  void BeforeAsking();
   HWND window() const { return progress_ && progress_->window() ? progress_->window() : owner_; }
 
   HWND owner_;
@@ -164,7 +166,7 @@ bool CopyRun::CommitOrAsk() {
   while (!journal_.Commit()) {
     DWORD error = 0;
     journal_.TakeFailure(&error);
-    progress_->Flush();
+    BeforeAsking();
     if (AskAboutFile(window(), WriteProblem(journal_.path(), error)) != Choice::Retry) {
       failed_ = true;
       return false;
@@ -268,7 +270,7 @@ CopyRun::Step CopyRun::Install(const Planned& planned) {
     const Try attempt = Attempt(planned, &problem);
     if (attempt == Try::Done) return Step::Done;
     if (attempt == Try::Cancelled) return Step::Cancelled;
-    progress_->Flush();
+    BeforeAsking();
     switch (AskAboutFile(window(), problem)) {
       case Choice::Retry:
         continue;
@@ -328,6 +330,7 @@ CopyRun::Try CopyRun::Attempt(const Planned& planned, std::string* problem) {
     progress_->Advance(done_, total_);
     return !progress_->Cancelled();
   });
+  if (written == WriteResult::Ok) PrefetchAfter(planned);
   const bool verified = written != WriteResult::Ok || !Engine().verify || MatchesScript(out.get(), file);
   if (!out.Close() && written == WriteResult::Ok) written = WriteResult::WriteFailed;
   if (!verified) {
@@ -379,6 +382,25 @@ CopyRun::Try CopyRun::PutInPlace(const std::string& temp, const Planned& planned
   return Try::Done;
 }
 
+// The next file's expansion begins while this one is read back and put in place, when
+// it is packed and its disk's folder is known.
+void CopyRun::PrefetchAfter(const Planned& planned) {
+  const size_t next = static_cast<size_t>(&planned - plan_.data()) + 1;
+  if (next >= plan_.size()) return;
+  const InfFile& file = *plan_[next].file;
+  const std::string& folder = Engine().diskDirs[file.disk - 1];
+  if (file.method != PackMethod::None && !folder.empty()) {
+    readAhead_->Prefetch(folder + file.diskName, file.method, file.size);
+  }
+}
+
+// A question waits for the user: the progress shows where the copy stands, and the
+// read-ahead lets go of the disk.
+void CopyRun::BeforeAsking() {
+  progress_->Flush();
+  if (readAhead_) readAhead_->End();
+}
+
 bool CopyRun::Locate(const InfFile& file, std::string* source) {
   EngineState& engine = Engine();
   const InfDisk& disk = engine.script.disks[file.disk - 1];
@@ -396,7 +418,7 @@ bool CopyRun::Locate(const InfFile& file, std::string* source) {
       }
     }
     if (typed.empty()) typed = known.empty() ? engine.sourceDir : known;
-    progress_->Flush();
+    BeforeAsking();
     if (!AskForDisk(window(), disk.label, &typed, answered)) return false;
     answered = true;
   }

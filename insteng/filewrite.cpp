@@ -33,13 +33,16 @@ WriteResult WritePiece(HANDLE out, const char* data, DWORD size) {
 }
 
 // Copies a stored file piece by piece.
-WriteResult CopyStored(HANDLE in, HANDLE out, const InfFile& file, const WriteStep& step) {
+WriteResult CopyStored(const std::string& source, HANDLE out, const InfFile& file, const WriteStep& step) {
+  Handle in(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!in.ok()) return WriteResult::ReadFailed;
   char* buffer = PieceBuffer();
   uint32_t crc = 0;
   uint64_t total = 0;
   for (;;) {
     DWORD got = 0;
-    if (!ReadFile(in, buffer, kPiece, &got, nullptr)) return WriteResult::ReadFailed;
+    if (!ReadFile(in.get(), buffer, kPiece, &got, nullptr)) return WriteResult::ReadFailed;
     if (got == 0) break;
     total += got;
     if (total > file.size) return WriteResult::Damaged;
@@ -52,17 +55,16 @@ WriteResult CopyStored(HANDLE in, HANDLE out, const InfFile& file, const WriteSt
 }
 
 // Ends the read-ahead's work on a file however the copy ends.
-struct Reading {
-  Reading(ReadAhead& source, HANDLE in, const InfFile& file) : source(source) {
-    source.Begin(in, file.method, file.size);
-  }
-  ~Reading() { source.End(); }
+struct Ending {
+  ~Ending() { source.End(); }
   ReadAhead& source;
 };
 
 // Expands a packed file on the read-ahead's thread, writing each block as it comes.
-WriteResult CopyPacked(ReadAhead& source, HANDLE in, HANDLE out, const InfFile& file, const WriteStep& step) {
-  const Reading reading(source, in, file);
+WriteResult CopyPacked(ReadAhead& source, const std::string& path, HANDLE out, const InfFile& file,
+                       const WriteStep& step) {
+  if (!source.Begin(path, file.method, file.size)) return WriteResult::ReadFailed;
+  const Ending ending{source};
   uint32_t crc = 0;
   size_t size = 0;
   while (const char* block = source.Next(&size)) {
@@ -82,12 +84,8 @@ WriteResult CopyPacked(ReadAhead& source, HANDLE in, HANDLE out, const InfFile& 
 
 WriteResult WriteFileFromDisk(const std::string& source, const InfFile& file, HANDLE destination,
                               ReadAhead& readAhead, const WriteStep& step) {
-  Handle in(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!in.ok()) return WriteResult::ReadFailed;
-  const WriteResult result = file.method == PackMethod::None
-                                 ? CopyStored(in.get(), destination, file, step)
-                                 : CopyPacked(readAhead, in.get(), destination, file, step);
+  const WriteResult result = file.method == PackMethod::None ? CopyStored(source, destination, file, step)
+                                                             : CopyPacked(readAhead, source, destination, file, step);
   if (result != WriteResult::Ok) return result;
   FILETIME time;
   if (ScriptTime(file.time, &time) && !SetFileTime(destination, nullptr, nullptr, &time)) return WriteError();

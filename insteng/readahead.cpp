@@ -36,6 +36,7 @@ ReadAhead::ReadAhead() : storage_(new char[kBlock * kBlocks]) {
 }
 
 ReadAhead::~ReadAhead() {
+  End();
   InterlockedExchange(&quit_, 1);
   SetEvent(begun_);
   WaitForSingleObject(thread_, INFINITE);
@@ -43,13 +44,27 @@ ReadAhead::~ReadAhead() {
   CloseHandle(begun_);
 }
 
-void ReadAhead::Begin(HANDLE in, PackMethod method, uint64_t size) {
+bool ReadAhead::Begin(const std::string& source, PackMethod method, uint64_t size) {
+  if (active_ && source == source_ && method == method_ && size == size_) return true;
+  End();
+  return Start(source, method, size);
+}
+
+void ReadAhead::Prefetch(const std::string& source, PackMethod method, uint64_t size) {
+  End();
+  Start(source, method, size);
+}
+
+bool ReadAhead::Start(const std::string& source, PackMethod method, uint64_t size) {
+  in_ = CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (in_ == INVALID_HANDLE_VALUE) return false;
+  source_ = source;
+  method_ = method;
+  size_ = size;
   free_ = kBlocks;
   filled_ = 0;
   active_ = true;
-  in_ = in;
-  method_ = method;
-  size_ = size;
   stop_ = 0;
   filling_ = taking_ = 0;
   block_ = nullptr;
@@ -57,6 +72,7 @@ void ReadAhead::Begin(HANDLE in, PackMethod method, uint64_t size) {
   holding_ = ended_ = outOfMemory_ = false;
   result_ = ExpandResult::Ok;
   SetEvent(begun_);
+  return true;
 }
 
 void ReadAhead::End() {
@@ -65,6 +81,8 @@ void ReadAhead::End() {
   // A thread waiting for a block to fill takes this one, sees the stop and is done.
   InterlockedIncrement(&free_);
   Acquire(&idle_);
+  CloseHandle(in_);
+  in_ = INVALID_HANDLE_VALUE;
   active_ = false;
 }
 

@@ -1,5 +1,6 @@
 // A packed file of a disk (SZDD, UNSQZ) expanded on a second thread into a ring of
-// fixed blocks, while the caller writes the blocks before. The thread only reads the
+// fixed blocks, while the caller writes the blocks before; and the next file begun
+// while the caller checks and puts in place the one before. The thread only reads the
 // disk's files; every change to the target is the caller's, made on its own thread in
 // the order it chooses, so the engine's file-system calls keep one order from run to
 // run. One thread serves a whole run: under Wine starting a thread costs more than
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "expandstream.h"
 #include "setupinf.h"
@@ -23,19 +25,27 @@ class ReadAhead {
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
-  // Begins expanding `in` (open until End) by `method`, which is not None; it must give
-  // exactly `size` bytes. Every Begin is followed by an End.
-  void Begin(HANDLE in, PackMethod method, uint64_t size);
+  // Begins expanding the disk's file `source` by `method`, which is not None; it must
+  // give exactly `size` bytes. When Prefetch began that very file, the work goes on
+  // from where it is. False when the file cannot be opened; a Begin that returned true
+  // is followed by an End.
+  bool Begin(const std::string& source, PackMethod method, uint64_t size);
+  // Begins a file that the caller is likely to Begin next, while it finishes the one
+  // before; nothing when it cannot be opened. A Begin of another file, or the end of
+  // the run, stops it.
+  void Prefetch(const std::string& source, PackMethod method, uint64_t size);
   // The next block, valid until the next call; nullptr at the end, when result()
   // tells how it ended (Ok, ReadFailed, Damaged: more or fewer bytes than `size`, or
   // a packed file that does not expand). Throws std::bad_alloc when the thread ran
   // out of memory.
   const char* Next(size_t* size);
   ExpandResult result() const { return result_; }
-  // Stops the thread's work on the file, wherever it is, and waits for it.
+  // Stops the thread's work on the file, wherever it is, waits for it, and closes the
+  // file.
   void End();
 
  private:
+  bool Start(const std::string& source, PackMethod method, uint64_t size);
   static unsigned __stdcall Main(void* self);
   void Serve();
   void Produce();
@@ -58,7 +68,8 @@ class ReadAhead {
   volatile LONG quit_ = 0;
   volatile LONG idle_ = 0;  // 1 when the thread is done with its file
 
-  // One file's work, set by Begin.
+  // One file's work, set by Start.
+  std::string source_;
   HANDLE in_ = INVALID_HANDLE_VALUE;
   PackMethod method_ = PackMethod::None;
   uint64_t size_ = 0;
