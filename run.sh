@@ -349,7 +349,7 @@ cmd_bench() {
   local szdd copy wincopy start
   szdd=$("$BUILD/host/bin/szdd_bench" "$work")
   echo "$szdd"
-  say "GOSETUP against cp -r (Wine)"
+  say "GOSETUP against the bare Win32 copy (Wine)"
   copy=$("$ROOT/bench/copy_bench.sh" "$BUILD" "$work")
   echo "$copy"
   say "SETUP's copy routines and start-up (Wine)"
@@ -395,7 +395,7 @@ cmd_bench() {
     echo "$szdd"
     echo '```'
     echo
-    echo "## GOSETUP against cp -r (Wine, \`bench/copy_bench.sh\`)"
+    echo "## GOSETUP against the bare Win32 copy (Wine, \`bench/copy_bench.sh\`)"
     echo
     echo '```'
     echo "$copy"
