@@ -56,10 +56,10 @@ void ReadAhead::Prefetch(const std::string& source, PackMethod method, uint64_t 
 }
 
 bool ReadAhead::Start(const std::string& source, PackMethod method, uint64_t size) {
+  source_ = source;  // before the file is open: an allocation that fails leaves nothing open
   in_ = CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (in_ == INVALID_HANDLE_VALUE) return false;
-  source_ = source;
   method_ = method;
   size_ = size;
   free_ = kBlocks;
