@@ -75,7 +75,7 @@ class ReadAhead {
   uint64_t size_ = 0;
   volatile LONG free_ = 0;    // the blocks the thread may fill
   volatile LONG filled_ = 0;  // the blocks the caller may take
-  bool active_ = false;       // between Begin and End
+  bool active_ = false;       // a file begun (by Begin or Prefetch) and not ended
   volatile LONG stop_ = 0;
   // The thread's place: the block it fills (nullptr before it has one) and how full.
   unsigned filling_ = 0;
