@@ -4,6 +4,7 @@
 
 #include "crc32.h"
 #include "handle.h"
+#include "paths.h"
 #include "readahead.h"
 
 namespace {
@@ -34,8 +35,7 @@ WriteResult WritePiece(HANDLE out, const char* data, DWORD size) {
 
 // Copies a stored file piece by piece.
 WriteResult CopyStored(const std::string& source, HANDLE out, const InfFile& file, const WriteStep& step) {
-  Handle in(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  Handle in(OpenToRead(source));
   if (!in.ok()) return WriteResult::ReadFailed;
   char* buffer = PieceBuffer();
   uint32_t crc = 0;

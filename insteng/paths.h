@@ -14,6 +14,8 @@
 // blanks, and ends the result with one backslash. A text that has no drive stays
 // without one, so ISFILENAME still refuses it.
 #pragma once
+#include <windows.h>
+
 #include <cstdint>
 #include <string>
 
@@ -41,5 +43,8 @@ bool IsDirectory(const std::string& path);
 // The directory part of a path, up to and including its last backslash.
 std::string DirectoryOf(const std::string& path);
 std::string WindowsDir();  // with a trailing backslash
+// An existing file opened to be read through, shared with other readers only;
+// INVALID_HANDLE_VALUE when it cannot be.
+HANDLE OpenToRead(const std::string& path);
 // The whole file in `out`; false when it cannot be read or is longer than `limit`.
 bool ReadWholeFile(const std::string& path, uint32_t limit, std::string* out);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "paths.h"
+
 namespace {
 
 // Takes one from `count` once it has one. The two threads hand blocks to each other
@@ -57,8 +59,7 @@ void ReadAhead::Prefetch(const std::string& source, PackMethod method, uint64_t 
 
 bool ReadAhead::Start(const std::string& source, PackMethod method, uint64_t size) {
   source_ = source;  // before the file is open: an allocation that fails leaves nothing open
-  in_ = CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  in_ = OpenToRead(source);
   if (in_ == INVALID_HANDLE_VALUE) return false;
   method_ = method;
   size_ = size;

@@ -507,6 +507,7 @@ BOOL WINAPI SlowWriteFile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written
 // fails in its middle is asked about: Retry installs it whole, Cancel leaves the
 // target as it was.
 TEST_F(Copy, ALargePackedFileSurvivesAWriteThatFailsInItsMiddle) {
+  const HMODULE engine = GetModuleHandleA("INSTENG.DLL");
   std::string large;
   for (int i = 0; large.size() < (3 << 20) + 777; ++i) large += "line " + std::to_string(i * 7919 % 100003) + "\r\n";
   for (const char* method : {"SZDD", "UNSQZ"}) {
@@ -533,7 +534,7 @@ TEST_F(Copy, ALargePackedFileSurvivesAWriteThatFailsInItsMiddle) {
       return Go({"LARGE"});
     };
     {
-      ImportPatch slow(GetModuleHandleA("INSTENG.DLL"), "kernel32.dll", "WriteFile",
+      ImportPatch slow(engine, "kernel32.dll", "WriteFile",
                        reinterpret_cast<const void*>(&SlowWriteFile));
       RealWriteFile = reinterpret_cast<WriteFileFunction>(slow.original());
       ASSERT_EQ(1, go());
@@ -543,7 +544,7 @@ TEST_F(Copy, ALargePackedFileSurvivesAWriteThatFailsInItsMiddle) {
     // A clean run, and the writes of the file in it.
     std::vector<long> writes;
     {
-      FaultPoints count(GetModuleHandleA("INSTENG.DLL"), FaultMode::Count, 0);
+      FaultPoints count(engine, FaultMode::Count, 0);
       ASSERT_EQ(1, go());
       for (size_t i = 0; i < count.trace().size(); ++i) {
         const std::string& call = count.trace()[i];
@@ -559,12 +560,9 @@ TEST_F(Copy, ALargePackedFileSurvivesAWriteThatFailsInItsMiddle) {
       std::string problem;
       int result;
       {
-        FaultPoints faults(GetModuleHandleA("INSTENG.DLL"), FaultMode::Fail, writes[writes.size() / 2]);
+        FaultPoints faults(engine, FaultMode::Fail, writes[writes.size() / 2]);
         MessageBoxScript boxes;
-        boxes.OnDialog(kFileError, [&](HWND box) {
-          problem = ItemText(box, kPromptText);
-          PressButton(box, answer);
-        });
+        AnswerFileError(boxes, answer, &problem);
         result = go();
         EXPECT_TRUE(faults.fired());
       }

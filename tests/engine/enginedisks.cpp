@@ -135,9 +135,11 @@ std::map<std::string, std::string> TreeListing(const std::string& dir) {
   return out;
 }
 
-void CancelFileError(MessageBoxScript& boxes, std::string* problem) {
-  boxes.OnDialog(kFileError, [problem](HWND box) {
+void AnswerFileError(MessageBoxScript& boxes, int button, std::string* problem) {
+  boxes.OnDialog(kFileError, [button, problem](HWND box) {
     *problem = ItemText(box, kPromptText);
-    PressButton(box, IDCANCEL);
+    PressButton(box, button);
   });
 }
+
+void CancelFileError(MessageBoxScript& boxes, std::string* problem) { AnswerFileError(boxes, IDCANCEL, problem); }

@@ -35,5 +35,8 @@ std::map<std::string, std::string> TreeListing(const std::string& dir);
 constexpr char kFileError[] = "File error";
 constexpr int kPromptText = 311;
 
-// Answers the next file-error dialog with Cancel; its text lands in `problem`.
+// Answers the next file-error dialog with `button` (IDRETRY, IDIGNORE, IDCANCEL); its
+// text lands in `problem`.
+void AnswerFileError(MessageBoxScript& boxes, int button, std::string* problem);
+// The same with Cancel.
 void CancelFileError(MessageBoxScript& boxes, std::string* problem);

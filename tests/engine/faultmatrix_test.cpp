@@ -237,10 +237,7 @@ TEST_F(FaultMatrix, EveryFailedCallIsAskedAboutAndCancelOrRetryEndsWhole) {
       {
         FaultPoints faults(Engine(), FaultMode::Fail, k);
         MessageBoxScript boxes;
-        boxes.OnDialog(kFileError, [&](HWND box) {
-          problem = ItemText(box, kPromptText);
-          PressButton(box, answer);
-        });
+        AnswerFileError(boxes, answer, &problem);
         result = Go();
         ASSERT_TRUE(faults.fired());
       }
