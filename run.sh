@@ -99,17 +99,18 @@ start_display() {
 
 # The copy tests' full-disk cases need a drive that fills up: a 64 KiB tmpfs as S:;
 # the read-only cases a read-only one as R:. Mounting needs root; without it those
-# cases skip.
+# cases skip. Their roots are 0755: a tmpfs root is 1777 by default, which Wine reads
+# as "Everyone: Modify", and the engine installs into no folder others can change.
 map_small_drive() {
   mkdir -p "$SMALL_DRIVE"
   if ! mountpoint -q "$SMALL_DRIVE"; then
-    mount -t tmpfs -o size=64k lexiloom-small "$SMALL_DRIVE" 2>/dev/null || return 0
+    mount -t tmpfs -o size=64k,mode=0755 lexiloom-small "$SMALL_DRIVE" 2>/dev/null || return 0
   fi
   ln -sfn "$SMALL_DRIVE" "$WINEPREFIX/dosdevices/s:"
   # And a drive nothing can be written to, as R: (a read-only tmpfs with one file).
   mkdir -p "$READONLY_DRIVE"
   if ! mountpoint -q "$READONLY_DRIVE"; then
-    mount -t tmpfs -o size=64k lexiloom-readonly "$READONLY_DRIVE" 2>/dev/null || return 0
+    mount -t tmpfs -o size=64k,mode=0755 lexiloom-readonly "$READONLY_DRIVE" 2>/dev/null || return 0
     echo "kept as it is" >"$READONLY_DRIVE/KEEP.TXT"
     mount -o remount,ro "$READONLY_DRIVE" 2>/dev/null || true
   fi

@@ -11,12 +11,13 @@ struct Question {
   std::string caption;
   std::string text;
   bool withPath = false;
+  bool withIgnore = true;
   std::string path;
 };
 
 // Hides the controls a question does not use and closes the gap between the buttons.
-void Arrange(HWND dialog, bool withPath) {
-  if (!withPath) return;
+void Arrange(HWND dialog, bool withIgnore) {
+  if (withIgnore) return;
   ShowWindow(GetDlgItem(dialog, IDIGNORE), SW_HIDE);
   RECT ignore, cancel;
   GetWindowRect(GetDlgItem(dialog, IDIGNORE), &ignore);
@@ -40,13 +41,13 @@ INT_PTR CALLBACK AskProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
       SendDlgItemMessageA(dialog, IDC_ASK_PATH, EM_LIMITTEXT, MAX_PATH - 20, 0);
       SetDlgItemTextA(dialog, IDC_ASK_PATH, question->path.c_str());
       ShowWindow(GetDlgItem(dialog, IDC_ASK_PATH), question->withPath ? SW_SHOW : SW_HIDE);
-      Arrange(dialog, question->withPath);
+      Arrange(dialog, question->withIgnore);
       CentreOnScreen(dialog);
       return TRUE;
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
       if (id != IDRETRY && id != IDIGNORE && id != IDCANCEL) return FALSE;
-      if (id == IDIGNORE && question->withPath) return TRUE;
+      if (id == IDIGNORE && !question->withIgnore) return TRUE;
       char path[MAX_PATH] = "";
       GetDlgItemTextA(dialog, IDC_ASK_PATH, path, sizeof path);
       question->path = path;
@@ -71,6 +72,7 @@ bool AskForDisk(HWND owner, const std::string& label, std::string* folder, bool 
   question.text = Say(Msg::DiskPrompt, {label});
   if (notThere) question.text = std::string(Say(Msg::DiskNotInFolder)) + "\n\n" + question.text;
   question.withPath = true;
+  question.withIgnore = false;
   question.path = *folder;
   if (Ask(owner, &question) != IDRETRY) return false;
   std::string path = question.path;
@@ -90,4 +92,12 @@ Choice AskAboutFile(HWND owner, const std::string& problem) {
     case IDIGNORE: return Choice::Ignore;
     default: return Choice::Cancel;
   }
+}
+
+Choice AskAboutDestination(HWND owner, const std::string& problem) {
+  Question question;
+  question.caption = Say(Msg::FileErrorCaption);
+  question.text = problem + "\n\n" + Say(Msg::RetryOrCancel);
+  question.withIgnore = false;
+  return Ask(owner, &question) == IDRETRY ? Choice::Retry : Choice::Cancel;
 }

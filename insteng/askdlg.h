@@ -16,3 +16,7 @@ bool AskForDisk(HWND owner, const std::string& label, std::string* folder, bool 
 
 // Tells what went wrong with a file and asks what to do.
 Choice AskAboutFile(HWND owner, const std::string& problem);
+
+// Tells why a destination cannot be used, before anything is copied, and asks Retry or
+// Cancel (the file-error dialog without Ignore).
+Choice AskAboutDestination(HWND owner, const std::string& problem);

@@ -1,10 +1,13 @@
 #include "copyrun.h"
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "askdlg.h"
+#include "destination.h"
 #include "engine.h"
 #include "filewrite.h"
 #include "handle.h"
@@ -72,6 +75,7 @@ class CopyRun {
   enum class Try { Done, Problem, Cancelled };
 
   RunOutcome RecoverAndCopy();
+  bool Admit();
   bool Recover();
   bool Plan(std::string* problem);
   RunOutcome CopyAll();
@@ -90,12 +94,14 @@ class CopyRun {
   std::vector<Planned> plan_;
   uint64_t total_ = 0;
   uint64_t done_ = 0;
+  Destinations destinations_;  // declared before the journal: held while it works
   Journal journal_;
   SetupLog log_;
   std::unique_ptr<ProgressDialog> progress_;
   std::unique_ptr<ReadAhead> readAhead_;
   bool skipped_ = false;
   bool failed_ = false;
+  bool admitted_ = false;  // every target is the administrators' (Admit)
   QueuedSection uninstaller_;  // the uninstaller's place in the queue, when it has one
 };
 
@@ -110,6 +116,11 @@ int16_t CopyRun::Run() {
     MessageBoxA(owner_, Say(Msg::Unexpected), Caption().c_str(), MB_OK | MB_ICONSTOP);
   }
   try {
+    // A destination that was refused is left exactly as it was: no log, no journal.
+    if (!admitted_) {
+      engine.queue.clear();
+      return 0;
+    }
     const bool logged = !engine.logPath.empty() && WriteLog(outcome);
     // Only a complete installation on record can be removed by its uninstaller.
     engine.registered = logged && outcome == RunOutcome::Complete && !engine.script.uninstallKey.empty() &&
@@ -138,11 +149,35 @@ bool CopyRun::WriteLog(RunOutcome outcome) {
 }
 
 RunOutcome CopyRun::RecoverAndCopy() {
-  if (!Recover()) return RunOutcome::Failed;
+  if (!Admit() || !Recover()) return RunOutcome::Failed;
   std::string problem;
   if (Engine().ready && Plan(&problem)) return CopyAll();
   if (!problem.empty()) MessageBoxA(owner_, problem.c_str(), Caption().c_str(), MB_OK | MB_ICONSTOP);
   return RunOutcome::Failed;
+}
+
+// The log's folder and every target are the administrators' before anything is read
+// from them (a journal left there is read as instructions) or copied; false when the
+// user gave up. A target the script cannot use is refused later, by Plan.
+bool CopyRun::Admit() {
+  const EngineState& engine = Engine();
+  std::vector<std::string> folders;
+  if (!engine.logPath.empty()) folders.push_back(DirectoryOf(engine.logPath));
+  for (const QueuedSection& queued : engine.queue) folders.push_back(queued.target);
+  std::vector<std::string> admitted;
+  for (const std::string& folder : folders) {
+    const bool known = std::any_of(admitted.begin(), admitted.end(), [&](const std::string& each) {
+      return each.size() == folder.size() && IsInsideFolder(folder, each);
+    });
+    if (known || !IsDestinationSyntax(folder)) continue;
+    for (std::string problem; !(problem = destinations_.Admit(folder)).empty();) {
+      if (AskAboutDestination(owner_, problem) != Choice::Retry) return false;
+    }
+    admitted.push_back(folder);
+  }
+  journal_.Admit(destinations_.held(), destinations_.existing());
+  admitted_ = true;
+  return true;
 }
 
 // A run that was killed half-way left its journal: it is undone first. A change of it
@@ -310,7 +345,9 @@ CopyRun::Try CopyRun::Attempt(const Planned& planned, std::string* problem) {
     *problem = Say(Msg::WriteFailed, {planned.destination});
     return Try::Problem;
   }
-  if (IsFile(planned.destination) && IsNewer(planned.destination, file.time)) {
+  // The uninstaller runs with administrator rights later: it is always the disk's.
+  const bool uninstaller = planned.queued == &uninstaller_;
+  if (!uninstaller && IsFile(planned.destination) && IsNewer(planned.destination, file.time)) {
     log_.File(FileAction::KeptNewer, file.size, file.crc, planned.destination);
     done_ += file.size;
     return Try::Done;

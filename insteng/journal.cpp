@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "folderrights.h"
 #include "paths.h"
 #include "textline.h"
 
@@ -185,19 +186,48 @@ Journal::Recovery Journal::Recover(const std::string& path, std::vector<std::str
   return recovery;
 }
 
+void Journal::Admit(const std::vector<std::string>& held, const std::vector<std::string>& trees) {
+  held_.insert(held_.end(), held.begin(), held.end());
+  trees_.insert(trees_.end(), trees.begin(), trees.end());
+}
+
+// Only administrators can make a folder inside a target found whole or a folder the
+// run made (they have the protected DACL); elsewhere a folder that appeared since the
+// targets were admitted may be anybody's.
+bool Journal::MayFind(const std::string& folder) const {
+  for (const std::string& each : held_) {
+    if (each.size() == folder.size() && IsInsideFolder(folder, each)) return true;
+  }
+  for (const std::string& tree : trees_) {
+    if (IsInsideFolder(folder, tree)) return true;
+  }
+  return false;
+}
+
 bool Journal::MakeFolders(const std::string& folder) {
   // Files come folder by folder: the folder of the last file is there already.
   if (folder == lastFolder_ && IsDirectory(folder)) return true;
-  // From the root down: "C:\A\B\" makes C:\A, then C:\A\B.
-  for (size_t slash = folder.find('\\', 3); slash != std::string::npos; slash = folder.find('\\', slash + 1)) {
-    const std::string part = folder.substr(0, slash);
-    if (IsDirectory(part)) continue;
-    if (!Record(Entry(JournalKind::Folder, part))) return false;
-    // Recording the first change may have made it already: the journal lives there.
-    if (!CreateDirectoryA(part.c_str(), nullptr) && !IsDirectory(part)) return false;
-  }
-  lastFolder_ = folder;
-  return true;
+  SECURITY_ATTRIBUTES security;
+  if (!MakeProtectedFolderSecurity(&security)) return false;
+  const auto made = [&] {
+    // From the root down: "C:\A\B\" makes C:\A, then C:\A\B.
+    for (size_t slash = folder.find('\\', 3); slash != std::string::npos; slash = folder.find('\\', slash + 1)) {
+      const std::string part = folder.substr(0, slash);
+      if (IsDirectory(part)) {
+        if (MayFind(part + "\\")) continue;
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+      }
+      if (!Record(Entry(JournalKind::Folder, part))) return false;
+      // Recording the first change may have made it already: the journal lives there.
+      if (!CreateDirectoryA(part.c_str(), &security) && !(IsDirectory(part) && MayFind(part + "\\"))) return false;
+      trees_.push_back(part + "\\");
+    }
+    return true;
+  }();
+  LocalFree(security.lpSecurityDescriptor);
+  if (made) lastFolder_ = folder;
+  return made;
 }
 
 std::vector<std::string> Journal::MadeFolders() const {

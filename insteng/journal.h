@@ -44,7 +44,13 @@ class Journal {
 
   // A folder (canonical, with its backslash) that the run installs into.
   void AddRoot(const std::string& folder);
-  // Creates the folders of `folder` that are missing; false when one cannot be made.
+  // The folders the run may find existing (each with its backslash): `held`, those on
+  // the way to a target, and everything inside `trees`, the targets found whole. Any
+  // other folder that exists when the run is to make it (somebody made it meanwhile)
+  // is refused.
+  void Admit(const std::vector<std::string>& held, const std::vector<std::string>& trees);
+  // Creates the folders of `folder` that are missing, each with the protected DACL
+  // (folderrights.h); false when one cannot be made.
   bool MakeFolders(const std::string& folder);
   // A new empty file with a unique name in `folder`, recorded, open for reading and
   // writing and shared with nobody; INVALID_HANDLE_VALUE on failure.
@@ -83,6 +89,7 @@ class Journal {
   enum class Flush { Now, WithNext };
   bool Record(const JournalEntry& entry, Flush flush = Flush::Now);
   bool OpenRecord();
+  bool MayFind(const std::string& folder) const;
   bool Write(const std::string& text, Flush flush = Flush::Now);
   void TakeBack(JournalKind kind, const std::string& path);
   static bool Undo(const std::vector<JournalEntry>& entries, const std::vector<std::string>& roots,
@@ -99,6 +106,7 @@ class Journal {
   size_t settled_ = 0;      // the entries that Rollback or Commit dealt with
   std::vector<JournalEntry> entries_;
   std::vector<std::string> roots_;
+  std::vector<std::string> held_, trees_;  // see Admit; trees_ gets the folders made
   std::string lastFolder_;  // made or found whole by the last MakeFolders
 };
 

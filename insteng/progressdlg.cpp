@@ -3,15 +3,20 @@
 #include <commctrl.h>
 
 #include "engine.h"
+#include "systemdll.h"
 #include "instengres.h"
 #include "texts.h"
 #include "uiutil.h"
 
 ProgressDialog::ProgressDialog(HWND owner) : owner_(IsWindow(owner) ? owner : nullptr) {
+  // COMCTL32 is no KnownDLL: bound at run time from the system directory.
+  using InitControls = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  static HMODULE controls = LoadSystemLibrary("comctl32.dll");
+  const auto init = controls ? reinterpret_cast<InitControls>(GetProcAddress(controls, "InitCommonControlsEx")) : nullptr;
   INITCOMMONCONTROLSEX classes = {};
   classes.dwSize = sizeof classes;
   classes.dwICC = ICC_PROGRESS_CLASS;
-  InitCommonControlsEx(&classes);
+  if (init) init(&classes);
   dialog_ = CreateDialogParamA(EngineModule(), MAKEINTRESOURCEA(IDD_PROGRESS), owner_, Proc,
                                reinterpret_cast<LPARAM>(this));
   if (!dialog_) return;

@@ -51,6 +51,24 @@ const Pair kTexts[] = {
      "Le script d'installation désigne %s, que l'installation se réserve. Rien n'a été copié."},
     {"The installation stopped because of an unexpected error. Everything copied so far has been removed.",
      "L'installation s'est arrêtée à la suite d'une erreur inattendue. Tout ce qui avait été copié a été retiré."},
+    {"Other users of this computer can change the folder %s. Setup installs nothing there: they could replace "
+     "the programs it installs. Choose another destination, or let only administrators change that folder.",
+     "D'autres utilisateurs de cet ordinateur peuvent modifier le dossier %s. L'installation n'y copie rien : ils "
+     "pourraient remplacer les programmes qu'elle installe. Choisissez une autre destination, ou ne laissez que "
+     "les administrateurs modifier ce dossier."},
+    {"Other users of this computer can remove or rename folders in %s: they could put another folder in place "
+     "of the destination. Choose another destination.",
+     "D'autres utilisateurs de cet ordinateur peuvent supprimer ou renommer des dossiers dans %s : ils "
+     "pourraient mettre un autre dossier à la place de la destination. Choisissez une autre destination."},
+    {"The drive of %s keeps no permissions (FAT, exFAT, or a network drive of that kind): every user of this "
+     "computer could change the programs installed there. Choose a folder on an NTFS drive.",
+     "Le lecteur de %s ne conserve aucune autorisation (FAT, exFAT, ou un lecteur réseau de ce type) : tout "
+     "utilisateur de cet ordinateur pourrait modifier les programmes qui y sont installés. Choisissez un dossier "
+     "sur un lecteur NTFS."},
+    {"Setup cannot read who may change the folder %s.",
+     "L'installation ne peut pas lire qui peut modifier le dossier %s."},
+    {"Retry looks at the folder again, Cancel stops the installation before anything is copied.",
+     "Réessayer examine à nouveau le dossier, Annuler arrête l'installation avant toute copie."},
 };
 static_assert(std::size(kTexts) == static_cast<size_t>(Msg::Count), "one text pair per message");
 

@@ -32,6 +32,11 @@ enum class Msg {
   LinkRefused,
   ReservedFile,
   Unexpected,
+  OthersMayChange,
+  OthersMayRemove,
+  NoPermissions,
+  RightsUnreadable,
+  RetryOrCancel,
   Count
 };
 

@@ -1,5 +1,6 @@
 #include "installrun.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "insteng.h"
@@ -105,6 +106,20 @@ void MakeIcons(CWnd* window) {
   ShowWindow(window->m_hWnd, SW_SHOWNORMAL);
 }
 
+// Elevated, the offered file opens as the signed-in user through the desktop's shell,
+// or not at all (the user is told where it is): nothing the destination holds runs with
+// the installer's rights.
+void OpenAsTheUser(CWnd* window, const char* path) {
+  if (OpenThroughDesktop(path, DestinationDir)) return;
+  char english[3 * kMainDirSize + 200], french[3 * kMainDirSize + 200];
+  std::snprintf(english, sizeof english, "Setup cannot open %s with your own rights.\nYou will find it in %s.", path,
+                DestinationDir);
+  std::snprintf(french, sizeof french,
+                "L' installation ne peut pas ouvrir %s avec vos propres droits.\nVous le trouverez dans %s.", path,
+                DestinationDir);
+  Ask(window, english, french, MB_OK | MB_ICONINFORMATION);
+}
+
 // Step 8: the help file at its contents, or the program.
 void OfferFinalFile(CWnd* window) {
   char path[2 * kMainDirSize];
@@ -115,13 +130,16 @@ void OfferFinalFile(CWnd* window) {
     if (Ask(window, "The installation is complete.\nDo you want to have a look at\nthe help file now?",
             "L' installation est terminée.\nVoulez vous parcourir le fichier\nd'aide maintenant?",
             MB_YESNO | MB_ICONQUESTION) == IDYES) {
-      // Elevated, the help program opens as the signed-in user, through the desktop.
-      if (!RunsElevated() || !OpenThroughDesktop(path, DestinationDir)) WinHelpA(nullptr, path, HELP_CONTENTS, 0);
+      if (RunsElevated()) OpenAsTheUser(window, path);
+      else WinHelpA(nullptr, path, HELP_CONTENTS, 0);
     }
   } else if (Ask(window, "The installation is complete.\nDo you want to have a look at the program now?",
                  "L' installation est terminée.\nVoulez vous lancer le programme maintenant?",
                  MB_YESNO | MB_ICONQUESTION) == IDYES) {
-    if (RunsElevated() && OpenThroughDesktop(path, DestinationDir)) return;
+    if (RunsElevated()) {
+      OpenAsTheUser(window, path);
+      return;
+    }
     // Quoted: a destination with blanks must not start another program.
     char command[2 * kMainDirSize + 2];
     std::strcpy(command, "\"");

@@ -9,6 +9,7 @@
 #include "mainwnd.h"
 #include "nexttoken.h"
 #include "products.h"
+#include "systemdll.h"
 
 class CMainSetupApp : public CWinApp {
  public:
@@ -42,6 +43,8 @@ bool ReadDirectories(const char* commandLine) {
 }  // namespace
 
 BOOL CMainSetupApp::InitInstance() {
+  // First thing: no DLL from the folder MAIN runs in or its current directory.
+  RestrictDllSearch();
   SetDialogBkColor(RGB(192, 192, 192), RGB(0, 0, 0));
   Ctl3dRegister(m_hInstance);
   Ctl3dAutoSubclass(m_hInstance);

@@ -23,11 +23,13 @@ const RunStage kRunStages[] = {
     {"system file transfer", [](HWND dialog) { return TransferSystemFiles(dialog); }},
 };
 
-// Starts the staged MAIN.EXE with the source and staging directories; nothing is
-// said when it is not there.
+// Starts the staged MAIN.EXE with the source and staging directories, in the staging
+// directory (not the folder SETUP was started from, often a download folder: nothing
+// is ever looked for there); nothing is said when it is not there.
 void StartMain(HWND dialog, char* commandLine, size_t size) {
-  JoinText(commandLine, size, StagingDir, "MAIN.EXE");
-  if (!FileExists(commandLine)) return;
+  char program[MAX_PATH];
+  JoinText(program, sizeof program, StagingDir, "MAIN.EXE");
+  if (!FileExists(program)) return;
   if (!BuildMainCommandLine(SourceDir, StagingDir, commandLine, size)) {
     SetupMessage(Tr("The command line of the setup program is too long.",
                     "La ligne de commande du programme d' installation est trop longue."),
@@ -36,9 +38,18 @@ void StartMain(HWND dialog, char* commandLine, size_t size) {
   }
   // MAIN starts with the error mode SETUP was given, not SETUP's own.
   const UINT mode = SetErrorMode(InitialErrorMode);
-  const UINT started = WinExec(commandLine, SW_SHOW);
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOW;
+  PROCESS_INFORMATION process;
+  const bool started =
+      CreateProcessA(program, commandLine, nullptr, nullptr, FALSE, 0, nullptr, StagingDir, &startup, &process);
   SetErrorMode(mode);
-  if (static_cast<uint16_t>(started) < 32) {
+  if (started) {
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  } else {
     SetupMessage(Tr("Can' t launch the setup program.",
                     "Impossible de lancer le programme d' installation."),
                  MB_OK, dialog);

@@ -20,7 +20,8 @@ NEWER = {  # function: its oldest Windows, where that is not Windows 2000
     "ConvertStringSecurityDescriptorToSecurityDescriptorA": XP, "GetTokenInformation": XP,
     "OpenProcessToken": XP, "SHGetFolderPathA": XP, "SetFileSecurityA": XP, "GetModuleHandleW": XP,
     "RtlCaptureContext": XP, "RtlLookupFunctionEntry": X64, "RtlUnwindEx": X64, "RtlVirtualUnwind": X64,
-    "__C_specific_handler": X64,
+    "__C_specific_handler": X64, "ConvertStringSidToSidA": XP, "EqualSid": XP, "GetAce": XP, "IsValidSid": XP,
+    "GetSecurityInfo": XP, "GetVolumeInformationA": XP, "NtSetInformationFile": XP,
 }
 BY_DLL = {
     "MSVCRT.DLL": "Windows XP (msvcrt.dll of XP)",
@@ -47,6 +48,7 @@ and has a fallback:
 | `SetDefaultDllDirectories` (Windows 8; 7 and Vista with KB2533623) | SETUP (classlib/systemdll.h) | `SetDllDirectoryA("")` (XP SP1), and every DLL the programs load themselves by its full path |
 | `InitializeProcThreadAttributeList`, `UpdateProcThreadAttribute`, `DeleteProcThreadAttributeList` (Vista) | INSTENG, the clean-up helper's start | the helper inherits MAIN's inheritable handles (MAIN makes none but the two it hands over) |
 | `GetTokenInformation` with `TokenElevation` (Vista) | MAIN, the final offer | not elevated: the offer starts as before |
+| `InitCommonControls`, `InitCommonControlsEx` (COMCTL32, no KnownDLL: loaded by its full path in the system directory, never imported) | INSTENG's progress dialog, UNINSTAL | none needed: every Windows has them |
 
 `tests/compat/check-imports.sh` reads the import tables and headers of the built programs
 (`objdump -p`) in each Windows tree and fails on an import this table does not list, on one it

@@ -28,20 +28,12 @@ bool IsCanonical(const char* path) {
 
 bool StartsWithNoCase(const char* text, const char* start) {
   const int length = lstrlenA(start);
-  if (lstrlenA(text) < length) return false;
-  return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, text, length, start, length) == CSTR_EQUAL;
+  return lstrlenA(text) >= length && SameAsciiNoCase(text, start, length);
 }
 
-bool SameNoCase(const char* a, const char* b) { return lstrcmpiA(a, b) == 0; }
-
-// The folder of `path` (up to its last backslash, kept) into `out`.
-void FolderOf(const char* path, char* out) {
-  lstrcpynA(out, path, MAX_PATH);
-  char* slash = nullptr;
-  for (char* c = out; *c; ++c) {
-    if (*c == '\\') slash = c;
-  }
-  if (slash) slash[1] = '\0';
+bool SameNoCase(const char* a, const char* b) {
+  const int length = lstrlenA(a);
+  return length == lstrlenA(b) && SameAsciiNoCase(a, b, length);
 }
 
 bool ParseNumber(const char* text, int length, int base, DWORD* out) {
@@ -89,7 +81,10 @@ int Fields(const char* line, int length, const char* starts[4], int lengths[4]) 
 }
 
 bool FieldIs(const char* start, int length, const char* word) {
-  return length == lstrlenA(word) && CompareStringA(LOCALE_INVARIANT, 0, start, length, word, length) == CSTR_EQUAL;
+  for (int i = 0; i < length; ++i) {
+    if (start[i] != word[i] || !word[i]) return false;
+  }
+  return !word[length];
 }
 
 // One line; false only when memory ran out.
@@ -147,6 +142,24 @@ bool ReadLine(const char* line, int length, const char* root, const char* group,
 
 }  // namespace
 
+void FolderOf(const char* path, char* out) {
+  lstrcpynA(out, path, MAX_PATH);
+  char* slash = nullptr;
+  for (char* c = out; *c; ++c) {
+    if (*c == '\\') slash = c;
+  }
+  if (slash) slash[1] = '\0';
+}
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameAsciiNoCase(const char* a, const char* b, int length) {
+  for (int i = 0; i < length; ++i) {
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  }
+  return true;
+}
+
 bool IsDirectlyIn(const char* path, const char* folder) {
   char parent[MAX_PATH];
   FolderOf(path, parent);
@@ -156,8 +169,7 @@ bool IsDirectlyIn(const char* path, const char* folder) {
 bool IsInside(const char* path, const char* root, bool orRoot) {
   if (!IsCanonical(path)) return false;
   const int rootLength = lstrlenA(root);
-  if (orRoot && lstrlenA(path) == rootLength - 1 &&
-      CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, path, rootLength - 1, root, rootLength - 1) == CSTR_EQUAL) {
+  if (orRoot && lstrlenA(path) == rootLength - 1 && SameAsciiNoCase(path, root, rootLength - 1)) {
     return true;
   }
   return lstrlenA(path) > rootLength && StartsWithNoCase(path, root);

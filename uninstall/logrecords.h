@@ -34,6 +34,15 @@ struct LogRecords {
 bool ReadLogRecords(const char* text, DWORD length, const char* root, const char* group, LogRecords* records);
 void FreeLogRecords(LogRecords* records);
 
+// Paths are compared ordinally with ASCII case folding only: bytes from 0x80 up must
+// match exactly (a linguistic comparison takes "\xDF" for "ss" and ignores a soft hyphen,
+// which would let a path outside pass as inside).
+char UpperAscii(char c);
+bool SameAsciiNoCase(const char* a, const char* b, int length);
+
+// The folder of `path` (up to its last backslash, kept) into `out` (MAX_PATH).
+void FolderOf(const char* path, char* out);
+
 // Whether `path` is canonical and lies directly in `folder` (with its backslash).
 bool IsDirectlyIn(const char* path, const char* folder);
 

@@ -10,6 +10,9 @@
 #include <sddl.h>
 #include <shlobj.h>
 
+#include <algorithm>
+
+#include "folderrights.h"
 #include "logrecords.h"
 #include "systemdll.h"
 #include "uninstallres.h"
@@ -59,7 +62,7 @@ char* ReadWhole(const char* path, DWORD limit, DWORD* length) {
 
 // CRC-32 (zlib's), by a table made at the first call: the files are small, and the
 // program stays small without zlib's larger tables.
-DWORD Crc32Of(const char* data, DWORD length) {
+DWORD Crc32Update(DWORD crc, const char* data, DWORD length) {
   static DWORD table[256];
   if (!table[1]) {
     for (DWORD n = 0; n < 256; ++n) {
@@ -68,9 +71,8 @@ DWORD Crc32Of(const char* data, DWORD length) {
       table[n] = c;
     }
   }
-  DWORD crc = 0xFFFFFFFFu;
   for (DWORD i = 0; i < length; ++i) crc = table[(crc ^ static_cast<unsigned char>(data[i])) & 0xFF] ^ (crc >> 8);
-  return crc ^ 0xFFFFFFFFu;
+  return crc;
 }
 
 bool SameBytes(const char* a, const char* b, DWORD length) {
@@ -229,60 +231,143 @@ void Show(Progress* progress, const char* path) {
   Pump();
 }
 
-// No folder from `root` down to the file's is a link (nothing is removed through one).
-bool NoLinkBelow(const char* root, const char* path) {
-  char part[MAX_PATH];
-  const int rootLength = lstrlenA(root);
-  for (int i = rootLength; path[i]; ++i) {
-    if (path[i] != '\\') continue;
-    lstrcpynA(part, path, i + 1);
-    if (!IsPlainFolder(part)) return false;
-  }
-  const DWORD attributes = GetFileAttributesA(path);
-  return attributes == INVALID_FILE_ATTRIBUTES || !(attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY));
-}
+// ---- Acting through held folders ----
+// Every file and folder is removed through one handle, opened (never through a link)
+// while the folders from `scope` down to it are held: what was checked is what goes.
 
-// Whether the file still holds what was installed: its size and CRC-32.
-bool Unchanged(const char* path, DWORD size, DWORD crc) {
-  DWORD length = 0;
-  char* bytes = ReadWhole(path, 0x7FFFFFFF, &length);
-  if (!bytes) return false;
-  const bool same = length == size && Crc32Of(bytes, length) == crc;
-  HeapFree(GetProcessHeap(), 0, bytes);
-  return same;
-}
-
-bool IsKept(const LogRecords& records, const char* path) {
-  for (int i = 0; i < records.count; ++i) {
-    if (records.items[i].kind == kKept && !lstrcmpiA(records.items[i].path, path)) return true;
-  }
-  return false;
+HANDLE OpenToDelete(const char* path, DWORD access) {
+  return CreateFileA(path, access | DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
 enum class Gone { Removed, Missing, Changed, Failed };
 
-Gone RemoveInstalled(const char* scope, const LogRecord& record) {
-  if (GetFileAttributesA(record.path) == INVALID_FILE_ATTRIBUTES) return Gone::Missing;
-  if (!NoLinkBelow(scope, record.path) || !Unchanged(record.path, record.size, record.crc)) return Gone::Changed;
-  SetFileAttributesA(record.path, FILE_ATTRIBUTE_NORMAL);
-  return DeleteFileA(record.path) ? Gone::Removed : Gone::Failed;
+Gone Failure(DWORD error) {
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Gone::Missing;
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION
+             ? Gone::Failed
+             : Gone::Changed;
 }
 
-// Removes the folders of `kind` that are empty now, deepest first.
-void RemoveEmptyFolders(const LogRecords& records, RecordKind kind) {
-  for (int pass = 0; pass < records.count; ++pass) {
-    int deepest = -1, depth = -1;
-    for (int i = 0; i < records.count; ++i) {
-      if (records.items[i].kind != kind || !records.items[i].path[0]) continue;
-      if (lstrlenA(records.items[i].path) > depth) {
-        depth = lstrlenA(records.items[i].path);
-        deepest = i;
-      }
-    }
-    if (deepest < 0) return;
-    if (IsPlainFolder(records.items[deepest].path)) RemoveDirectoryA(records.items[deepest].path);
-    records.items[deepest].path[0] = '\0';
+// The open file still holds what was installed (its size and CRC-32) and is no link or
+// folder.
+bool Unchanged(HANDLE file, DWORD size, DWORD crc) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) || info.nFileSizeHigh ||
+      info.nFileSizeLow != size) {
+    return false;
   }
+  static char block[64 << 10];
+  DWORD sum = 0xFFFFFFFFu, got = 0, total = 0;
+  while (ReadFile(file, block, sizeof block, &got, nullptr) && got > 0) {
+    sum = Crc32Update(sum, block, got);
+    total += got;
+  }
+  return total == size && (sum ^ 0xFFFFFFFFu) == crc;
+}
+
+// The file `path` as on record (any size and CRC-32 when `checked` is false), from
+// folders held from `scope` (its first characters, with a backslash) down.
+Gone RemoveFileOnRecord(const char* scope, const char* path, bool checked, DWORD size, DWORD crc) {
+  char folder[MAX_PATH];
+  FolderOf(path, folder);
+  HeldChain chain;
+  const ChainEnd end = HoldChain(folder, lstrlenA(scope), &chain);
+  Gone gone = end == kChainMissing ? Gone::Missing : Gone::Changed;
+  if (end == kChainWhole) {
+    HANDLE file = OpenToDelete(path, GENERIC_READ | FILE_WRITE_ATTRIBUTES);
+    if (file == INVALID_HANDLE_VALUE) {
+      gone = Failure(GetLastError());
+    } else {
+      BY_HANDLE_FILE_INFORMATION info;
+      const bool plain = GetFileInformationByHandle(file, &info) &&
+                         !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+      if (!plain || (checked && !Unchanged(file, size, crc))) gone = Gone::Changed;
+      else gone = DeleteThrough(file, true) ? Gone::Removed : Gone::Failed;
+      CloseHandle(file);
+    }
+  }
+  ReleaseChain(&chain);
+  return gone;
+}
+
+Gone RemoveInstalled(const char* scope, const LogRecord& record) {
+  return RemoveFileOnRecord(scope, record.path, true, record.size, record.crc);
+}
+
+// An empty plain folder, from folders held from `scope` down.
+void RemoveEmptyFolder(const char* scope, const char* path) {
+  char parent[MAX_PATH];
+  FolderOf(path, parent);
+  HeldChain chain;
+  if (lstrlenA(parent) >= lstrlenA(scope) && HoldChain(parent, lstrlenA(scope), &chain) == kChainWhole) {
+    HANDLE folder = OpenToDelete(path, 0);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (folder != INVALID_HANDLE_VALUE) {
+      if (GetFileInformationByHandle(folder, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+          !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        DeleteThrough(folder, false);
+      }
+      CloseHandle(folder);
+    }
+  }
+  ReleaseChain(&chain);
+}
+
+int ComparePaths(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    const unsigned char x = UpperAscii(*a), y = UpperAscii(*b);
+    if (x != y || !x) return x - y;
+  }
+}
+
+// The paths the log names as kept, sorted, for IsKept.
+struct KeptPaths {
+  const char** paths;
+  int count;
+};
+
+KeptPaths SortKept(const LogRecords& records) {
+  KeptPaths kept = {static_cast<const char**>(HeapAlloc(GetProcessHeap(), 0, (records.count + 1) * sizeof(char*))), 0};
+  for (int i = 0; kept.paths && i < records.count; ++i) {
+    if (records.items[i].kind == kKept) kept.paths[kept.count++] = records.items[i].path;
+  }
+  if (kept.paths) {
+    std::sort(kept.paths, kept.paths + kept.count, [](const char* a, const char* b) { return ComparePaths(a, b) < 0; });
+  }
+  return kept;
+}
+
+// Without the sorted list (no memory for it) every file counts as kept: nothing that
+// the log may protect is removed.
+bool IsKept(const KeptPaths& kept, const char* path) {
+  if (!kept.paths) return true;
+  int low = 0, high = kept.count;
+  while (low < high) {
+    const int middle = (low + high) / 2;
+    const int order = ComparePaths(kept.paths[middle], path);
+    if (order == 0) return true;
+    if (order < 0) low = middle + 1;
+    else high = middle;
+  }
+  return false;
+}
+
+// Removes the folders of `kind` that are empty now, deepest first, from folders held
+// from `scope` down.
+void RemoveEmptyFolders(const LogRecords& records, RecordKind kind, const char* scope) {
+  int* order = static_cast<int*>(HeapAlloc(GetProcessHeap(), 0, (records.count + 1) * sizeof(int)));
+  if (!order) return;
+  int count = 0;
+  for (int i = 0; i < records.count; ++i) {
+    if (records.items[i].kind == kind) order[count++] = i;
+  }
+  std::stable_sort(order, order + count, [&](int a, int b) {
+    return lstrlenA(records.items[a].path) > lstrlenA(records.items[b].path);
+  });
+  for (int i = 0; i < count; ++i) RemoveEmptyFolder(scope, records.items[order[i]].path);
+  HeapFree(GetProcessHeap(), 0, order);
 }
 
 bool ProgramsFolder(int which, char* out) {
@@ -294,9 +379,11 @@ bool ProgramsFolder(int which, char* out) {
 }
 
 struct Entry {
-  char root[MAX_PATH + 1];   // the installation's folder, with its backslash
+  char root[MAX_PATH + 1];      // the installation's folder, with its backslash
+  char drive[4];                // its drive's root, "X:\\"
   char log[MAX_PATH + 16];
-  char group[MAX_PATH + 1];  // its Start-menu group, with its backslash; empty for none
+  char group[MAX_PATH + 1];     // its Start-menu group, with its backslash; empty for none
+  char programs[MAX_PATH + 1];  // the Programs folder that holds the group
 };
 
 // The group the entry names, when it lies directly in a Programs folder of the Start
@@ -316,6 +403,7 @@ void ReadGroup(HKEY handle, Entry* entry) {
   for (const int which : folders) {
     if (ProgramsFolder(which, programs) && IsDirectlyIn(group, programs)) {
       wsprintfA(entry->group, "%s\\", group);
+      lstrcpynA(entry->programs, programs, MAX_PATH + 1);
       return;
     }
   }
@@ -335,6 +423,7 @@ bool ReadEntry(const char* key, Entry* entry) {
     const int length = lstrlenA(entry->root);
     if (entry->root[length - 1] != '\\') lstrcatA(entry->root, "\\");
     wsprintfA(entry->log, "%sSETUP.LOG", entry->root);
+    lstrcpynA(entry->drive, entry->root, 4);
   }
   DWORD language = 0;
   size = sizeof language;
@@ -364,16 +453,14 @@ struct Outcome {
 // Once the first program has ended: the installed uninstaller, the log, and the folders
 // and groups that are empty now.
 void Finish(const Entry& entry, LogRecords& records, const Outcome& outcome) {
-  if (outcome.uninstaller >= 0) RemoveInstalled(entry.root, records.items[outcome.uninstaller]);
-  SetFileAttributesA(entry.log, FILE_ATTRIBUTE_NORMAL);
-  if (!IsPlainFolder(entry.log)) DeleteFileA(entry.log);
-  RemoveEmptyFolders(records, kFolder);
-  RemoveEmptyFolders(records, kGroup);
+  if (outcome.uninstaller >= 0) RemoveInstalled(entry.drive, records.items[outcome.uninstaller]);
+  RemoveFileOnRecord(entry.drive, entry.log, false, 0, 0);
+  RemoveEmptyFolders(records, kFolder, entry.drive);
+  RemoveEmptyFolders(records, kGroup, entry.programs);
 }
 
 void RemoveAll(const Entry& entry, LogRecords& records, Outcome* outcome) {
-  char self[MAX_PATH], installedSelf[MAX_PATH + 16];
-  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  char installedSelf[MAX_PATH + 16];
   wsprintfA(installedSelf, "%sUNINSTAL.EXE", entry.root);
   Progress progress = {CreateDialogA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_UNINSTALL), nullptr, nullptr), 0,
                        records.count};
@@ -383,31 +470,50 @@ void RemoveAll(const Entry& entry, LogRecords& records, Outcome* outcome) {
     SetWindowTextA(progress.window, title);
     ShowWindow(progress.window, SW_SHOW);
   }
-  // Shortcuts lie directly in the group (the log's reader holds them to it): from the
-  // Programs folder that holds the group down, the group folder included, no link.
-  char programs[MAX_PATH + 1];
-  lstrcpynA(programs, entry.group, MAX_PATH + 1);
-  for (int c = lstrlenA(programs) - 2; c > 0 && programs[c] != '\\'; --c) programs[c] = '\0';
+  const KeptPaths kept = SortKept(records);
   // The installed uninstaller goes last, and only when everything else could go: else
   // the entry stays, to be run again.
   int uninstaller = -1;
   for (int i = 0; i < records.count; ++i) {
     const LogRecord& record = records.items[i];
     ++progress.done;
-    if ((record.kind != kInstalled && record.kind != kShortcut) || IsKept(records, record.path)) continue;
-    if (record.kind == kInstalled && !lstrcmpiA(record.path, installedSelf)) {
+    if ((record.kind != kInstalled && record.kind != kShortcut) || IsKept(kept, record.path)) continue;
+    if (record.kind == kInstalled && !ComparePaths(record.path, installedSelf)) {
       uninstaller = i;
       continue;
     }
     Show(&progress, record.path);
-    switch (RemoveInstalled(record.kind == kInstalled ? entry.root : programs, record)) {
+    // Shortcuts lie directly in the group (the log's reader holds them to it): from the
+    // Programs folder that holds the group down, the group folder included, no link.
+    switch (RemoveInstalled(record.kind == kInstalled ? entry.drive : entry.programs, record)) {
       case Gone::Changed: AddName(&outcome->changed, record.path); break;
       case Gone::Failed: AddName(&outcome->failed, record.path); break;
       default: break;
     }
   }
+  if (kept.paths) HeapFree(GetProcessHeap(), 0, kept.paths);
   outcome->uninstaller = uninstaller;
   if (progress.window) DestroyWindow(progress.window);
+}
+
+// The installation's folder must be the administrators' (as the engine made it): the
+// uninstaller acts in no folder that others can change. Held from the drive root down
+// while the removal runs; false, with the user told, when it is not the administrators'.
+bool HoldInstallation(const Entry& entry, HeldChain* chain) {
+  const ChainEnd end = HoldChain(entry.root, 3, chain);
+  char named[MAX_PATH];
+  if (end != kChainWhole || JudgeChain(entry.root, *chain, named) == kRightsAdministrators) return true;
+  ReleaseChain(chain);
+  char text[1200];
+  wsprintfA(text,
+            Tr("Other users of this computer can change the folder %s, where %s is installed: the uninstall removes "
+               "nothing there. Let only administrators change that folder, then run the uninstall again.",
+               "D'autres utilisateurs de cet ordinateur peuvent modifier le dossier %s, o\xF9 %s est install\xE9 : la "
+               "d\xE9sinstallation n'y supprime rien. Ne laissez que les administrateurs modifier ce dossier, puis "
+               "relancez la d\xE9sinstallation."),
+            named, Product);
+  Tell(text, MB_OK | MB_ICONSTOP);
+  return false;
 }
 
 // `first` and `done`: the program that started this copy, and its event that lets it end.
@@ -425,14 +531,15 @@ int Uninstall(const char* key, HANDLE first, HANDLE done) {
   wsprintfA(question, Tr("Remove %s and all of its components?", "Supprimer %s et tous ses composants ?"), Product);
   if (Tell(question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return 1;
 
+  HeldChain held;
+  if (!HoldInstallation(entry, &held)) return 2;
   DWORD length = 0;
-  char* text = IsPlainFolder(entry.root) || GetFileAttributesA(entry.root) == INVALID_FILE_ATTRIBUTES
-                   ? ReadWhole(entry.log, kLogLimit, &length)
-                   : nullptr;
+  char* text = held.reached == lstrlenA(entry.root) ? ReadWhole(entry.log, kLogLimit, &length) : nullptr;
   LogRecords records;
   const bool read = text && ReadLogRecords(text, length, entry.root, entry.group, &records);
   if (text) HeapFree(GetProcessHeap(), 0, text);
   if (!read) {
+    ReleaseChain(&held);
     char message[800];
     wsprintfA(message, Tr("The record of the installation (%s) cannot be read: nothing was removed.",
                           "Le journal de l'installation (%s) ne peut pas \xEAtre lu : rien n'a \xE9t\xE9 supprim\xE9."),
@@ -442,6 +549,7 @@ int Uninstall(const char* key, HANDLE first, HANDLE done) {
   }
   static Outcome outcome;
   RemoveAll(entry, records, &outcome);
+  ReleaseChain(&held);
   EndList(&outcome.changed);
   EndList(&outcome.failed);
   static char message[sizeof outcome.changed.text * 2 + 1200];
@@ -517,7 +625,12 @@ ULONG_PTR NextNumber(const char** text) {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   RestrictDllSearch();
-  InitCommonControls();
+  // COMCTL32 is no KnownDLL: bound at run time from the system directory, never from the
+  // folder the program starts in.
+  using InitControls = void(WINAPI*)();
+  HMODULE controls = LoadSystemLibrary("comctl32.dll");
+  auto init = controls ? reinterpret_cast<InitControls>(GetProcAddress(controls, "InitCommonControls")) : nullptr;
+  if (init) init();
   const char* rest = SkipToken(GetCommandLineA());
   char key[256];
   if (!StartsWith(rest, "/run ")) {

@@ -651,6 +651,37 @@ TEST_F(Uninstall, NoShortcutIsRemovedThroughALinkedGroup) {
   EXPECT_FALSE(Exists("C:\\LXLM20\\READ.ME"));
 }
 
+// A user makes the destination before the administrator installs and puts a program
+// there as UNINSTAL.EXE, dated 2030: the engine never keeps the uninstaller as newer, so
+// the entry runs the disk's.
+TEST_F(Uninstall, APlantedNewerUninstallerIsReplacedByTheDisks) {
+  CreateDirectoryA("C:\\LXLM20", nullptr);
+  WriteBytes("C:\\LXLM20\\UNINSTAL.EXE", "a user's program");
+  ASSERT_TRUE(SetWriteTime("C:\\LXLM20\\UNINSTAL.EXE", WriteTime("C:\\LXLM20") + 3650 * kFileTimeDay));
+  ASSERT_TRUE(Runs("install-english"));
+  ASSERT_TRUE(GoneWithin(staging_, 10000));
+  EXPECT_EQ(ReadBytes(ProgramDir() + "UNINSTAL.EXE"), ReadBytes("C:\\LXLM20\\UNINSTAL.EXE"));
+  EXPECT_EQ("\"C:\\LXLM20\\UNINSTAL.EXE\" \"Lexiloom 2.0\"", EntryValue("UninstallString"));
+  EXPECT_EQ(std::string::npos, Log("C:\\LXLM20\\").find("KEPTNEWER"));
+}
+
+// An installation folder that others can change (mode 0777 under Wine: "Everyone:
+// Modify") is no place for the elevated uninstaller to act: it says so and removes
+// nothing.
+TEST_F(Uninstall, AnInstallationFolderOthersCanChangeIsLeftAlone) {
+  ASSERT_TRUE(Runs("install-english"));
+  ASSERT_TRUE(GoneWithin(staging_, 10000));
+  if (!SetFolderMode("C:\\LXLM20", "0777")) GTEST_SKIP() << "no Unix modes here";
+  const FileListing installed = Drive();
+  const bool ran = Removes(Question() + "press yes\n" +
+                           "box Uninstall | stop | ok | none | Other users of this computer can change the folder "
+                           "C:\\LXLM20, where Lexiloom 2.0 is installed: the uninstall removes nothing there. Let "
+                           "only administrators change that folder, then run the uninstall again.\npress ok\nend 0\n");
+  SetFolderMode("C:\\LXLM20", "0755");
+  ASSERT_TRUE(ran);
+  EXPECT_EQ("", ListingDifferences(installed, Drive()));
+}
+
 // Cancelled in the options dialog, rolled back after a file error, or ended with a
 // file left out (Ignore): nothing in Add/Remove Programs.
 TEST_F(Uninstall, AnInstallationThatDidNotEndCompleteRegistersNothing) {

@@ -190,6 +190,46 @@ void RemoveLink(const std::string& link) {
   }
 }
 
+namespace {
+
+// Whether Wine shows Everyone with the right to write in the folder `path`.
+bool EveryoneMayWrite(const std::string& path) {
+  HANDLE folder = CreateFileA(path.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return false;
+  DWORD needed = 0;
+  GetKernelObjectSecurity(folder, DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+  std::string bytes(needed, '\0');
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL dacl = nullptr;
+  bool writable = false;
+  if (needed && GetKernelObjectSecurity(folder, DACL_SECURITY_INFORMATION, &bytes[0], needed, &needed) &&
+      GetSecurityDescriptorDacl(&bytes[0], &present, &dacl, &defaulted) && present && dacl) {
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+      ACCESS_ALLOWED_ACE* ace = nullptr;
+      if (GetAce(dacl, i, reinterpret_cast<void**>(&ace)) && (ace->Mask & FILE_WRITE_DATA) &&
+          !std::memcmp(GetSidIdentifierAuthority(&ace->SidStart), &world, sizeof world)) {
+        writable = true;
+      }
+    }
+  }
+  CloseHandle(folder);
+  return writable;
+}
+
+}  // namespace
+
+bool SetFolderMode(const std::string& folder, const char* mode) {
+  const std::string name = WithoutBackslash(folder), at = UnixName(name);
+  if (at.empty() || !RunUnix(std::string("Z:\\bin\\chmod ") + mode + " \"" + at + "\"")) return false;
+  const bool writable = (mode[std::strlen(mode) - 1] - '0') & 2;
+  for (int waited = 0; waited < 10000; waited += 20, Sleep(20)) {
+    if (EveryoneMayWrite(name) == writable) return true;
+  }
+  return false;
+}
+
 std::string ListingDifferences(const FileListing& want, const FileListing& got) {
   std::string names;
   for (const auto& [name, entry] : want) {

@@ -76,6 +76,10 @@ std::string UnixPath(const std::string& path);
 bool MakeLink(const std::string& link, const std::string& target);
 // Removes such a link (not what it points to), waiting until it is gone.
 void RemoveLink(const std::string& link);
+// Gives the folder `folder` Unix mode `mode` ("0777", which Wine reads back as
+// "Everyone: Modify"; "0755", as "Everyone: Read and execute"), waiting until Wine
+// shows it; false where it cannot be done.
+bool SetFolderMode(const std::string& folder, const char* mode);
 // Starts a Unix command line (Wine starts native programs given by their Z: path)
 // through unixrun.exe beside the test programs; the native program itself is not
 // waited for.

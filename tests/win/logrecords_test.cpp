@@ -63,6 +63,33 @@ TEST(LogRecords, OnlyLinesInsideTheInstallationOrItsGroupAreKept) {
   }
 }
 
+// A linguistic comparison ignores a soft hyphen (0xAD) and takes "\xDF" for "ss" and
+// "\xC6" for "AE": a folder a user named so (a link to another folder) passed as the
+// destination. Paths match byte for byte beyond ASCII, ASCII letters in either case.
+TEST(LogRecords, OnlyAsciiLettersMatchInAnotherCase) {
+  const struct {
+    const char* root;
+    std::string path;
+    bool kept;
+  } cases[] = {
+      {"C:\\CLASSES\\", "C:\\CLA\xAD\xDF" "ES\\IMPORTANT.DLL", false},
+      {"C:\\CLASSES\\", "C:\\CLA\xDF" "ES\\IMPORTANT.DLL", false},
+      {"C:\\CLASSES\\", "C:\\CLAS\xADSES\\IMPORTANT.DLL", false},
+      {"C:\\AE\\", "C:\\\xC6\\IMPORTANT.DLL", false},
+      {"C:\\\xC6\\", "C:\\\xE6\\IMPORTANT.DLL", false},
+      {"C:\\\xC6\\", "C:\\\xC6\\IMPORTANT.DLL", true},
+      {"C:\\CLASSES\\", "c:\\classes\\IMPORTANT.DLL", true},
+  };
+  for (const auto& c : cases) {
+    const std::string text = "LOG\t1\r\nCOPIED\t12\t0000ABCD\t" + c.path + "\r\nFOLDER\t" +
+                             c.path.substr(0, c.path.rfind('\\')) + "\r\n";
+    LogRecords records;
+    ASSERT_TRUE(ReadLogRecords(text.data(), static_cast<DWORD>(text.size()), c.root, "", &records));
+    EXPECT_EQ(c.kept ? 2 : 0, records.count) << c.path;
+    FreeLogRecords(&records);
+  }
+}
+
 TEST(LogRecords, FieldsAndKindsAreReadAsWritten) {
   LogRecords records = Read("COPIED\t4294967295\tFFFFFFFF\tC:\\LXLM20\\A.TXT\r\nSKIPPED\t1\t00000001\tC:\\LXLM20\\B.TXT\r\n"
                             "FOLDER\tC:\\LXLM20\\SUB\r\n");

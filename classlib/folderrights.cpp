@@ -1,0 +1,200 @@
+#include "folderrights.h"
+
+#include <aclapi.h>
+#include <sddl.h>
+#include <winternl.h>
+
+namespace {
+
+// What lets somebody change a folder's contents, or its protection.
+constexpr DWORD kChanges = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER |
+                           GENERIC_WRITE | GENERIC_ALL;
+// What lets somebody remove or rename a folder, or what it holds.
+constexpr DWORD kRemovals = FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_ALL;
+
+// SYSTEM, administrators, TrustedInstaller, and the creator and owner placeholders
+// (they stand for the owner, who is checked on his own).
+const char* const kTrusted[] = {"S-1-5-18", "S-1-5-32-544",
+                                "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464", "S-1-3-0",
+                                "S-1-3-4"};
+
+bool IsSid(PSID sid, const char* text) {
+  PSID other = nullptr;
+  if (!ConvertStringSidToSidA(text, &other)) return false;
+  const bool same = EqualSid(sid, other) != 0;
+  LocalFree(other);
+  return same;
+}
+
+// The account this process runs as: an administrator installing.
+bool IsOwnAccount(PSID sid) {
+  HANDLE token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  union {
+    TOKEN_USER user;
+    BYTE bytes[256];
+  } info;
+  DWORD size = 0;
+  const bool same = GetTokenInformation(token, TokenUser, &info, sizeof info, &size) && EqualSid(sid, info.user.User.Sid);
+  CloseHandle(token);
+  return same;
+}
+
+bool IsTrusted(PSID sid) {
+  if (!sid || !IsValidSid(sid)) return false;
+  for (const char* each : kTrusted) {
+    if (IsSid(sid, each)) return true;
+  }
+  return IsOwnAccount(sid);
+}
+
+// Whether an allowing entry of `dacl` gives somebody untrusted a right of `rights`. An
+// entry only for the children counts when `children` (they inherit it).
+bool GrantsOthers(PACL dacl, DWORD rights, bool children) {
+  for (DWORD i = 0; i < dacl->AceCount; ++i) {
+    ACE_HEADER* header = nullptr;
+    if (!GetAce(dacl, i, reinterpret_cast<void**>(&header))) return true;
+    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE && header->AceType != ACCESS_ALLOWED_CALLBACK_ACE_TYPE) continue;
+    const bool inheritOnly = (header->AceFlags & INHERIT_ONLY_ACE) != 0;
+    const bool inherited = (header->AceFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE)) != 0;
+    if (inheritOnly && !(children && inherited)) continue;
+    auto* ace = reinterpret_cast<ACCESS_ALLOWED_ACE*>(header);
+    if ((ace->Mask & rights) && !IsTrusted(&ace->SidStart)) return true;
+  }
+  return false;
+}
+
+// Whether the volume of `path` ("X:\...") keeps permissions.
+bool KeepsPermissions(const char* path) {
+  char root[4] = {path[0], ':', '\\', '\0'};
+  DWORD flags = 0;
+  return GetVolumeInformationA(root, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) &&
+         (flags & FILE_PERSISTENT_ACLS);
+}
+
+HANDLE OpenPlainFolder(const char* path, bool followed, bool* link) {
+  *link = false;
+  HANDLE folder = CreateFileA(path, READ_CONTROL | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | (followed ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return folder;
+  // The name's own attributes too: Wine gives a link's handle the attributes of what it
+  // leads to. Held, the folder cannot be renamed away in between.
+  BY_HANDLE_FILE_INFORMATION info;
+  const DWORD named = GetFileAttributesA(path);
+  if (GetFileInformationByHandle(folder, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+      !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && named != INVALID_FILE_ATTRIBUTES &&
+      !(named & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return folder;
+  }
+  if (named != INVALID_FILE_ATTRIBUTES) info.dwFileAttributes |= named & FILE_ATTRIBUTE_REPARSE_POINT;
+  *link = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  CloseHandle(folder);
+  // A file in the folder's place: no folder can be made there, as when one is missing.
+  SetLastError(ERROR_PATH_NOT_FOUND);
+  return INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+bool MakeProtectedFolderSecurity(SECURITY_ATTRIBUTES* security) {
+  security->nLength = sizeof *security;
+  security->bInheritHandle = FALSE;
+  security->lpSecurityDescriptor = nullptr;
+  return ConvertStringSecurityDescriptorToSecurityDescriptorA(kProtectedFolderSddl, SDDL_REVISION_1,
+                                                              &security->lpSecurityDescriptor, nullptr) != 0;
+}
+
+FolderRights JudgeFolder(HANDLE folder, bool whole) {
+  PSID owner = nullptr;
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetSecurityInfo(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr,
+                      &dacl, nullptr, &descriptor) != ERROR_SUCCESS) {
+    return kRightsUnreadable;
+  }
+  // No DACL at all lets everybody do everything; an owner may always rewrite the DACL.
+  const bool others = !dacl || !IsTrusted(owner) || GrantsOthers(dacl, whole ? kChanges : kRemovals, whole);
+  LocalFree(descriptor);
+  if (!others) return kRightsAdministrators;
+  return whole ? kRightsOthersMayChange : kRightsOthersMayRemove;
+}
+
+ChainEnd HoldChain(const char* folder, int from, HeldChain* chain) {
+  chain->count = 0;
+  chain->reached = 0;
+  char part[MAX_PATH];
+  const int length = lstrlenA(folder);
+  if (length < 3 || length >= MAX_PATH || folder[1] != ':' || folder[2] != '\\' || from < 3 || from > length ||
+      folder[from - 1] != '\\') {
+    return kChainFailed;
+  }
+  for (int end = from - 1; end < length; ++end) {
+    if (folder[end] != '\\') continue;
+    if (chain->count == kMaxHeldFolders) return kChainFailed;
+    lstrcpynA(part, folder, end + 2);  // with its backslash: "C:\" opens the root
+    if (end > 2) part[end] = '\0';
+    bool link = false;
+    HANDLE held = OpenPlainFolder(part, end == from - 1, &link);
+    if (held == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (link) {
+        chain->reached = end;
+        return kChainLink;
+      }
+      return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? kChainMissing : kChainFailed;
+    }
+    chain->ends[chain->count] = end + 1;
+    chain->folders[chain->count++] = held;
+    chain->reached = end + 1;
+  }
+  return kChainWhole;
+}
+
+void ReleaseChain(HeldChain* chain) {
+  for (int i = 0; i < chain->count; ++i) CloseHandle(chain->folders[i]);
+  chain->count = 0;
+  chain->reached = 0;
+}
+
+FolderRights JudgeChain(const char* folder, const HeldChain& chain, char* named) {
+  const int length = lstrlenA(folder);
+  lstrcpynA(named, folder, length > 3 && length < MAX_PATH ? length : MAX_PATH);
+  if (!KeepsPermissions(folder)) return kRightsNoPermissions;
+  const bool whole = chain.reached == length;
+  for (int i = 0; i < chain.count; ++i) {
+    const FolderRights rights = JudgeFolder(chain.folders[i], whole && i == chain.count - 1);
+    if (rights == kRightsAdministrators) continue;
+    lstrcpynA(named, folder, chain.ends[i] > 3 ? chain.ends[i] : 4);
+    return rights;
+  }
+  return kRightsAdministrators;
+}
+
+namespace {
+
+// ntdll's, as the DDK gives them.
+struct BasicInformation {
+  LARGE_INTEGER created, accessed, written, changed;
+  ULONG attributes;
+};
+struct DispositionInformation {
+  BOOLEAN remove;
+};
+
+bool SetInformation(HANDLE handle, void* information, ULONG size, int kind) {
+  IO_STATUS_BLOCK status;
+  return NT_SUCCESS(NtSetInformationFile(handle, &status, information, size,
+                                         static_cast<FILE_INFORMATION_CLASS>(kind)));
+}
+
+}  // namespace
+
+bool DeleteThrough(HANDLE handle, bool plain) {
+  constexpr int kBasic = 4, kDisposition = 13;  // FileBasicInformation, FileDispositionInformation
+  BasicInformation basic = {};
+  basic.attributes = FILE_ATTRIBUTE_NORMAL;
+  if (plain) SetInformation(handle, &basic, sizeof basic, kBasic);
+  DispositionInformation disposition = {TRUE};
+  return SetInformation(handle, &disposition, sizeof disposition, kDisposition);
+}

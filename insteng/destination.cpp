@@ -1,0 +1,32 @@
+#include "destination.h"
+
+#include "texts.h"
+
+Destinations::~Destinations() {
+  for (HeldChain& chain : chains_) ReleaseChain(&chain);
+}
+
+std::string Destinations::Admit(const std::string& folder) {
+  HeldChain chain;
+  const ChainEnd end = HoldChain(folder.c_str(), 3, &chain);
+  if (end == kChainLink) {
+    ReleaseChain(&chain);
+    return Say(Msg::LinkRefused, {folder.substr(0, chain.reached)});
+  }
+  char named[MAX_PATH];
+  const FolderRights rights =
+      end == kChainFailed ? kRightsUnreadable : JudgeChain(folder.c_str(), chain, named);
+  if (rights != kRightsAdministrators) {
+    ReleaseChain(&chain);
+    switch (rights) {
+      case kRightsOthersMayChange: return Say(Msg::OthersMayChange, {named});
+      case kRightsOthersMayRemove: return Say(Msg::OthersMayRemove, {named});
+      case kRightsNoPermissions: return Say(Msg::NoPermissions, {named});
+      default: return Say(Msg::RightsUnreadable, {end == kChainFailed ? folder.substr(0, folder.size() - 1) : named});
+    }
+  }
+  for (int i = 0; i < chain.count; ++i) held_.push_back(folder.substr(0, chain.ends[i]));
+  if (end == kChainWhole) existing_.push_back(folder);
+  chains_.push_back(chain);
+  return "";
+}

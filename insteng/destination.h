@@ -1,0 +1,32 @@
+// The folders a copy installs into are the administrators': each target (and the log's
+// folder) is held from the drive root down for the whole run, through folders nobody
+// else can remove or rename; a target that exists already is used only when nobody
+// else can change it, and one that does not is made by the copy with the protected
+// DACL (folderrights.h). A target on a volume that keeps no permissions (FAT, exFAT,
+// some shares) is refused: any user could change what is installed there, and the
+// uninstaller would later run from it with administrator rights.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "folderrights.h"
+
+class Destinations {
+ public:
+  Destinations() = default;
+  ~Destinations();
+  Destinations(const Destinations&) = delete;
+  Destinations& operator=(const Destinations&) = delete;
+
+  // Empty when `folder` (canonical, with its backslash) may be installed into: it is
+  // then held until the run ends. Else the problem to tell the user.
+  std::string Admit(const std::string& folder);
+  // The folders found whole by Admit (they existed) and those held on the way to a
+  // target that did not exist yet, each with its backslash.
+  const std::vector<std::string>& existing() const { return existing_; }
+  const std::vector<std::string>& held() const { return held_; }
+
+ private:
+  std::vector<HeldChain> chains_;
+  std::vector<std::string> existing_, held_;
+};
