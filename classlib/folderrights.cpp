@@ -72,23 +72,24 @@ bool KeepsPermissions(const char* path) {
          (flags & FILE_PERSISTENT_ACLS);
 }
 
-HANDLE OpenPlainFolder(const char* path, bool followed, bool* link) {
-  *link = false;
+HANDLE OpenPlainFolder(const char* path, bool followed, bool* isLink) {
+  *isLink = false;
   HANDLE folder = CreateFileA(path, READ_CONTROL | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS | (followed ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
   if (folder == INVALID_HANDLE_VALUE) return folder;
   // The name's own attributes too: Wine gives a link's handle the attributes of what it
-  // leads to. Held, the folder cannot be renamed away in between.
-  BY_HANDLE_FILE_INFORMATION info;
-  const DWORD named = GetFileAttributesA(path);
-  if (GetFileInformationByHandle(folder, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-      !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && named != INVALID_FILE_ATTRIBUTES &&
-      !(named & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    return folder;
+  // leads to. Held, the folder cannot be renamed away in between. The first folder of a
+  // chain is taken as its path leads (a drive root may be a mount point).
+  BY_HANDLE_FILE_INFORMATION info = {};
+  DWORD attributes = GetFileInformationByHandle(folder, &info) ? info.dwFileAttributes : 0;
+  if (!followed) {
+    const DWORD named = GetFileAttributesA(path);
+    attributes = named == INVALID_FILE_ATTRIBUTES ? 0 : attributes | (named & FILE_ATTRIBUTE_REPARSE_POINT);
   }
-  if (named != INVALID_FILE_ATTRIBUTES) info.dwFileAttributes |= named & FILE_ATTRIBUTE_REPARSE_POINT;
-  *link = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !followed;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !link) return folder;
+  *isLink = link;
   CloseHandle(folder);
   // A file in the folder's place: no folder can be made there, as when one is missing.
   SetLastError(ERROR_PATH_NOT_FOUND);

@@ -10,8 +10,9 @@ std::string Destinations::Admit(const std::string& folder) {
   HeldChain chain;
   const ChainEnd end = HoldChain(folder.c_str(), 3, &chain);
   if (end == kChainLink) {
+    const std::string link = folder.substr(0, static_cast<size_t>(chain.reached));
     ReleaseChain(&chain);
-    return Say(Msg::LinkRefused, {folder.substr(0, chain.reached)});
+    return Say(Msg::LinkRefused, {link});
   }
   char named[MAX_PATH];
   const FolderRights rights =
