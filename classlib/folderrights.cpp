@@ -72,24 +72,19 @@ bool KeepsPermissions(const char* path) {
          (flags & FILE_PERSISTENT_ACLS);
 }
 
-HANDLE OpenPlainFolder(const char* path, bool followed, bool* isLink) {
-  *isLink = false;
+// The first folder of a chain is `followed`: taken as its path leads (a drive root is a
+// mount point under Wine), only required to be a folder.
+HANDLE OpenPlainFolder(const char* path, bool followed, bool* link) {
+  *link = false;
   HANDLE folder = CreateFileA(path, READ_CONTROL | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS | (followed ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
   if (folder == INVALID_HANDLE_VALUE) return folder;
-  // The name's own attributes too: Wine gives a link's handle the attributes of what it
-  // leads to. Held, the folder cannot be renamed away in between. The first folder of a
-  // chain is taken as its path leads (a drive root may be a mount point).
-  BY_HANDLE_FILE_INFORMATION info = {};
-  DWORD attributes = GetFileInformationByHandle(folder, &info) ? info.dwFileAttributes : 0;
-  if (!followed) {
-    const DWORD named = GetFileAttributesA(path);
-    attributes = named == INVALID_FILE_ATTRIBUTES ? 0 : attributes | (named & FILE_ATTRIBUTE_REPARSE_POINT);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (followed ? GetFileInformationByHandle(folder, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+               : IsPlain(folder, path, true, link)) {
+    return folder;
   }
-  const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !followed;
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !link) return folder;
-  *isLink = link;
   CloseHandle(folder);
   // A file in the folder's place: no folder can be made there, as when one is missing.
   SetLastError(ERROR_PATH_NOT_FOUND);
@@ -98,12 +93,23 @@ HANDLE OpenPlainFolder(const char* path, bool followed, bool* isLink) {
 
 }  // namespace
 
-bool MakeProtectedFolderSecurity(SECURITY_ATTRIBUTES* security) {
-  security->nLength = sizeof *security;
-  security->bInheritHandle = FALSE;
-  security->lpSecurityDescriptor = nullptr;
-  return ConvertStringSecurityDescriptorToSecurityDescriptorA(kProtectedFolderSddl, SDDL_REVISION_1,
-                                                              &security->lpSecurityDescriptor, nullptr) != 0;
+bool IsPlain(HANDLE handle, const char* path, bool folder, bool* link) {
+  BY_HANDLE_FILE_INFORMATION info;
+  const DWORD named = GetFileAttributesA(path);
+  if (!GetFileInformationByHandle(handle, &info) || named == INVALID_FILE_ATTRIBUTES) return false;
+  const DWORD attributes = info.dwFileAttributes | named;
+  const bool isLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  if (link) *link = isLink;
+  return !isLink && ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == folder;
+}
+
+SECURITY_ATTRIBUTES* ProtectedFolderSecurity() {
+  static SECURITY_ATTRIBUTES security = {sizeof security, nullptr, FALSE};
+  if (!security.lpSecurityDescriptor) {
+    ConvertStringSecurityDescriptorToSecurityDescriptorA(kProtectedFolderSddl, SDDL_REVISION_1,
+                                                         &security.lpSecurityDescriptor, nullptr);
+  }
+  return security.lpSecurityDescriptor ? &security : nullptr;
 }
 
 FolderRights JudgeFolder(HANDLE folder, bool whole) {

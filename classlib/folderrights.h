@@ -12,9 +12,9 @@
 // execute, inherited by everything below, nothing inherited from above (Program Files').
 constexpr char kProtectedFolderSddl[] = "D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
 
-// `security` with a descriptor of kProtectedFolderSddl (LocalFree its
-// lpSecurityDescriptor); false when it cannot be made.
-bool MakeProtectedFolderSecurity(SECURITY_ATTRIBUTES* security);
+// SECURITY_ATTRIBUTES with a descriptor of kProtectedFolderSddl, made once and kept for
+// the process; nullptr when it cannot be made.
+SECURITY_ATTRIBUTES* ProtectedFolderSecurity();
 
 enum FolderRights {
   kRightsAdministrators,  // nobody else can change it
@@ -26,9 +26,7 @@ enum FolderRights {
 
 constexpr int kMaxHeldFolders = 64;
 
-// Folders from a drive root down, each opened with FILE_FLAG_BACKUP_SEMANTICS |
-// FILE_FLAG_OPEN_REPARSE_POINT, checked through its handle to be a plain folder (no
-// junction, symbolic link or mount point), and shared with readers and writers only.
+// Folders held open, shared with readers and writers only (see HoldChain).
 struct HeldChain {
   HANDLE folders[kMaxHeldFolders];
   int ends[kMaxHeldFolders];  // folder i is the path's first ends[i] characters
@@ -58,6 +56,12 @@ FolderRights JudgeChain(const char* folder, const HeldChain& chain, char* named)
 // change it (also through rights its children inherit), else only whether they may
 // remove or rename what it holds, or it.
 FolderRights JudgeFolder(HANDLE folder, bool whole);
+
+// Whether `handle`, open on `path` with FILE_FLAG_OPEN_REPARSE_POINT, is a plain folder
+// (`folder`) or a plain file: no link by its handle or by its name (Wine gives a link's
+// handle the attributes of what it leads to; with its folders held, the name cannot
+// change in between). `link` (may be nullptr) tells whether it is a link.
+bool IsPlain(HANDLE handle, const char* path, bool folder, bool* link);
 
 // Deletes the file or empty folder `handle` is open on (opened with DELETE, and
 // FILE_WRITE_ATTRIBUTES when `plain` is to clear its attributes first): the name that

@@ -1,7 +1,5 @@
 #include "copyrun.h"
 
-#include <algorithm>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,7 +99,8 @@ class CopyRun {
   std::unique_ptr<ReadAhead> readAhead_;
   bool skipped_ = false;
   bool failed_ = false;
-  bool admitted_ = false;  // every target is the administrators' (Admit)
+  enum class Admission { Pending, Done, Refused };
+  Admission admission_ = Admission::Pending;  // of the targets (Admit)
   QueuedSection uninstaller_;  // the uninstaller's place in the queue, when it has one
 };
 
@@ -116,8 +115,11 @@ int16_t CopyRun::Run() {
     MessageBoxA(owner_, Say(Msg::Unexpected), Caption().c_str(), MB_OK | MB_ICONSTOP);
   }
   try {
-    // A destination that was refused is left exactly as it was: no log, no journal.
-    if (!admitted_) {
+    // A run stopped before its targets were admitted (an allocation that failed) admits
+    // them now, for its log. A destination that was refused is left exactly as it was:
+    // no log, no journal.
+    if (admission_ == Admission::Pending) Admit();
+    if (admission_ != Admission::Done) {
       engine.queue.clear();
       return 0;
     }
@@ -164,19 +166,16 @@ bool CopyRun::Admit() {
   std::vector<std::string> folders;
   if (!engine.logPath.empty()) folders.push_back(DirectoryOf(engine.logPath));
   for (const QueuedSection& queued : engine.queue) folders.push_back(queued.target);
-  std::vector<std::string> admitted;
   for (const std::string& folder : folders) {
-    const bool known = std::any_of(admitted.begin(), admitted.end(), [&](const std::string& each) {
-      return each.size() == folder.size() && IsInsideFolder(folder, each);
-    });
-    if (known || !IsDestinationSyntax(folder)) continue;
+    if (!IsDestinationSyntax(folder)) continue;
     for (std::string problem; !(problem = destinations_.Admit(folder)).empty();) {
-      if (AskAboutDestination(owner_, problem) != Choice::Retry) return false;
+      if (AskAboutDestination(owner_, problem) == Choice::Retry) continue;
+      admission_ = Admission::Refused;
+      return false;
     }
-    admitted.push_back(folder);
   }
   journal_.Admit(destinations_.held(), destinations_.existing());
-  admitted_ = true;
+  admission_ = Admission::Done;
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "destination.h"
 
+#include "journalrecord.h"
 #include "texts.h"
 
 Destinations::~Destinations() {
@@ -7,6 +8,9 @@ Destinations::~Destinations() {
 }
 
 std::string Destinations::Admit(const std::string& folder) {
+  for (const std::string& each : admitted_) {
+    if (each.size() == folder.size() && IsInsideFolder(folder, each)) return "";
+  }
   HeldChain chain;
   const ChainEnd end = HoldChain(folder.c_str(), 3, &chain);
   if (end == kChainLink) {
@@ -26,8 +30,14 @@ std::string Destinations::Admit(const std::string& folder) {
       default: return Say(Msg::RightsUnreadable, {end == kChainFailed ? folder.substr(0, folder.size() - 1) : named});
     }
   }
+  try {
+    chains_.push_back(chain);
+  } catch (...) {
+    ReleaseChain(&chain);
+    throw;
+  }
   for (int i = 0; i < chain.count; ++i) held_.push_back(folder.substr(0, chain.ends[i]));
   if (end == kChainWhole) existing_.push_back(folder);
-  chains_.push_back(chain);
+  admitted_.push_back(folder);
   return "";
 }

@@ -19,7 +19,8 @@ class Destinations {
   Destinations& operator=(const Destinations&) = delete;
 
   // Empty when `folder` (canonical, with its backslash) may be installed into: it is
-  // then held until the run ends. Else the problem to tell the user.
+  // then held until the run ends (a folder admitted already is at once). Else the
+  // problem to tell the user.
   std::string Admit(const std::string& folder);
   // The folders found whole by Admit (they existed) and those held on the way to a
   // target that did not exist yet, each with its backslash.
@@ -28,5 +29,5 @@ class Destinations {
 
  private:
   std::vector<HeldChain> chains_;
-  std::vector<std::string> existing_, held_;
+  std::vector<std::string> admitted_, existing_, held_;
 };

@@ -207,27 +207,23 @@ bool Journal::MayFind(const std::string& folder) const {
 bool Journal::MakeFolders(const std::string& folder) {
   // Files come folder by folder: the folder of the last file is there already.
   if (folder == lastFolder_ && IsDirectory(folder)) return true;
-  SECURITY_ATTRIBUTES security;
-  if (!MakeProtectedFolderSecurity(&security)) return false;
-  const auto made = [&] {
-    // From the root down: "C:\A\B\" makes C:\A, then C:\A\B.
-    for (size_t slash = folder.find('\\', 3); slash != std::string::npos; slash = folder.find('\\', slash + 1)) {
-      const std::string part = folder.substr(0, slash);
-      if (IsDirectory(part)) {
-        if (MayFind(part + "\\")) continue;
-        SetLastError(ERROR_ACCESS_DENIED);
-        return false;
-      }
-      if (!Record(Entry(JournalKind::Folder, part))) return false;
-      // Recording the first change may have made it already: the journal lives there.
-      if (!CreateDirectoryA(part.c_str(), &security) && !(IsDirectory(part) && MayFind(part + "\\"))) return false;
-      trees_.push_back(part + "\\");
+  SECURITY_ATTRIBUTES* security = ProtectedFolderSecurity();
+  if (!security) return false;
+  // From the root down: "C:\A\B\" makes C:\A, then C:\A\B.
+  for (size_t slash = folder.find('\\', 3); slash != std::string::npos; slash = folder.find('\\', slash + 1)) {
+    const std::string part = folder.substr(0, slash);
+    if (IsDirectory(part)) {
+      if (MayFind(part + "\\")) continue;
+      SetLastError(ERROR_ACCESS_DENIED);
+      return false;
     }
-    return true;
-  }();
-  LocalFree(security.lpSecurityDescriptor);
-  if (made) lastFolder_ = folder;
-  return made;
+    if (!Record(Entry(JournalKind::Folder, part))) return false;
+    // Recording the first change may have made it already: the journal lives there.
+    if (!CreateDirectoryA(part.c_str(), security) && !(IsDirectory(part) && MayFind(part + "\\"))) return false;
+    trees_.push_back(part + "\\");
+  }
+  lastFolder_ = folder;
+  return true;
 }
 
 std::vector<std::string> Journal::MadeFolders() const {

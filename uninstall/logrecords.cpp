@@ -31,10 +31,7 @@ bool StartsWithNoCase(const char* text, const char* start) {
   return lstrlenA(text) >= length && SameAsciiNoCase(text, start, length);
 }
 
-bool SameNoCase(const char* a, const char* b) {
-  const int length = lstrlenA(a);
-  return length == lstrlenA(b) && SameAsciiNoCase(a, b, length);
-}
+bool SameNoCase(const char* a, const char* b) { return ComparePaths(a, b) == 0; }
 
 bool ParseNumber(const char* text, int length, int base, DWORD* out) {
   DWORD value = 0;
@@ -158,6 +155,13 @@ bool SameAsciiNoCase(const char* a, const char* b, int length) {
     if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
   }
   return true;
+}
+
+int ComparePaths(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    const unsigned char x = UpperAscii(*a), y = UpperAscii(*b);
+    if (x != y || !x) return x - y;
+  }
 }
 
 bool IsDirectlyIn(const char* path, const char* folder) {

@@ -39,6 +39,8 @@ void FreeLogRecords(LogRecords* records);
 // which would let a path outside pass as inside).
 char UpperAscii(char c);
 bool SameAsciiNoCase(const char* a, const char* b, int length);
+// The order of two paths so compared (negative, 0, positive), for sorting and searching.
+int ComparePaths(const char* a, const char* b);
 
 // The folder of `path` (up to its last backslash, kept) into `out` (MAX_PATH).
 void FolderOf(const char* path, char* out);

@@ -235,11 +235,6 @@ void Show(Progress* progress, const char* path) {
 // Every file and folder is removed through one handle, opened (never through a link)
 // while the folders from `scope` down to it are held: what was checked is what goes.
 
-HANDLE OpenToDelete(const char* path, DWORD access) {
-  return CreateFileA(path, access | DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-}
-
 enum class Gone { Removed, Missing, Changed, Failed };
 
 Gone Failure(DWORD error) {
@@ -249,15 +244,10 @@ Gone Failure(DWORD error) {
              : Gone::Changed;
 }
 
-// The open file still holds what was installed (its size and CRC-32) and is no link or
-// folder.
+// Whether the open file still holds what was installed: its size and CRC-32.
 bool Unchanged(HANDLE file, DWORD size, DWORD crc) {
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(file, &info) ||
-      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) || info.nFileSizeHigh ||
-      info.nFileSizeLow != size) {
-    return false;
-  }
+  if (!GetFileInformationByHandle(file, &info) || info.nFileSizeHigh || info.nFileSizeLow != size) return false;
   static char block[64 << 10];
   DWORD sum = 0xFFFFFFFFu, got = 0, total = 0;
   while (ReadFile(file, block, sizeof block, &got, nullptr) && got > 0) {
@@ -267,25 +257,26 @@ bool Unchanged(HANDLE file, DWORD size, DWORD crc) {
   return total == size && (sum ^ 0xFFFFFFFFu) == crc;
 }
 
-// The file `path` as on record (any size and CRC-32 when `checked` is false), from
-// folders held from `scope` (its first characters, with a backslash) down.
-Gone RemoveFileOnRecord(const char* scope, const char* path, bool checked, DWORD size, DWORD crc) {
-  char folder[MAX_PATH];
-  FolderOf(path, folder);
+// Removes `path`, a plain file (with the size and CRC-32 of `record`, when given) or an
+// empty plain folder, through one handle, opened while the folders from `scope` (the
+// path's first characters, with a backslash) down to it are held.
+Gone RemoveHeld(const char* scope, const char* path, bool folder, const LogRecord* record) {
+  char parent[MAX_PATH];
+  FolderOf(path, parent);
   HeldChain chain;
-  const ChainEnd end = HoldChain(folder, lstrlenA(scope), &chain);
+  const ChainEnd end = HoldChain(parent, lstrlenA(scope), &chain);
   Gone gone = end == kChainMissing ? Gone::Missing : Gone::Changed;
   if (end == kChainWhole) {
-    HANDLE file = OpenToDelete(path, GENERIC_READ | FILE_WRITE_ATTRIBUTES);
-    if (file == INVALID_HANDLE_VALUE) {
+    HANDLE handle = CreateFileA(path, (folder ? 0 : GENERIC_READ | FILE_WRITE_ATTRIBUTES) | DELETE | FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
       gone = Failure(GetLastError());
     } else {
-      BY_HANDLE_FILE_INFORMATION info;
-      const bool plain = GetFileInformationByHandle(file, &info) &&
-                         !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
-      if (!plain || (checked && !Unchanged(file, size, crc))) gone = Gone::Changed;
-      else gone = DeleteThrough(file, true) ? Gone::Removed : Gone::Failed;
-      CloseHandle(file);
+      if (IsPlain(handle, path, folder, nullptr) && (!record || Unchanged(handle, record->size, record->crc))) {
+        gone = DeleteThrough(handle, !folder) ? Gone::Removed : Gone::Failed;
+      }
+      CloseHandle(handle);
     }
   }
   ReleaseChain(&chain);
@@ -293,33 +284,7 @@ Gone RemoveFileOnRecord(const char* scope, const char* path, bool checked, DWORD
 }
 
 Gone RemoveInstalled(const char* scope, const LogRecord& record) {
-  return RemoveFileOnRecord(scope, record.path, true, record.size, record.crc);
-}
-
-// An empty plain folder, from folders held from `scope` down.
-void RemoveEmptyFolder(const char* scope, const char* path) {
-  char parent[MAX_PATH];
-  FolderOf(path, parent);
-  HeldChain chain;
-  if (lstrlenA(parent) >= lstrlenA(scope) && HoldChain(parent, lstrlenA(scope), &chain) == kChainWhole) {
-    HANDLE folder = OpenToDelete(path, 0);
-    BY_HANDLE_FILE_INFORMATION info;
-    if (folder != INVALID_HANDLE_VALUE) {
-      if (GetFileInformationByHandle(folder, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-          !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        DeleteThrough(folder, false);
-      }
-      CloseHandle(folder);
-    }
-  }
-  ReleaseChain(&chain);
-}
-
-int ComparePaths(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    const unsigned char x = UpperAscii(*a), y = UpperAscii(*b);
-    if (x != y || !x) return x - y;
-  }
+  return RemoveHeld(scope, record.path, false, &record);
 }
 
 // The paths the log names as kept, sorted, for IsKept.
@@ -366,7 +331,7 @@ void RemoveEmptyFolders(const LogRecords& records, RecordKind kind, const char* 
   std::stable_sort(order, order + count, [&](int a, int b) {
     return lstrlenA(records.items[a].path) > lstrlenA(records.items[b].path);
   });
-  for (int i = 0; i < count; ++i) RemoveEmptyFolder(scope, records.items[order[i]].path);
+  for (int i = 0; i < count; ++i) RemoveHeld(scope, records.items[order[i]].path, true, nullptr);
   HeapFree(GetProcessHeap(), 0, order);
 }
 
@@ -454,7 +419,7 @@ struct Outcome {
 // and groups that are empty now.
 void Finish(const Entry& entry, LogRecords& records, const Outcome& outcome) {
   if (outcome.uninstaller >= 0) RemoveInstalled(entry.drive, records.items[outcome.uninstaller]);
-  RemoveFileOnRecord(entry.drive, entry.log, false, 0, 0);
+  RemoveHeld(entry.drive, entry.log, false, nullptr);
   RemoveEmptyFolders(records, kFolder, entry.drive);
   RemoveEmptyFolders(records, kGroup, entry.programs);
 }

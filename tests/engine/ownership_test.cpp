@@ -210,12 +210,11 @@ TEST_F(Destination, EveryFolderItMakesGetsTheProtectedDacl) {
   SETLOGFILE((target_ + "SETUP.LOG").c_str());
   ImportPatch patch(Engine(), "kernel32.dll", "CreateDirectoryA", reinterpret_cast<const void*>(&CaptureCreateDirectory));
   EXPECT_EQ(1, Go());
-  SECURITY_ATTRIBUTES protectedOne;
-  ASSERT_TRUE(MakeProtectedFolderSecurity(&protectedOne));
   char* want = nullptr;
-  ASSERT_TRUE(ConvertSecurityDescriptorToStringSecurityDescriptorA(protectedOne.lpSecurityDescriptor, SDDL_REVISION_1,
-                                                                   DACL_SECURITY_INFORMATION, &want, nullptr));
-  LocalFree(protectedOne.lpSecurityDescriptor);
+  ASSERT_TRUE(ProtectedFolderSecurity());
+  ASSERT_TRUE(ConvertSecurityDescriptorToStringSecurityDescriptorA(ProtectedFolderSecurity()->lpSecurityDescriptor,
+                                                                   SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &want,
+                                                                   nullptr));
   // Both folders (the journal's first line may make the outer one before the loop does).
   ASSERT_GE(Made.size(), 2u);
   for (const std::string& dacl : Made) EXPECT_EQ(want, dacl);
