@@ -189,10 +189,14 @@ struct DispositionInformation {
   BOOLEAN remove;
 };
 
+// False, with the Win32 error of the status, when it fails.
 bool SetInformation(HANDLE handle, void* information, ULONG size, int kind) {
   IO_STATUS_BLOCK status;
-  return NT_SUCCESS(NtSetInformationFile(handle, &status, information, size,
-                                         static_cast<FILE_INFORMATION_CLASS>(kind)));
+  const NTSTATUS result =
+      NtSetInformationFile(handle, &status, information, size, static_cast<FILE_INFORMATION_CLASS>(kind));
+  if (NT_SUCCESS(result)) return true;
+  SetLastError(RtlNtStatusToDosError(result));
+  return false;
 }
 
 }  // namespace

@@ -65,6 +65,6 @@ bool IsPlain(HANDLE handle, const char* path, bool folder, bool* link);
 
 // Deletes the file or empty folder `handle` is open on (opened with DELETE, and
 // FILE_WRITE_ATTRIBUTES when `plain` is to clear its attributes first): the name that
-// goes is the one of what was opened and checked, whatever became of its path. False
-// when it cannot (a folder that is not empty, a file in use).
+// goes is the one of what was opened and checked, whatever became of its path. False,
+// with the error, when it cannot (ERROR_DIR_NOT_EMPTY, a file in use).
 bool DeleteThrough(HANDLE handle, bool plain);

@@ -13,7 +13,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$ROOT/build/fuzz
 SECONDS_EACH=${1:-10}
 RUNS_EACH=${2:--1}
-TARGETS=${FUZZ_TARGETS:-journal setupinf szdd unsqz toolkit listreader manifest}
+TARGETS=${FUZZ_TARGETS:-journal setupinf szdd unsqz toolkit listreader manifest logrecords}
 
 [ -f "$BUILD/build.ninja" ] ||
   CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DLX_FUZZ=ON -DCMAKE_BUILD_TYPE=Release >/dev/null

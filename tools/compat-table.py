@@ -21,7 +21,7 @@ NEWER = {  # function: its oldest Windows, where that is not Windows 2000
     "OpenProcessToken": XP, "SHGetFolderPathA": XP, "SetFileSecurityA": XP, "GetModuleHandleW": XP,
     "RtlCaptureContext": XP, "RtlLookupFunctionEntry": X64, "RtlUnwindEx": X64, "RtlVirtualUnwind": X64,
     "__C_specific_handler": X64, "ConvertStringSidToSidA": XP, "EqualSid": XP, "GetAce": XP, "IsValidSid": XP,
-    "GetSecurityInfo": XP, "GetVolumeInformationA": XP, "NtSetInformationFile": XP,
+    "GetSecurityInfo": XP, "GetVolumeInformationA": XP, "NtSetInformationFile": XP, "RtlNtStatusToDosError": XP,
 }
 BY_DLL = {
     "MSVCRT.DLL": "Windows XP (msvcrt.dll of XP)",

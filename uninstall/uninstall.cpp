@@ -239,6 +239,8 @@ enum class Gone { Removed, Missing, Changed, Failed };
 
 Gone Failure(DWORD error) {
   if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Gone::Missing;
+  // In use, or locked: named, for a second run. Anything else (a folder that holds
+  // something) is kept like a changed file.
   return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION
              ? Gone::Failed
              : Gone::Changed;
@@ -258,8 +260,9 @@ bool Unchanged(HANDLE file, DWORD size, DWORD crc) {
 }
 
 // Removes `path`, a plain file (with the size and CRC-32 of `record`, when given) or an
-// empty plain folder, through one handle, opened while the folders from `scope` (the
-// path's first characters, with a backslash) down to it are held.
+// empty plain folder (one that holds something is Changed), through one handle, opened
+// while the folders from `scope` (the path's first characters, with a backslash) down
+// to it are held.
 Gone RemoveHeld(const char* scope, const char* path, bool folder, const LogRecord* record) {
   char parent[MAX_PATH];
   FolderOf(path, parent);
@@ -274,7 +277,7 @@ Gone RemoveHeld(const char* scope, const char* path, bool folder, const LogRecor
       gone = Failure(GetLastError());
     } else {
       if (IsPlain(handle, path, folder, nullptr) && (!record || Unchanged(handle, record->size, record->crc))) {
-        gone = DeleteThrough(handle, !folder) ? Gone::Removed : Gone::Failed;
+        gone = DeleteThrough(handle, !folder) ? Gone::Removed : Failure(GetLastError());
       }
       CloseHandle(handle);
     }
@@ -320,10 +323,10 @@ bool IsKept(const KeptPaths& kept, const char* path) {
 }
 
 // Removes the folders of `kind` that are empty now, deepest first, from folders held
-// from `scope` down.
-void RemoveEmptyFolders(const LogRecords& records, RecordKind kind, const char* scope) {
+// from `scope` down; false when an empty one could not go.
+bool RemoveEmptyFolders(const LogRecords& records, RecordKind kind, const char* scope) {
   int* order = static_cast<int*>(HeapAlloc(GetProcessHeap(), 0, (records.count + 1) * sizeof(int)));
-  if (!order) return;
+  if (!order) return false;
   int count = 0;
   for (int i = 0; i < records.count; ++i) {
     if (records.items[i].kind == kind) order[count++] = i;
@@ -331,8 +334,10 @@ void RemoveEmptyFolders(const LogRecords& records, RecordKind kind, const char* 
   std::stable_sort(order, order + count, [&](int a, int b) {
     return lstrlenA(records.items[a].path) > lstrlenA(records.items[b].path);
   });
-  for (int i = 0; i < count; ++i) RemoveHeld(scope, records.items[order[i]].path, true, nullptr);
+  bool whole = true;
+  for (int i = 0; i < count; ++i) whole = RemoveHeld(scope, records.items[order[i]].path, true, nullptr) != Gone::Failed && whole;
   HeapFree(GetProcessHeap(), 0, order);
+  return whole;
 }
 
 bool ProgramsFolder(int which, char* out) {
@@ -344,6 +349,7 @@ bool ProgramsFolder(int which, char* out) {
 }
 
 struct Entry {
+  char key[256];                // its name under the Uninstall key
   char root[MAX_PATH + 1];      // the installation's folder, with its backslash
   char drive[4];                // its drive's root, "X:\\"
   char log[MAX_PATH + 16];
@@ -375,6 +381,7 @@ void ReadGroup(HKEY handle, Entry* entry) {
 }
 
 bool ReadEntry(const char* key, Entry* entry) {
+  lstrcpynA(entry->key, key, sizeof entry->key);
   char path[400];
   wsprintfA(path, "%s%s", kUninstallRoot, key);
   HKEY handle;
@@ -410,18 +417,62 @@ bool ReadEntry(const char* key, Entry* entry) {
   return ok && lstrlenA(entry->root) > 3 && IsInside(withoutSlash, entry->root, true);
 }
 
+void RemoveEntry(const Entry& entry) {
+  char path[400];
+  wsprintfA(path, "%s%s", kUninstallRoot, entry.key);
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, path);
+}
+
+bool Missing(const char* path) {
+  if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) return false;
+  return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
+}
+
+// Whether the log is gone from a folder held whole, or the folder itself: what a
+// removal that ended after the log went leaves.
+bool LogGone(const Entry& entry, const HeldChain& held) {
+  char root[MAX_PATH];
+  lstrcpynA(root, entry.root, lstrlenA(entry.root));
+  return held.reached == lstrlenA(entry.root) ? Missing(entry.log) : Missing(root);
+}
+
 struct Outcome {
   NameList changed, failed;
   int uninstaller;  // the installed UNINSTAL.EXE's record, or -1
 };
 
-// Once the first program has ended: the installed uninstaller, the log, and the folders
-// and groups that are empty now.
+bool IsGone(Gone gone) { return gone == Gone::Removed || gone == Gone::Missing; }
+
+// Once the first program has ended: the installed uninstaller, the log, the folders and
+// groups that are empty now, then the entry, last, once all of them went: a run ended
+// on the way leaves the entry for the next one.
 void Finish(const Entry& entry, LogRecords& records, const Outcome& outcome) {
-  if (outcome.uninstaller >= 0) RemoveInstalled(entry.drive, records.items[outcome.uninstaller]);
-  RemoveHeld(entry.drive, entry.log, false, nullptr);
-  RemoveEmptyFolders(records, kFolder, entry.drive);
-  RemoveEmptyFolders(records, kGroup, entry.programs);
+  bool whole = outcome.uninstaller < 0 || IsGone(RemoveInstalled(entry.drive, records.items[outcome.uninstaller]));
+  whole = whole && IsGone(RemoveHeld(entry.drive, entry.log, false, nullptr));
+  whole = whole && RemoveEmptyFolders(records, kFolder, entry.drive);
+  whole = RemoveEmptyFolders(records, kGroup, entry.programs) && whole;
+  if (whole) RemoveEntry(entry);
+}
+
+// What a removal ended after its log went leaves: the installation's folder holding no
+// file (or no folder at all). Its empty folders go, deepest first; false when it holds
+// a file or a folder could not go.
+bool RemoveEmptyTree(const Entry& entry, const char* folder) {
+  char pattern[MAX_PATH + 4];
+  wsprintfA(pattern, "%s\\*", folder);
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA(pattern, &found);
+  if (find == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
+  bool empty = true;
+  do {
+    if (!lstrcmpA(found.cFileName, ".") || !lstrcmpA(found.cFileName, "..")) continue;
+    char inner[MAX_PATH + 4];
+    wsprintfA(inner, "%s\\%s", folder, found.cFileName);
+    empty = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+            lstrlenA(inner) < MAX_PATH - 2 && RemoveEmptyTree(entry, inner);
+  } while (empty && FindNextFileA(find, &found));
+  FindClose(find);
+  return empty && RemoveHeld(entry.drive, folder, true, nullptr) != Gone::Failed;
 }
 
 void RemoveAll(const Entry& entry, LogRecords& records, Outcome* outcome) {
@@ -503,6 +554,19 @@ int Uninstall(const char* key, HANDLE first, HANDLE done) {
   LogRecords records;
   const bool read = text && ReadLogRecords(text, length, entry.root, entry.group, &records);
   if (text) HeapFree(GetProcessHeap(), 0, text);
+  if (!read && LogGone(entry, held)) {
+    // A removal that ended after its log went: only empty folders are left.
+    ReleaseChain(&held);
+    char root[MAX_PATH];
+    lstrcpynA(root, entry.root, lstrlenA(entry.root));
+    if (RemoveEmptyTree(entry, root)) {
+      RemoveEntry(entry);
+      char message[600];
+      wsprintfA(message, Tr("%s was removed from this computer.", "%s a \xE9t\xE9 supprim\xE9 de cet ordinateur."), Product);
+      Tell(message, MB_OK | MB_ICONINFORMATION);
+      return 0;
+    }
+  }
   if (!read) {
     ReleaseChain(&held);
     char message[800];
@@ -519,9 +583,6 @@ int Uninstall(const char* key, HANDLE first, HANDLE done) {
   EndList(&outcome.failed);
   static char message[sizeof outcome.changed.text * 2 + 1200];
   if (outcome.failed.count == 0) {
-    char path[400];
-    wsprintfA(path, "%s%s", kUninstallRoot, key);
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, path);
     wsprintfA(message, Tr("%s was removed from this computer.", "%s a \xE9t\xE9 supprim\xE9 de cet ordinateur."), Product);
   } else {
     wsprintfA(message,

@@ -30,43 +30,11 @@ namespace {
 
 constexpr ULONGLONG kDay = kFileTimeDay;
 const ULONGLONG kSourceTime = LocalNoon();
-constexpr int kBoxText = 0xFFFF;
 
 std::string SystemDir() {
   char dir[MAX_PATH];
   GetSystemDirectoryA(dir, MAX_PATH);
   return std::string(dir) + "\\";
-}
-
-std::string TextOf(HWND window) {
-  char text[2048] = "";
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
-
-struct BoxSearch {
-  DWORD process;
-  std::vector<HWND> found;
-};
-
-BOOL CALLBACK KeepBox(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<BoxSearch*>(data);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  char name[16] = "";
-  GetClassNameA(window, name, sizeof name);
-  if (owner == search->process && IsWindowVisible(window) && !lstrcmpA(name, "#32770") &&
-      GetDlgItem(window, kBoxText)) {
-    search->found.push_back(window);
-  }
-  return TRUE;
-}
-
-// The message boxes of one process that are on the screen.
-std::vector<HWND> BoxesOf(DWORD process) {
-  BoxSearch search = {process, {}};
-  EnumWindows(KeepBox, reinterpret_cast<LPARAM>(&search));
-  return search.found;
 }
 
 // Whether a program that `parent` started under this name is still running.
@@ -83,12 +51,8 @@ bool ChildRunning(DWORD parent, const char* name) {
   return running;
 }
 
-struct SetupEnd {
-  DWORD exitCode = 0;
-  std::vector<std::string> asked;  // the texts of the boxes, each answered Yes (or OK)
-  bool told = false;                // a box had OK only: SETUP stopped after it
-  bool timedOut = false;
-};
+// `told`: a box had OK only, SETUP stopped after it.
+using SetupEnd = FaultRun;
 
 class SetupFaultMatrix : public ::testing::Test {
  protected:
@@ -192,40 +156,9 @@ class SetupFaultMatrix : public ::testing::Test {
   // SETUP from the disk with the fault `mode` at call `at`, every question answered Yes;
   // once it has ended, the MAIN it started has ended too.
   SetupEnd Run(FaultMode mode, long at) {
-    SetupEnd end;
-    DeleteFileA(report_.c_str());
-    PROCESS_INFORMATION setup;
-    if (!StartWithFaults("\"" + disk_ + "SETUP.EXE\"", disk_, mode, at, report_, &setup)) {
-      ADD_FAILURE() << "SETUP.EXE could not be started with the fault points";
-      end.exitCode = ~0u;
-      return end;
-    }
-    std::set<HWND> answered;
-    const DWORD start = GetTickCount();
-    while (WaitForSingleObject(setup.hProcess, 20) == WAIT_TIMEOUT) {
-      if (GetTickCount() - start > 60000) {
-        end.timedOut = true;
-        TerminateProcess(setup.hProcess, 1);
-        break;
-      }
-      for (HWND box : BoxesOf(setup.dwProcessId)) {
-        if (!answered.insert(box).second) continue;
-        end.asked.push_back(TextOf(GetDlgItem(box, kBoxText)));
-        const int button = GetDlgItem(box, IDYES) ? IDYES : IDOK;
-        end.told = end.told || button == IDOK;
-        PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
-      }
-      // A handle is used again once its box is gone.
-      for (auto box = answered.begin(); box != answered.end();) {
-        box = IsWindow(*box) ? std::next(box) : answered.erase(box);
-      }
-    }
-    WaitForSingleObject(setup.hProcess, 5000);
-    GetExitCodeProcess(setup.hProcess, &end.exitCode);
-    for (int i = 0; i < 3000 && ChildRunning(setup.dwProcessId, "MAIN.EXE"); ++i) Sleep(20);
-    CloseHandle(setup.hThread);
-    CloseHandle(setup.hProcess);
+    const SetupEnd end = RunAnsweringYes("\"" + disk_ + "SETUP.EXE\"", disk_, mode, at, report_);
+    EXPECT_NE(0u, end.process) << "SETUP.EXE could not be started with the fault points";
+    for (int i = 0; i < 3000 && ChildRunning(end.process, "MAIN.EXE"); ++i) Sleep(20);
     EXPECT_FALSE(end.timedOut) << "SETUP did not end";
     return end;
   }

@@ -1,5 +1,7 @@
 #include "faultpoints.h"
 
+#include <winternl.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -106,22 +108,42 @@ BOOL WINAPI FaultRemoveDirectoryA(LPCSTR name) {
                  [&] { return RemoveDirectoryA(name); });
 }
 
+// Renames, deletes, attributes and times through a handle (a FILE_INFORMATION_CLASS:
+// FileBasicInformation 4, FileRenameInformation 10, FileDispositionInformation 13).
+NTSTATUS NTAPI FaultNtSetInformationFile(HANDLE file, PIO_STATUS_BLOCK status, PVOID information, ULONG size,
+                                         FILE_INFORMATION_CLASS kind) {
+  constexpr NTSTATUS kSharingViolation = static_cast<NTSTATUS>(0xC0000043);
+  const auto call = [&] { return NtSetInformationFile(file, status, information, size, kind); };
+  const int number = static_cast<int>(kind);
+  if (number != 4 && number != 10 && number != 13) return call();
+  return Counted("NtSetInformationFile " + NameOf(file) + " " + std::to_string(number), ERROR_SHARING_VIOLATION,
+                 kSharingViolation, call);
+}
+
+LSTATUS WINAPI FaultRegDeleteKeyA(HKEY key, LPCSTR name) {
+  return Counted(std::string("RegDeleteKeyA ") + name, ERROR_ACCESS_DENIED, static_cast<LSTATUS>(ERROR_ACCESS_DENIED),
+                 [&] { return RegDeleteKeyA(key, name); });
+}
+
 const struct {
+  const char* dll;
   const char* name;
   const void* replacement;
 } kCounted[] = {
-    {"CreateFileA", reinterpret_cast<const void*>(&FaultCreateFileA)},
-    {"WriteFile", reinterpret_cast<const void*>(&FaultWriteFile)},
-    {"FlushFileBuffers", reinterpret_cast<const void*>(&FaultFlushFileBuffers)},
-    {"SetEndOfFile", reinterpret_cast<const void*>(&FaultSetEndOfFile)},
-    {"SetFileTime", reinterpret_cast<const void*>(&FaultSetFileTime)},
-    {"MoveFileA", reinterpret_cast<const void*>(&FaultMoveFileA)},
-    {"MoveFileExA", reinterpret_cast<const void*>(&FaultMoveFileExA)},
-    {"CopyFileA", reinterpret_cast<const void*>(&FaultCopyFileA)},
-    {"DeleteFileA", reinterpret_cast<const void*>(&FaultDeleteFileA)},
-    {"SetFileAttributesA", reinterpret_cast<const void*>(&FaultSetFileAttributesA)},
-    {"CreateDirectoryA", reinterpret_cast<const void*>(&FaultCreateDirectoryA)},
-    {"RemoveDirectoryA", reinterpret_cast<const void*>(&FaultRemoveDirectoryA)},
+    {"ntdll.dll", "NtSetInformationFile", reinterpret_cast<const void*>(&FaultNtSetInformationFile)},
+    {"advapi32.dll", "RegDeleteKeyA", reinterpret_cast<const void*>(&FaultRegDeleteKeyA)},
+    {"kernel32.dll", "CreateFileA", reinterpret_cast<const void*>(&FaultCreateFileA)},
+    {"kernel32.dll", "WriteFile", reinterpret_cast<const void*>(&FaultWriteFile)},
+    {"kernel32.dll", "FlushFileBuffers", reinterpret_cast<const void*>(&FaultFlushFileBuffers)},
+    {"kernel32.dll", "SetEndOfFile", reinterpret_cast<const void*>(&FaultSetEndOfFile)},
+    {"kernel32.dll", "SetFileTime", reinterpret_cast<const void*>(&FaultSetFileTime)},
+    {"kernel32.dll", "MoveFileA", reinterpret_cast<const void*>(&FaultMoveFileA)},
+    {"kernel32.dll", "MoveFileExA", reinterpret_cast<const void*>(&FaultMoveFileExA)},
+    {"kernel32.dll", "CopyFileA", reinterpret_cast<const void*>(&FaultCopyFileA)},
+    {"kernel32.dll", "DeleteFileA", reinterpret_cast<const void*>(&FaultDeleteFileA)},
+    {"kernel32.dll", "SetFileAttributesA", reinterpret_cast<const void*>(&FaultSetFileAttributesA)},
+    {"kernel32.dll", "CreateDirectoryA", reinterpret_cast<const void*>(&FaultCreateDirectoryA)},
+    {"kernel32.dll", "RemoveDirectoryA", reinterpret_cast<const void*>(&FaultRemoveDirectoryA)},
 };
 
 }  // namespace
@@ -160,7 +182,7 @@ FaultPoints::FaultPoints(HMODULE module, FaultMode mode, long at, const char* on
 void FaultPoints::Cover(HMODULE module) {
   for (const auto& each : kCounted) {
     if (only_ && lstrcmpA(only_, each.name) != 0) continue;
-    patches_.push_back(std::make_unique<ImportPatch>(module, "kernel32.dll", each.name, each.replacement));
+    patches_.push_back(std::make_unique<ImportPatch>(module, each.dll, each.name, each.replacement));
   }
 }
 

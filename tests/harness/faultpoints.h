@@ -6,10 +6,11 @@
 // Counted: CreateFileA that may create or write (anything but a plain read of an
 // existing file), WriteFile, FlushFileBuffers, SetEndOfFile, MoveFileA, MoveFileExA,
 // CopyFileA, DeleteFileA, SetFileAttributesA, SetFileTime, CreateDirectoryA and
-// RemoveDirectoryA. A failed call gives the error Windows gives for its usual cause:
+// RemoveDirectoryA; and ntdll's NtSetInformationFile where it renames, deletes or sets
+// attributes or times through a handle, and advapi32's RegDeleteKeyA. A failed call gives the error Windows gives for its usual cause:
 // ERROR_DISK_FULL for writing, flushing and extending; ERROR_SHARING_VIOLATION for
 // opening, moving, copying and deleting (a file held open elsewhere); ERROR_ACCESS_DENIED
-// for attributes, times and folders.
+// for attributes, times and folders; a sharing violation for NtSetInformationFile.
 //
 // One FaultPoints object lives at a time (the calls are counted in one place).
 #pragma once

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "faultpoints.h"
 
@@ -14,3 +15,17 @@
 // could not be started or armed.
 bool StartWithFaults(const std::string& commandLine, const std::string& folder, FaultMode mode, long at,
                      const std::string& report, PROCESS_INFORMATION* started);
+
+// How a program run by RunAnsweringYes ended.
+struct FaultRun {
+  DWORD process = 0;
+  DWORD exitCode = ~0u;
+  std::vector<std::string> asked;  // the texts of its message boxes, each answered Yes (or OK)
+  bool told = false;               // a box had OK only
+  bool timedOut = false;           // ended by the test after a minute
+};
+
+// StartWithFaults, then every message box of the program answered Yes where it has
+// Yes, else OK, until the program ends.
+FaultRun RunAnsweringYes(const std::string& commandLine, const std::string& folder, FaultMode mode, long at,
+                         const std::string& report);
