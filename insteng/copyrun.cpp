@@ -65,7 +65,10 @@ std::string JournalPath() {
 
 class CopyRun {
  public:
-  explicit CopyRun(HWND owner) : owner_(owner), journal_(JournalPath()) {}
+  explicit CopyRun(HWND owner) : owner_(owner), journal_(JournalPath()) {
+    // A folder is let go just before the undo removes it.
+    journal_.OnRemovingFolder([this](const std::string& folder) { destinations_.Release(folder); });
+  }
   int16_t Run();
 
  private:
@@ -328,17 +331,20 @@ CopyRun::Try CopyRun::Attempt(const Planned& planned, std::string* problem) {
   progress_->ShowFile(planned.destination);
   const std::string folder = DirectoryOf(planned.destination);
   // Nothing is ever made or written through a link: it could lead anywhere. The
-  // folders there are looked at before the missing ones are made, and after.
-  for (int pass = 0; pass < 2; ++pass) {
-    const std::string link = FirstLinkBelow(planned.queued->target, folder);
-    if (!link.empty()) {
-      *problem = Say(Msg::LinkRefused, {link});
-      return Try::Problem;
-    }
-    if (pass == 0 && !journal_.MakeFolders(folder)) {
-      *problem = Problem(Msg::FolderFailed, folder);
-      return Try::Problem;
-    }
+  // folders there are looked at before the missing ones are made, then held (each
+  // checked through its handle) while the run writes there.
+  std::string link = FirstLinkBelow(planned.queued->target, folder);
+  if (link.empty() && !journal_.MakeFolders(folder)) {
+    *problem = Problem(Msg::FolderFailed, folder);
+    return Try::Problem;
+  }
+  if (link.empty() && !destinations_.Hold(folder, &link) && link.empty()) {
+    *problem = Say(Msg::FolderFailed, {folder});
+    return Try::Problem;
+  }
+  if (!link.empty()) {
+    *problem = Say(Msg::LinkRefused, {link});
+    return Try::Problem;
   }
   if (IsDirectory(planned.destination)) {
     *problem = Say(Msg::WriteFailed, {planned.destination});

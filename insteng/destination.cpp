@@ -5,6 +5,39 @@
 
 Destinations::~Destinations() {
   for (HeldChain& chain : chains_) ReleaseChain(&chain);
+  for (auto& held : below_) ReleaseChain(&held.second);
+}
+
+bool Destinations::Hold(const std::string& folder, std::string* link) {
+  link->clear();
+  for (const auto& held : below_) {
+    if (held.first == folder) return true;
+  }
+  HeldChain chain;
+  const ChainEnd end = HoldChain(folder.c_str(), 3, &chain);
+  if (end == kChainLink) *link = folder.substr(0, static_cast<size_t>(chain.reached));
+  if (end != kChainWhole) {
+    ReleaseChain(&chain);
+    return false;
+  }
+  try {
+    below_.emplace_back(folder, chain);
+  } catch (...) {
+    ReleaseChain(&chain);
+    throw;
+  }
+  return true;
+}
+
+void Destinations::Release(const std::string& folder) {
+  for (auto held = below_.begin(); held != below_.end();) {
+    if (IsInsideFolder(held->first, folder + "\\")) {
+      ReleaseChain(&held->second);
+      held = below_.erase(held);
+    } else {
+      ++held;
+    }
+  }
 }
 
 std::string Destinations::Admit(const std::string& folder) {

@@ -27,7 +27,17 @@ class Destinations {
   const std::vector<std::string>& existing() const { return existing_; }
   const std::vector<std::string>& held() const { return held_; }
 
+  // Holds `folder` (one the run made or found inside a target, with its backslash) from
+  // the drive root down until the run ends or Release: nobody can rename a folder of it
+  // away, or put a link in its place, while the run writes there. False when a folder
+  // of it is a link (named in `link`) or it cannot be held (`link` empty).
+  bool Hold(const std::string& folder, std::string* link);
+  // Lets go of the folders held by Hold inside `folder` (without its backslash), which
+  // is about to be removed.
+  void Release(const std::string& folder);
+
  private:
+  std::vector<std::pair<std::string, HeldChain>> below_;  // by Hold
   std::vector<HeldChain> chains_;
   std::vector<std::string> admitted_, existing_, held_;
 };

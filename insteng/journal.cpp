@@ -290,7 +290,7 @@ bool Journal::PutBack(const std::string& path, const std::string& backup, DWORD 
 // first file that stayed in `stuck`, when a file could not be put back or removed (a
 // folder that is not empty simply stays).
 bool Journal::Undo(const std::vector<JournalEntry>& entries, const std::vector<std::string>& roots,
-                   std::string* stuck) {
+                   std::string* stuck, const LetGo& letGo) {
   const bool committed = IsCommitted(entries);
   bool whole = true;
   const auto done = [&](bool ok, const std::string& path) {
@@ -307,6 +307,7 @@ bool Journal::Undo(const std::vector<JournalEntry>& entries, const std::vector<s
     }
     switch (entry->kind) {
       case JournalKind::Folder:
+        if (letGo) letGo(entry->path);
         RemoveDirectoryA(entry->path.c_str());
         break;
       case JournalKind::Temp:
@@ -324,10 +325,13 @@ bool Journal::Undo(const std::vector<JournalEntry>& entries, const std::vector<s
 }
 
 // The folders that held the record itself can only go once it is removed.
-void Journal::RemoveFolders(const std::vector<JournalEntry>& entries, const std::vector<std::string>& roots) {
+void Journal::RemoveFolders(const std::vector<JournalEntry>& entries, const std::vector<std::string>& roots,
+                            const LetGo& letGo) {
   if (IsCommitted(entries)) return;
   for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-    if (entry->kind == JournalKind::Folder && MayTouch(*entry, roots)) RemoveDirectoryA(entry->path.c_str());
+    if (entry->kind != JournalKind::Folder || !MayTouch(*entry, roots)) continue;
+    if (letGo) letGo(entry->path);
+    RemoveDirectoryA(entry->path.c_str());
   }
 }
 
@@ -336,7 +340,7 @@ void Journal::Rollback() {
   const bool whole = whole_;
   whole_ = false;
   std::string stuck;
-  whole_ = Undo(entries_, roots_, &stuck) && whole;
+  whole_ = Undo(entries_, roots_, &stuck, letGo_) && whole;
   settled_ = entries_.size();
   lastFolder_.clear();
 }
@@ -370,7 +374,7 @@ void Journal::Finish() {
   for (size_t at = settled_; at < entries_.size(); ++at) {
     if (entries_[at].kind == JournalKind::Temp) whole_ = RemoveFile(entries_[at].path) && whole_;
   }
-  if (whole_ && RemoveFile(path_) && !IsCommitted(entries_)) RemoveFolders(entries_, roots_);
+  if (whole_ && RemoveFile(path_) && !IsCommitted(entries_)) RemoveFolders(entries_, roots_, letGo_);
   entries_.clear();
   settled_ = 0;
   whole_ = true;

@@ -67,6 +67,8 @@ class Journal {
   // false when it could not.
   static bool PutBack(const std::string& path, const std::string& backup, DWORD attributes);
 
+  // Told each folder just before an undo of the run removes it (it must not be held).
+  void OnRemovingFolder(std::function<void(const std::string&)> letGo) { letGo_ = std::move(letGo); }
   // Puts everything back as it was, latest first.
   void Rollback();
   // Keeps the new state: false, with nothing changed, when that cannot be recorded;
@@ -92,9 +94,12 @@ class Journal {
   bool MayFind(const std::string& folder) const;
   bool Write(const std::string& text, Flush flush = Flush::Now);
   void TakeBack(JournalKind kind, const std::string& path);
+  using LetGo = std::function<void(const std::string&)>;
   static bool Undo(const std::vector<JournalEntry>& entries, const std::vector<std::string>& roots,
-                   std::string* stuck);
-  static void RemoveFolders(const std::vector<JournalEntry>& entries, const std::vector<std::string>& roots);
+                   std::string* stuck, const LetGo& letGo = {});
+  static void RemoveFolders(const std::vector<JournalEntry>& entries, const std::vector<std::string>& roots,
+                            const LetGo& letGo = {});
+  LetGo letGo_;
 
   std::string path_;
   HANDLE file_ = INVALID_HANDLE_VALUE;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "folderrights.h"
 #include "journal.h"
 #include "paths.h"
 #include "textline.h"
@@ -112,6 +113,13 @@ uint64_t SetupLog::InstalledBytes() const {
 }
 
 bool SetupLog::Add(const std::string& path, const std::string& product, const std::string& lines) {
+  // The log's folder is held from the drive root down while the log is read and
+  // rewritten: nobody can put another folder in its place in between.
+  struct Held {
+    HeldChain chain;
+    ~Held() { ReleaseChain(&chain); }
+  } held;
+  if (HoldChain(DirectoryOf(path).c_str(), 3, &held.chain) != kChainWhole) return false;
   std::vector<std::string> old;
   if (!ReadLog(path, product, &old) || old.empty()) return false;
   if (old.back() != "RESULT\tCOMPLETE" && old.back() != "RESULT\tINCOMPLETE") return false;

@@ -160,6 +160,80 @@ class UninstallFaultMatrix : public ::testing::Test {
   std::vector<std::string> trace_;
 };
 
+// Every file under `dir`, with its content, by its path below `dir`.
+FileListing Tree(const std::string& dir, const std::string& shown = "") {
+  FileListing listing;
+  ForEachEntry(dir, [&](const WIN32_FIND_DATAA& found) {
+    const std::string name = shown + found.cFileName;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      listing[name + "\\"] = "folder";
+      for (const auto& inner : Tree(dir + found.cFileName + "\\", name + "\\")) listing.insert(inner);
+    } else {
+      listing[name] = ReadBytes(dir + found.cFileName);
+    }
+  });
+  return listing;
+}
+
+// A local user renames the installation's folder, and its folder SUB, away (through
+// the Win32 API, as on Windows) and puts a link to a folder outside in their place, and
+// back, in a loop, while the uninstaller removes 1,000 files of SUB: the folder outside
+// holds files of the same names and contents (and a SETUP.LOG), and keeps them. (This
+// Wine makes no link through the Win32 API and renames what a link leads to: the links
+// are made and removed natively; the renames that matter, of the folders the
+// uninstaller holds, are Win32's, and fail while it holds them.)
+TEST_F(UninstallFaultMatrix, FoldersSwappedForLinksDuringTheRemovalLeadNothingOutside) {
+  const std::string mirror = kOutside + "MIRROR\\";
+  CreateDirectoryA(mirror.c_str(), nullptr);
+  CreateDirectoryA((mirror + "SUB").c_str(), nullptr);
+  Prepare();
+  std::string log = ReadBytes(kRoot + "SETUP.LOG");
+  std::string lines;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string name = "SUB\\C" + std::to_string(i) + ".TXT", bytes = "file " + std::to_string(i);
+    WriteBytes(kRoot + name, bytes);
+    WriteBytes(mirror + name, bytes);
+    WriteBytes(mirror + name.substr(4), bytes);  // where SUB's files lead when SUB is the link
+    lines += Line(kRoot + name, bytes);
+  }
+  log.insert(log.find("RESULT\t"), lines);
+  WriteBytes(kRoot + "SETUP.LOG", log);
+  for (const auto& file : kInstalled) WriteBytes(mirror + file.name, file.bytes);
+  WriteBytes(mirror + "SETUP.LOG", "another program's log");
+  if (!MakeLink(temp_ / "PROBE", mirror)) GTEST_SKIP() << "no links here";
+  RemoveLink(temp_ / "PROBE");
+  const FileListing outside = Tree(kOutside);
+
+  struct Swapper {
+    std::string mirror;
+    volatile LONG stop = 0;
+    LONG made = 0, tried = 0;
+    static DWORD WINAPI Loop(void* data) {
+      auto* self = static_cast<Swapper*>(data);
+      const std::string folders[] = {kRoot.substr(0, kRoot.size() - 1), kRoot + "SUB"};
+      while (!self->stop) {
+        for (const std::string& folder : folders) {
+          ++self->tried;
+          if (!MoveFileA(folder.c_str(), (folder + ".OLD").c_str())) continue;
+          if (MakeLink(folder, self->mirror)) ++self->made;
+          RemoveLink(folder);
+          MoveFileA((folder + ".OLD").c_str(), folder.c_str());
+        }
+        Sleep(0);
+      }
+      return 0;
+    }
+  } swapper;
+  swapper.mirror = mirror;
+  HANDLE thread = CreateThread(nullptr, 0, &Swapper::Loop, &swapper, 0, nullptr);
+  const FaultRun run = Run(FaultMode::Count, 0);
+  InterlockedExchange(&swapper.stop, 1);
+  WaitForSingleObject(thread, 30000);
+  CloseHandle(thread);
+  std::printf("swapper: %ld links put in place, %ld renames tried\n", swapper.made, swapper.tried);
+  EXPECT_EQ("", ListingDifferences(outside, Tree(kOutside))) << "outside";
+}
+
 TEST_F(UninstallFaultMatrix, EveryFailedCallIsFinishedByTheNextRun) { FaultEverywhere(FaultMode::Fail); }
 TEST_F(UninstallFaultMatrix, AKillJustBeforeAnyCallIsFinishedByTheNextRun) { FaultEverywhere(FaultMode::KillBefore); }
 TEST_F(UninstallFaultMatrix, AKillJustAfterAnyCallIsFinishedByTheNextRun) { FaultEverywhere(FaultMode::KillAfter); }

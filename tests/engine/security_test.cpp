@@ -6,7 +6,11 @@
 // After windows.h, which it needs.
 #include <psapi.h>
 
+#include <functional>
+#include <vector>
+
 #include "enginedisks.h"
+#include "importpatch.h"
 #include "insteng.h"
 #include "msgboxscript.h"
 #include "testfiles.h"
@@ -170,6 +174,89 @@ TEST_F(Planted, AScriptFileThatWouldReplaceTheLogCopiesNothing) {
   EXPECT_EQ("The installation script names " + target_ + "READ.ME, which Setup keeps for itself. Nothing was copied.",
             boxes.Boxes()[0].text);
   EXPECT_FALSE(Exists(target_ + "BIG.BIN"));
+}
+
+// A local user's swap, made at the very instant the engine creates, renames or deletes
+// something in the folder SUB of the target (or in the target itself): the folder is
+// renamed away and a link to a folder outside, which holds files of the same names, is
+// renamed into its place, both through the Win32 API, as a user on Windows would; then
+// the engine's call is made, and the swap is taken back.
+struct Swap {
+  std::vector<std::string> folders;  // without their backslash
+  std::string link;                  // the link to the folder outside
+  int tried = 0, made = 0;
+};
+Swap* TheSwap = nullptr;
+
+void SwapAround(const char* path, const std::function<void()>& call) {
+  std::vector<std::string> swapped;
+  for (const std::string& folder : TheSwap->folders) {
+    if (_strnicmp(path, (folder + "\\").c_str(), folder.size() + 1) != 0) continue;
+    ++TheSwap->tried;
+    if (!MoveFileA(folder.c_str(), (folder + ".OLD").c_str())) continue;
+    if (MoveFileA(TheSwap->link.c_str(), folder.c_str())) {
+      ++TheSwap->made;
+      swapped.push_back(folder);
+    } else {
+      MoveFileA((folder + ".OLD").c_str(), folder.c_str());
+    }
+  }
+  call();
+  for (const std::string& folder : swapped) {
+    MoveFileA(folder.c_str(), TheSwap->link.c_str());
+    MoveFileA((folder + ".OLD").c_str(), folder.c_str());
+  }
+}
+
+HANDLE WINAPI SwapCreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                              DWORD disposition, DWORD flags, HANDLE model) {
+  HANDLE file = INVALID_HANDLE_VALUE;
+  SwapAround(name, [&] { file = CreateFileA(name, access, share, security, disposition, flags, model); });
+  return file;
+}
+BOOL WINAPI SwapMoveFileA(LPCSTR from, LPCSTR to) {
+  BOOL moved = FALSE;
+  SwapAround(from, [&] { moved = MoveFileA(from, to); });
+  return moved;
+}
+BOOL WINAPI SwapDeleteFileA(LPCSTR name) {
+  BOOL deleted = FALSE;
+  SwapAround(name, [&] { deleted = DeleteFileA(name); });
+  return deleted;
+}
+
+// Whatever a user swaps in while the copy writes and while Cancel rolls it back, no
+// file is written, moved or removed outside: every folder the copy writes in is held
+// from the drive root down (open, without sharing its deletion), so the renames fail.
+TEST_F(Planted, AFolderSwappedForALinkAtEveryCallLeadsNothingOutside) {
+  const std::string mirror = outside_ + "MIRROR\\";
+  CreateDirectoryA(mirror.c_str(), nullptr);
+  CreateDirectoryA((mirror + "DEEP").c_str(), nullptr);
+  WriteBytes(mirror + "DEEP\\TEXT.TXT", ProductFiles().at("SUB\\DEEP\\TEXT.TXT"));
+  if (!MakeLink(place_ / "LINK", mirror)) GTEST_SKIP() << "no links here";
+  outsideBefore_ = TreeListing(outside_);
+  Swap swap{{target_.substr(0, target_.size() - 1), target_ + "SUB", target_ + "SUB\\DEEP"}, place_ / "LINK"};
+  TheSwap = &swap;
+  const HMODULE engine = GetModuleHandleA("INSTENG.DLL");
+  for (const int answer : {IDOK, IDCANCEL}) {
+    SCOPED_TRACE(answer == IDOK ? "complete" : "cancelled at the last file, rolled back");
+    RemoveTree(target_ + "SUB");
+    ImportPatch create(engine, "kernel32.dll", "CreateFileA", reinterpret_cast<const void*>(&SwapCreateFileA));
+    ImportPatch move(engine, "kernel32.dll", "MoveFileA", reinterpret_cast<const void*>(&SwapMoveFileA));
+    ImportPatch remove(engine, "kernel32.dll", "DeleteFileA", reinterpret_cast<const void*>(&SwapDeleteFileA));
+    MessageBoxScript boxes;
+    boxes.Answer(IDYES);  // "Do you want to stop the installation?"
+    if (answer == IDCANCEL) boxes.OnDialog(kFileError, [](HWND box) { PressButton(box, IDCANCEL); });
+    // Cancel: the log's folder as a file name makes the last write fail.
+    if (answer == IDCANCEL) CreateDirectoryA((target_ + "PLAIN.DAT").c_str(), nullptr);
+    Go({"MAIN", "PLAIN"});
+    RemoveDirectoryA((target_ + "PLAIN.DAT").c_str());
+    EXPECT_GT(swap.tried, 0);
+    EXPECT_EQ(0, swap.made) << "a folder the copy writes in was renamed away";
+    EXPECT_EQ(outsideBefore_, TreeListing(outside_));
+  }
+  TheSwap = nullptr;
+  RemoveLink(place_ / "LINK");
 }
 
 }  // namespace
