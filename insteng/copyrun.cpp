@@ -334,13 +334,15 @@ CopyRun::Try CopyRun::Attempt(const Planned& planned, std::string* problem) {
   // folders there are looked at before the missing ones are made, then held (each
   // checked through its handle) while the run writes there.
   std::string link = FirstLinkBelow(planned.queued->target, folder);
-  if (link.empty() && !journal_.MakeFolders(folder)) {
-    *problem = Problem(Msg::FolderFailed, folder);
-    return Try::Problem;
-  }
-  if (link.empty() && !destinations_.Hold(folder, &link) && link.empty()) {
-    *problem = Say(Msg::FolderFailed, {folder});
-    return Try::Problem;
+  if (link.empty()) {
+    if (!journal_.MakeFolders(folder)) {
+      *problem = Problem(Msg::FolderFailed, folder);
+      return Try::Problem;
+    }
+    if (!destinations_.Hold(folder, &link) && link.empty()) {
+      *problem = Say(Msg::FolderFailed, {folder});
+      return Try::Problem;
+    }
   }
   if (!link.empty()) {
     *problem = Say(Msg::LinkRefused, {link});

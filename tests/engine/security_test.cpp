@@ -219,15 +219,21 @@ BOOL WINAPI SwapMoveFileA(LPCSTR from, LPCSTR to) {
   SwapAround(from, [&] { moved = MoveFileA(from, to); });
   return moved;
 }
+BOOL WINAPI SwapMoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
+  BOOL moved = FALSE;
+  SwapAround(from, [&] { moved = MoveFileExA(from, to, flags); });
+  return moved;
+}
 BOOL WINAPI SwapDeleteFileA(LPCSTR name) {
   BOOL deleted = FALSE;
   SwapAround(name, [&] { deleted = DeleteFileA(name); });
   return deleted;
 }
 
-// Whatever a user swaps in while the copy writes and while Cancel rolls it back, no
-// file is written, moved or removed outside: every folder the copy writes in is held
-// from the drive root down (open, without sharing its deletion), so the renames fail.
+// Whatever a user swaps in while the copy writes, while Cancel rolls it back and while
+// the icon stage rewrites the log, no file is written, moved or removed outside: every
+// folder the engine writes in is held from the drive root down (open, without sharing
+// its deletion), so the renames fail.
 TEST_F(Planted, AFolderSwappedForALinkAtEveryCallLeadsNothingOutside) {
   const std::string mirror = outside_ + "MIRROR\\";
   CreateDirectoryA(mirror.c_str(), nullptr);
@@ -244,6 +250,7 @@ TEST_F(Planted, AFolderSwappedForALinkAtEveryCallLeadsNothingOutside) {
     ImportPatch create(engine, "kernel32.dll", "CreateFileA", reinterpret_cast<const void*>(&SwapCreateFileA));
     ImportPatch move(engine, "kernel32.dll", "MoveFileA", reinterpret_cast<const void*>(&SwapMoveFileA));
     ImportPatch remove(engine, "kernel32.dll", "DeleteFileA", reinterpret_cast<const void*>(&SwapDeleteFileA));
+    ImportPatch moveEx(engine, "kernel32.dll", "MoveFileExA", reinterpret_cast<const void*>(&SwapMoveFileExA));
     MessageBoxScript boxes;
     boxes.Answer(IDYES);  // "Do you want to stop the installation?"
     if (answer == IDCANCEL) boxes.OnDialog(kFileError, [](HWND box) { PressButton(box, IDCANCEL); });
@@ -251,6 +258,14 @@ TEST_F(Planted, AFolderSwappedForALinkAtEveryCallLeadsNothingOutside) {
     if (answer == IDCANCEL) CreateDirectoryA((target_ + "PLAIN.DAT").c_str(), nullptr);
     Go({"MAIN", "PLAIN"});
     RemoveDirectoryA((target_ + "PLAIN.DAT").c_str());
+    if (answer == IDOK) {
+      // The icon stage: the group goes on record in the log.
+      ADDPROGMANGROUP("LX Swap Probe");
+      const std::string log = ReadBytes(target_ + "SETUP.LOG");
+      const size_t group = log.find("GROUP\t");
+      ASSERT_NE(std::string::npos, group) << log;
+      RemoveTree(log.substr(group + 6, log.find("\r\n", group) - group - 6));
+    }
     EXPECT_GT(swap.tried, 0);
     EXPECT_EQ(0, swap.made) << "a folder the copy writes in was renamed away";
     EXPECT_EQ(outsideBefore_, TreeListing(outside_));
