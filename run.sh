@@ -336,7 +336,7 @@ cmd_screens() {
 # Every benchmark in one go, written to docs/benchmarks.md: each figure beside its
 # anchor measured in the same run.
 cmd_bench() {
-  PACKAGES+=(libmspack-dev)
+  PACKAGES+=(libmspack-dev nsis wixl)
   install_packages
   build_all
   # The host tree looks for libmspack when it is configured: look again.
@@ -353,6 +353,10 @@ cmd_bench() {
   say "GOSETUP against the bare Win32 copy (Wine)"
   copy=$("$ROOT/bench/copy_bench.sh" "$BUILD" "$work")
   echo "$copy"
+  say "the engine against NSIS and Windows Installer (Wine)"
+  local peers
+  peers=$("$ROOT/bench/peers_bench.sh" "$BUILD" "$work")
+  echo "$peers"
   say "SETUP's copy routines and start-up (Wine)"
   wincopy=$(wine "$BUILD/win/bin/win_bench.exe" copy "$(winepath -w "$work")" </dev/null | tr -d '\r')
   local cp_ms run t0 t1
@@ -395,6 +399,14 @@ cmd_bench() {
     echo '```'
     echo "$szdd"
     echo '```'
+    echo
+    echo "## The engine against the installers people use (Wine, \`bench/peers_bench.sh\`)"
+    echo
+    echo "Each installer as a whole process, started by \`wine\` and timed until it ends;"
+    echo "the engine through enginedriver.exe (GOSETUP's own time beside it), verify mode"
+    echo "on: it reads back every file it wrote, the peers do not."
+    echo
+    echo "$peers"
     echo
     echo "## GOSETUP against the bare Win32 copy (Wine, \`bench/copy_bench.sh\`)"
     echo

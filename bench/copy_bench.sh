@@ -14,21 +14,8 @@ BUILD=$1
 WORK=$2
 mkdir -p "$WORK"
 TREE=$WORK/tree
-
-if [ ! -f "$TREE/.done" ]; then
-  rm -rf "$TREE"
-  for d in $(seq 0 9); do
-    mkdir -p "$TREE/DIR$d"
-    for f in $(seq 0 19); do
-      if [ $(( f % 2 )) -eq 0 ]; then
-        seq $((d * 1000000 + f * 100000)) 999999999 | head -c 1048576 > "$TREE/DIR$d/F$f.TXT"
-      else
-        head -c 1048576 /dev/urandom > "$TREE/DIR$d/F$f.BIN"
-      fi
-    done
-  done
-  touch "$TREE/.done"
-fi
+source "$(dirname "$0")/trees.sh"
+make_big_tree "$TREE"
 
 # One file of 64 MiB, for the peak memory of a packed copy against the file's size.
 BIG=$WORK/big
@@ -36,22 +23,6 @@ if [ ! -f "$BIG/HUGE.TXT" ]; then
   mkdir -p "$BIG"
   seq 1 999999999 | head -c 67108864 > "$BIG/HUGE.TXT"
 fi
-
-make_disks() {  # method [source folder] [disks name]
-  local source=${2:-tree} name=${3:-$1}
-  local manifest=$WORK/copy-$name.ini
-  {
-    printf '[Product]\r\nName=Bench\r\nDiskSize=0\r\nTime=19940601T120000\r\nSource=%s\r\n' "$source"
-    printf '[System]\r\n[Component ALL]\r\nMethod=%s\r\n' "$1"
-    (cd "$WORK/$source" && find . -type f ! -name .done | sed 's|^\./||; s|/|\\|g' | sort | sed 's/$/\r/')
-  } > "$manifest"
-  rm -rf "$WORK/disks-$name"
-  "$BUILD/host/bin/mkdisks" "$manifest" --programs "$BUILD/win/bin" --out "$WORK/disks-$name" 2>/dev/null >/dev/null
-}
-
-RUNS=5
-median() { sort -n | sed -n "$(( (RUNS + 1) / 2 ))p"; }
-ratio() { awk "BEGIN{printf \"%.2f\", $1/$2}"; }
 
 install() {  # bin disks [driver mode]: the driver's output
   local disk target

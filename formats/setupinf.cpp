@@ -170,6 +170,7 @@ bool ParseSetupInf(const std::string& text, SetupInf* out, std::string* error) {
   *out = SetupInf();
   std::string section;
   std::set<std::string> setupKeys;
+  std::set<std::string> destinations;  // of the last file section, in capitals
   int number = 0, format = 0;
   auto fail = [&](const std::string& why) {
     *error = "line " + std::to_string(number) + ": " + why;
@@ -187,6 +188,7 @@ bool ParseSetupInf(const std::string& text, SetupInf* out, std::string* error) {
       if (u != "SETUP" && u != "DISKS") {
         if (out->Find(section)) return fail("section [" + section + "] comes twice");
         out->sections.push_back({section, {}});
+        destinations.clear();
       }
       continue;
     }
@@ -217,9 +219,7 @@ bool ParseSetupInf(const std::string& text, SetupInf* out, std::string* error) {
       InfFile file;
       std::string why;
       if (!ParseFile(key, value, &file, &why)) return fail(why);
-      for (const InfFile& other : out->sections.back().files) {
-        if (UpperAscii(other.destination) == UpperAscii(file.destination)) return fail("\"" + key + "\" comes twice");
-      }
+      if (!destinations.insert(UpperAscii(file.destination)).second) return fail("\"" + key + "\" comes twice");
       out->sections.back().files.push_back(file);
     }
   }

@@ -1,6 +1,8 @@
 #include "copyrun.h"
 
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "paths.h"
 #include "progressdlg.h"
 #include "setuplog.h"
+#include "textline.h"
 #include "texts.h"
 #include "uninstallentry.h"
 
@@ -29,13 +32,44 @@ struct Planned {
 // Room left in a path for the temporary names made beside a file.
 constexpr size_t kMaxTarget = MAX_PATH - 16;
 
-bool IsNewer(const std::string& path, const std::string& scriptTime) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
+// A batch of files whose intents one flush of the journal puts on record: bounded so
+// that the record runs only a little ahead of the copy.
+constexpr size_t kBatchFiles = 128;
+constexpr uint64_t kBatchBytes = 16 << 20;
+
+bool IsNewer(const WIN32_FILE_ATTRIBUTE_DATA& found, const std::string& scriptTime) {
   FILETIME time;
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) || !ScriptTime(scriptTime, &time)) {
-    return false;
+  return ScriptTime(scriptTime, &time) && CompareFileTime(&found.ftLastWriteTime, &time) > 0;
+}
+
+bool IsPlainAscii(const std::string& name) {
+  for (const unsigned char c : name) {
+    if (c >= 0x80 || c == '?') return false;
   }
-  return CompareFileTime(&data.ftLastWriteTime, &time) > 0;
+  return true;
+}
+
+// The names in `folder` (long and short, in capitals), from one listing; false when
+// they cannot all be told apart by ASCII case alone (a name beyond ASCII, or one the
+// code page cannot show: its file system's case folding decides), or the folder
+// cannot be listed. A folder that is not there holds nothing.
+bool ListNames(const std::string& folder, std::set<std::string>* names) {
+  WIN32_FIND_DATAA found;
+  const HANDLE listing = FindFirstFileA((folder + "*").c_str(), &found);
+  if (listing == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  }
+  bool plain = true;
+  do {
+    for (const char* name : {found.cFileName, found.cAlternateFileName}) {
+      plain = plain && IsPlainAscii(name);
+      if (*name) names->insert(UpperAscii(name));
+    }
+  } while (plain && FindNextFileA(listing, &found));
+  const bool whole = plain && GetLastError() == ERROR_NO_MORE_FILES;
+  FindClose(listing);
+  return whole;
 }
 
 bool SameName(const std::string& a, const std::string& b) { return !b.empty() && lstrcmpiA(a.c_str(), b.c_str()) == 0; }
@@ -73,7 +107,8 @@ class CopyRun {
 
  private:
   enum class Step { Done, Skipped, Cancelled };
-  enum class Try { Done, Problem, Cancelled };
+  // Look: the file could not be created where nothing stood; it is looked at first.
+  enum class Try { Done, Problem, Cancelled, Look };
 
   RunOutcome RecoverAndCopy();
   bool Admit();
@@ -85,10 +120,17 @@ class CopyRun {
   std::string Problem(Msg msg, const std::string& path);
   Step Install(const Planned& planned);
   Try Attempt(const Planned& planned, std::string* problem);
-  Try PutInPlace(const std::string& temp, const Planned& planned, std::string* problem);
+  Try Replace(const Planned& planned, std::string* problem);
+  Try Create(const Planned& planned, std::string* problem);
+  enum class Then { Close, CloseAhead };
+  Try Fill(Handle& out, const std::string& source, const Planned& planned, Then then, std::string* problem);
+  Try PutInPlace(const std::string& temp, DWORD attributes, const Planned& planned, std::string* problem);
+  void PlanBatch(size_t from);
+  bool Missing(const std::string& path);
   bool Locate(const InfFile& file, std::string* source);
   void PrefetchAfter(const Planned& planned);
   void BeforeAsking();
+  bool IsFixedDrive(const std::string& path);
   HWND window() const { return progress_ && progress_->window() ? progress_->window() : owner_; }
 
   HWND owner_;
@@ -100,6 +142,16 @@ class CopyRun {
   SetupLog log_;
   std::unique_ptr<ProgressDialog> progress_;
   std::unique_ptr<ReadAhead> readAhead_;
+  std::vector<bool> create_;  // by plan_: to be created under its own name, on record
+  size_t batchEnd_ = 0;       // the end of the batch the journal has the intents of
+  // What the run knows each folder to hold, from one listing (ListNames) and what it
+  // created there since; `plain` false when the folder's files are looked at one by one.
+  struct Listing {
+    bool plain = false;
+    std::set<std::string> names;
+  };
+  std::map<std::string, Listing> listed_;
+  std::map<char, bool> fixedDrives_;  // by drive letter: its files are closed ahead
   bool skipped_ = false;
   bool failed_ = false;
   enum class Admission { Pending, Done, Refused };
@@ -243,6 +295,8 @@ RunOutcome CopyRun::CopyAll() {
   } catch (...) {
     stopped = unexpected = failed_ = true;
   }
+  // Every file written is closed before anything is undone.
+  readAhead_.reset();
   RunOutcome outcome;
   if (stopped) {
     progress_->ShowRemoving();
@@ -253,7 +307,6 @@ RunOutcome CopyRun::CopyAll() {
   } else {
     outcome = skipped_ ? RunOutcome::Incomplete : RunOutcome::Complete;
   }
-  readAhead_.reset();
   progress_.reset();
   if (unexpected) MessageBoxA(owner_, Say(Msg::Unexpected), Caption().c_str(), MB_OK | MB_ICONSTOP);
   return outcome;
@@ -298,6 +351,7 @@ bool CopyRun::Plan(std::string* problem) {
       total_ += file.size;
     }
   }
+  create_.assign(plan_.size(), false);
   return true;
 }
 
@@ -324,7 +378,6 @@ CopyRun::Step CopyRun::Install(const Planned& planned) {
 }
 
 CopyRun::Try CopyRun::Attempt(const Planned& planned, std::string* problem) {
-  const InfFile& file = *planned.file;
   if (progress_->Cancelled()) return Try::Cancelled;
   DWORD stale = 0;
   journal_.TakeFailure(&stale);
@@ -332,42 +385,140 @@ CopyRun::Try CopyRun::Attempt(const Planned& planned, std::string* problem) {
   const std::string folder = DirectoryOf(planned.destination);
   // Nothing is ever made or written through a link: it could lead anywhere. The
   // folders there are looked at before the missing ones are made, then held (each
-  // checked through its handle) while the run writes there.
-  std::string link = FirstLinkBelow(planned.queued->target, folder);
-  if (link.empty()) {
-    if (!journal_.MakeFolders(folder)) {
-      *problem = Problem(Msg::FolderFailed, folder);
-      return Try::Problem;
+  // checked through its handle) while the run writes there: a folder held is looked
+  // at no more.
+  if (!destinations_.Holds(folder)) {
+    std::string link = FirstLinkBelow(planned.queued->target, folder);
+    if (link.empty()) {
+      if (!journal_.MakeFolders(folder)) {
+        *problem = Problem(Msg::FolderFailed, folder);
+        return Try::Problem;
+      }
+      if (!destinations_.Hold(folder, &link) && link.empty()) {
+        *problem = Say(Msg::FolderFailed, {folder});
+        return Try::Problem;
+      }
     }
-    if (!destinations_.Hold(folder, &link) && link.empty()) {
-      *problem = Say(Msg::FolderFailed, {folder});
+    if (!link.empty()) {
+      *problem = Say(Msg::LinkRefused, {link});
       return Try::Problem;
     }
   }
-  if (!link.empty()) {
-    *problem = Say(Msg::LinkRefused, {link});
-    return Try::Problem;
+  const size_t at = static_cast<size_t>(&planned - plan_.data());
+  if (at >= batchEnd_) PlanBatch(at);
+  if (create_[at]) {
+    create_[at] = false;  // a second attempt looks at the destination first
+    const Try created = Create(planned, problem);
+    if (created != Try::Look) return created;
   }
-  if (IsDirectory(planned.destination)) {
+  return Replace(planned, problem);
+}
+
+// The intents of the next files, with one flush of the journal: each file that
+// nothing stands in the place of is to be created under its own name. A batch ends
+// before the next disk, so that no intent waits on record through a prompt.
+void CopyRun::PlanBatch(size_t from) {
+  std::vector<std::string> created;
+  uint64_t bytes = 0;
+  size_t at = from;
+  for (; at < plan_.size() && created.size() < kBatchFiles && bytes < kBatchBytes; ++at) {
+    const Planned& planned = plan_[at];
+    if (planned.file->disk != plan_[from].file->disk) break;
+    bytes += planned.file->size;
+    if (Missing(planned.destination)) {
+      create_[at] = true;
+      created.push_back(planned.destination);
+    }
+  }
+  batchEnd_ = at;
+  if (!journal_.Intend(created)) {
+    // Each file then records its own change, and asks when that cannot be done.
+    for (size_t each = from; each < at; ++each) create_[each] = false;
+    DWORD ignored = 0;
+    journal_.TakeFailure(&ignored);
+  }
+}
+
+// Whether nothing stands at `path` as far as the run knows (the folder listed once,
+// and what the run created there since); a name beyond ASCII is looked at by the file
+// system itself. True only once for a path.
+bool CopyRun::Missing(const std::string& path) {
+  const std::string folder = DirectoryOf(path);
+  const std::string name = path.substr(folder.size());
+  auto listed = listed_.find(folder);
+  if (listed == listed_.end()) {
+    Listing listing;
+    listing.plain = ListNames(folder, &listing.names);
+    if (!listing.plain) listing.names.clear();
+    listed = listed_.emplace(folder, std::move(listing)).first;
+  }
+  return listed->second.plain && IsPlainAscii(name) && listed->second.names.insert(UpperAscii(name)).second;
+}
+
+// A file where nothing stood: created under its own name (its intent on record), so
+// that no temporary file and no move are needed. Look when it could not be created.
+CopyRun::Try CopyRun::Create(const Planned& planned, std::string* problem) {
+  std::string source;
+  if (!Locate(*planned.file, &source)) return Try::Cancelled;
+  Handle out(CreateFileA(planned.destination.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!out.ok()) {
+    // Nothing of the run's is there: the intent is taken back, and the file is looked at.
+    journal_.NotCreated(planned.destination);
+    return Try::Look;
+  }
+  const Try filled = Fill(out, source, planned, Then::CloseAhead, problem);
+  if (filled != Try::Done) {
+    // Its intent stays on record: the rollback removes what could not go now.
+    RemoveFile(planned.destination);
+    return filled;
+  }
+  log_.File(FileAction::Copied, planned.file->size, planned.file->crc, planned.destination);
+  return Try::Done;
+}
+
+// A file looked at first (one look answers folder, file and newer): written beside
+// the destination under a temporary name, then put in its place.
+CopyRun::Try CopyRun::Replace(const Planned& planned, std::string* problem) {
+  const InfFile& file = *planned.file;
+  readAhead_->Closed();  // the file may be one the run wrote (named twice in the script)
+  WIN32_FILE_ATTRIBUTE_DATA found;
+  const bool exists = GetFileAttributesExA(planned.destination.c_str(), GetFileExInfoStandard, &found) != 0;
+  if (exists && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     *problem = Say(Msg::WriteFailed, {planned.destination});
     return Try::Problem;
   }
   // The uninstaller runs with administrator rights later: it is always the disk's.
   const bool uninstaller = planned.queued == &uninstaller_;
-  if (!uninstaller && IsFile(planned.destination) && IsNewer(planned.destination, file.time)) {
+  if (!uninstaller && exists && IsNewer(found, file.time)) {
     log_.File(FileAction::KeptNewer, file.size, file.crc, planned.destination);
     done_ += file.size;
     return Try::Done;
   }
   std::string source;
   if (!Locate(file, &source)) return Try::Cancelled;
-
   std::string temp;
-  Handle out(journal_.NewTemp(folder, &temp));
+  Handle out(journal_.NewTemp(DirectoryOf(planned.destination), &temp));
   if (!out.ok()) {
     *problem = Problem(Msg::WriteFailed, planned.destination);
     return Try::Problem;
   }
+  // Closed here: it is moved next.
+  const Try filled = Fill(out, source, planned, Then::Close, problem);
+  if (filled != Try::Done) {
+    RemoveFile(temp);
+    return filled;
+  }
+  return PutInPlace(temp, exists ? found.dwFileAttributes : INVALID_FILE_ATTRIBUTES, planned, problem);
+}
+
+// Writes the file from the disk into `out`, reads it back when verify mode is on, and
+// closes it (CloseAhead: on the read-ahead's thread, for a file nothing touches again
+// in the run but through Replace, which waits for it); a problem leaves the file for
+// the caller to remove.
+CopyRun::Try CopyRun::Fill(Handle& out, const std::string& source, const Planned& planned, Then then,
+                           std::string* problem) {
+  const InfFile& file = *planned.file;
   const uint64_t before = done_;
   WriteResult written = WriteFileFromDisk(source, file, out.get(), *readAhead_, [this](uint64_t bytes) {
     done_ += bytes;
@@ -376,32 +527,33 @@ CopyRun::Try CopyRun::Attempt(const Planned& planned, std::string* problem) {
   });
   if (written == WriteResult::Ok) PrefetchAfter(planned);
   const bool verified = written != WriteResult::Ok || !Engine().verify || MatchesScript(out.get(), file);
+  if (then == Then::CloseAhead && written == WriteResult::Ok && verified && IsFixedDrive(planned.destination)) {
+    readAhead_->Close(out.Release());
+    return Try::Done;
+  }
+  // Elsewhere a close can fail (a write a network drive could not finish).
   if (!out.Close() && written == WriteResult::Ok) written = WriteResult::WriteFailed;
+  if (written == WriteResult::Ok && verified) return Try::Done;
+  done_ = before;
   if (!verified) {
     *problem = Say(Msg::VerifyFailed, {planned.destination});
-    RemoveFile(temp);
-    done_ = before;
     return Try::Problem;
   }
-  if (written != WriteResult::Ok) {
-    RemoveFile(temp);
-    done_ = before;
-    switch (written) {
-      case WriteResult::Cancelled: return Try::Cancelled;
-      case WriteResult::ReadFailed: *problem = Say(Msg::ReadFailed, {source}); break;
-      case WriteResult::Damaged: *problem = Say(Msg::Damaged, {source}); break;
-      case WriteResult::DiskFull: *problem = WriteProblem(planned.destination, ERROR_DISK_FULL); break;
-      default: *problem = Say(Msg::WriteFailed, {planned.destination}); break;
-    }
-    return Try::Problem;
+  switch (written) {
+    case WriteResult::Cancelled: return Try::Cancelled;
+    case WriteResult::ReadFailed: *problem = Say(Msg::ReadFailed, {source}); break;
+    case WriteResult::Damaged: *problem = Say(Msg::Damaged, {source}); break;
+    case WriteResult::DiskFull: *problem = WriteProblem(planned.destination, ERROR_DISK_FULL); break;
+    default: *problem = Say(Msg::WriteFailed, {planned.destination}); break;
   }
-  return PutInPlace(temp, planned, problem);
+  return Try::Problem;
 }
 
-// Renames the written file into place, keeping what it replaces aside.
-CopyRun::Try CopyRun::PutInPlace(const std::string& temp, const Planned& planned, std::string* problem) {
+// Renames the written file into place, keeping what it replaces (of `attributes`;
+// INVALID_FILE_ATTRIBUTES when nothing stood there) aside.
+CopyRun::Try CopyRun::PutInPlace(const std::string& temp, DWORD attributes, const Planned& planned,
+                                 std::string* problem) {
   const std::string& destination = planned.destination;
-  const DWORD attributes = GetFileAttributesA(destination.c_str());
   std::string backup;
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     backup = journal_.SetAside(destination, attributes);
@@ -426,14 +578,14 @@ CopyRun::Try CopyRun::PutInPlace(const std::string& temp, const Planned& planned
   return Try::Done;
 }
 
-// The next file's expansion begins while this one is read back and put in place, when
-// it is packed and its disk's folder is known.
+// The next file's reading begins while this one is read back and put in place, when
+// the read-ahead serves it and its disk's folder is known.
 void CopyRun::PrefetchAfter(const Planned& planned) {
   const size_t next = static_cast<size_t>(&planned - plan_.data()) + 1;
   if (next >= plan_.size()) return;
   const InfFile& file = *plan_[next].file;
   const std::string& folder = Engine().diskDirs[file.disk - 1];
-  if (file.method != PackMethod::None && !folder.empty()) {
+  if (ReadAhead::Serves(file) && !folder.empty()) {
     readAhead_->Prefetch(folder + file.diskName, file.method, file.size);
   }
 }
@@ -442,7 +594,20 @@ void CopyRun::PrefetchAfter(const Planned& planned) {
 // read-ahead lets go of the disk.
 void CopyRun::BeforeAsking() {
   progress_->Flush();
-  if (readAhead_) readAhead_->End();
+  if (readAhead_) {
+    readAhead_->End();
+    readAhead_->Closed();
+  }
+}
+
+bool CopyRun::IsFixedDrive(const std::string& path) {
+  const char drive = static_cast<char>(path[0] & ~0x20);
+  auto known = fixedDrives_.find(drive);
+  if (known == fixedDrives_.end()) {
+    const char root[] = {drive, ':', '\\', '\0'};
+    known = fixedDrives_.emplace(drive, GetDriveTypeA(root) == DRIVE_FIXED).first;
+  }
+  return known->second;
 }
 
 bool CopyRun::Locate(const InfFile& file, std::string* source) {

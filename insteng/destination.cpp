@@ -1,5 +1,7 @@
 #include "destination.h"
 
+#include <algorithm>
+
 #include "journalrecord.h"
 #include "texts.h"
 
@@ -10,18 +12,26 @@ Destinations::~Destinations() {
 
 bool Destinations::Hold(const std::string& folder, std::string* link) {
   link->clear();
-  for (const auto& held : below_) {
-    if (held.first == folder) return true;
+  if (Holds(folder)) return true;
+  // From the nearest folder held already: those above it are held by its chain.
+  int from = 3;
+  for (size_t slash = folder.rfind('\\', folder.size() - 2); slash != std::string::npos && slash >= 2;
+       slash = slash > 2 ? folder.rfind('\\', slash - 1) : std::string::npos) {
+    const std::string above = folder.substr(0, slash + 1);
+    if (Holds(above) || std::find(held_.begin(), held_.end(), above) != held_.end()) {
+      from = static_cast<int>(above.size());
+      break;
+    }
   }
   HeldChain chain;
-  const ChainEnd end = HoldChain(folder.c_str(), 3, &chain);
+  const ChainEnd end = HoldChain(folder.c_str(), from, &chain);
   if (end == kChainLink) *link = folder.substr(0, static_cast<size_t>(chain.reached));
   if (end != kChainWhole) {
     ReleaseChain(&chain);
     return false;
   }
   try {
-    below_.emplace_back(folder, chain);
+    below_.emplace(folder, chain);
   } catch (...) {
     ReleaseChain(&chain);
     throw;

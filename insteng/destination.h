@@ -6,6 +6,7 @@
 // some shares) is refused: any user could change what is installed there, and the
 // uninstaller would later run from it with administrator rights.
 #pragma once
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,12 +33,14 @@ class Destinations {
   // away, or put a link in its place, while the run writes there. False when a folder
   // of it is a link (named in `link`) or it cannot be held (`link` empty).
   bool Hold(const std::string& folder, std::string* link);
+  // Whether Hold holds `folder` now: it is there, and no link, until Release.
+  bool Holds(const std::string& folder) const { return below_.count(folder) != 0; }
   // Lets go of the folders held by Hold inside `folder` (without its backslash), which
   // is about to be removed.
   void Release(const std::string& folder);
 
  private:
-  std::vector<std::pair<std::string, HeldChain>> below_;  // by Hold
+  std::map<std::string, HeldChain> below_;  // by Hold
   std::vector<HeldChain> chains_;
   std::vector<std::string> admitted_, existing_, held_;
 };

@@ -60,10 +60,10 @@ struct Ending {
   ReadAhead& source;
 };
 
-// Expands a packed file on the read-ahead's thread, writing each block as it comes.
-WriteResult CopyPacked(ReadAhead& source, const std::string& path, HANDLE out, const InfFile& file,
-                       const WriteStep& step) {
-  if (!source.Begin(path, file.method, file.size)) return WriteResult::ReadFailed;
+// Expands (or reads) a file on the read-ahead's thread, writing each block as it comes.
+WriteResult CopyAhead(ReadAhead& source, const std::string& path, HANDLE out, const InfFile& file,
+                      const WriteStep& step) {
+  source.Begin(path, file.method, file.size);
   const Ending ending{source};
   uint32_t crc = 0;
   size_t size = 0;
@@ -84,8 +84,8 @@ WriteResult CopyPacked(ReadAhead& source, const std::string& path, HANDLE out, c
 
 WriteResult WriteFileFromDisk(const std::string& source, const InfFile& file, HANDLE destination,
                               ReadAhead& readAhead, const WriteStep& step) {
-  const WriteResult result = file.method == PackMethod::None ? CopyStored(source, destination, file, step)
-                                                             : CopyPacked(readAhead, source, destination, file, step);
+  const WriteResult result = ReadAhead::Serves(file) ? CopyAhead(readAhead, source, destination, file, step)
+                                                     : CopyStored(source, destination, file, step);
   if (result != WriteResult::Ok) return result;
   FILETIME time;
   if (ScriptTime(file.time, &time) && !SetFileTime(destination, nullptr, nullptr, &time)) return WriteError();

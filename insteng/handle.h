@@ -16,6 +16,12 @@ class Handle {
     h_ = INVALID_HANDLE_VALUE;
     return closed;
   }
+  // Gives it away, to be closed elsewhere.
+  HANDLE Release() {
+    const HANDLE h = h_;
+    h_ = INVALID_HANDLE_VALUE;
+    return h;
+  }
 
  private:
   HANDLE h_;

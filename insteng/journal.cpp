@@ -245,6 +245,27 @@ HANDLE Journal::NewTemp(const std::string& folder, std::string* path) {
 
 bool Journal::Creating(const std::string& path) { return Record(Entry(JournalKind::Created, path)); }
 
+bool Journal::Intend(const std::vector<std::string>& paths) {
+  if (paths.empty()) return true;
+  size_t from = 0;
+  // The record is made, with everything so far, by the first line.
+  if (file_ == INVALID_HANDLE_VALUE && !Record(Entry(JournalKind::Created, paths[from++]))) return false;
+  if (path_.empty()) {
+    for (; from < paths.size(); ++from) entries_.push_back(Entry(JournalKind::Created, paths[from]));
+    return true;
+  }
+  const size_t at = entries_.size();
+  std::string text;
+  for (; from < paths.size(); ++from) {
+    entries_.push_back(Entry(JournalKind::Created, paths[from]));
+    text += JournalLine(entries_.back());
+  }
+  if (text.empty() || Write(text)) return true;
+  failure_ = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
+  entries_.resize(at);
+  return false;
+}
+
 void Journal::NotCreated(const std::string& path) { TakeBack(JournalKind::Created, path); }
 
 void Journal::TakeBack(JournalKind kind, const std::string& path) {
@@ -285,10 +306,11 @@ bool Journal::PutBack(const std::string& path, const std::string& backup, DWORD 
   return SetFileAttributesA(path.c_str(), attributes) != 0;
 }
 
-// Latest first. A backup that exists is the file that was set aside (see SetAside):
-// it goes back in its place, over whatever new file stands there. False, with the
-// first file that stayed in `stuck`, when a file could not be put back or removed (a
-// folder that is not empty simply stays).
+// Latest first, the files before the folders (a batch's intents come before the
+// folders its files go in). A backup that exists is the file that was set aside (see
+// SetAside): it goes back in its place, over whatever new file stands there. False,
+// with the first file that stayed in `stuck`, when a file could not be put back or
+// removed (a folder that is not empty simply stays).
 bool Journal::Undo(const std::vector<JournalEntry>& entries, const std::vector<std::string>& roots,
                    std::string* stuck, const LetGo& letGo) {
   const bool committed = IsCommitted(entries);
@@ -306,10 +328,6 @@ bool Journal::Undo(const std::vector<JournalEntry>& entries, const std::vector<s
       continue;
     }
     switch (entry->kind) {
-      case JournalKind::Folder:
-        if (letGo) letGo(entry->path);
-        RemoveDirectoryA(entry->path.c_str());
-        break;
       case JournalKind::Temp:
       case JournalKind::Created:
         done(RemoveFile(entry->path), entry->path);
@@ -321,10 +339,12 @@ bool Journal::Undo(const std::vector<JournalEntry>& entries, const std::vector<s
         break;
     }
   }
+  RemoveFolders(entries, roots, letGo);
   return whole;
 }
 
-// The folders that held the record itself can only go once it is removed.
+// Latest first, each when empty; after an undo, and once more when the record is
+// removed (the folders that held it can only go then).
 void Journal::RemoveFolders(const std::vector<JournalEntry>& entries, const std::vector<std::string>& roots,
                             const LetGo& letGo) {
   if (IsCommitted(entries)) return;

@@ -8,7 +8,7 @@
 // can be undone by the next one. A temporary file's line is written before the file
 // is made, but flushed with the next line (its file's move into place): a power
 // failure in between can leave only a new temporary file behind, and it halves the
-// flushes. Recover() reads such a record and puts things back the same way. A record
+// flushes. The new files of a batch go on record together, with one flush (Intend). Recover() reads such a record and puts things back the same way. A record
 // is only removed once its undo is done, so a run killed during a recovery or a
 // rollback is recovered again by the next one.
 //
@@ -58,7 +58,13 @@ class Journal {
   // A temporary file is about to become the new file `path`; false when that cannot be
   // recorded (the move must not be made).
   bool Creating(const std::string& path);
-  // The move announced by Creating(path) did not happen.
+  // Each of `paths`, where nothing stands, is about to be created under its own name
+  // (CREATE_NEW): recorded with one flush for them all (group commit); false when that
+  // cannot be done (each is then recorded on its own). An intent not acted on is
+  // harmless: its undo finds nothing there. A create that fails is taken back by
+  // NotCreated.
+  bool Intend(const std::vector<std::string>& paths);
+  // The move announced by Creating(path), or the create by Intend, did not happen.
   void NotCreated(const std::string& path);
   // Moves the existing `path` aside under a new backup name in its folder (returned),
   // its attributes kept for the way back; empty when it cannot be moved.

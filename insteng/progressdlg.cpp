@@ -82,6 +82,11 @@ void ProgressDialog::Flush() {
 }
 
 bool ProgressDialog::Cancelled() {
+  // Each look at the queue costs the window system a round trip: the button is
+  // answered within 50 ms, not at every file.
+  const DWORD now = GetTickCount();
+  if (polledAt_ != 0 && now - polledAt_ < 50 && !pressed_) return cancelled_;
+  polledAt_ = now;
   RunPendingMessages(dialog_);
   if (pressed_ && !cancelled_) {
     pressed_ = false;

@@ -38,4 +38,5 @@ class ProgressDialog {
   std::string shownFile_; // the file shown
   DWORD shownAt_ = 0;     // when the file label last changed
   DWORD advancedAt_ = 0;  // when the gauge last moved
+  DWORD polledAt_ = 0;    // when Cancelled last ran the window's messages
 };

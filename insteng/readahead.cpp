@@ -29,27 +29,28 @@ void Acquire(volatile LONG* count) {
 }  // namespace
 
 ReadAhead::ReadAhead() : storage_(new char[kBlock * kBlocks]) {
-  begun_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-  if (begun_) thread_ = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &ReadAhead::Main, this, 0, nullptr));
+  woken_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  if (woken_) thread_ = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &ReadAhead::Main, this, 0, nullptr));
   if (!thread_) {
-    if (begun_) CloseHandle(begun_);
+    if (woken_) CloseHandle(woken_);
     throw std::bad_alloc();
   }
 }
 
 ReadAhead::~ReadAhead() {
   End();
+  Closed();
   InterlockedExchange(&quit_, 1);
-  SetEvent(begun_);
+  Wake();
   WaitForSingleObject(thread_, INFINITE);
   CloseHandle(thread_);
-  CloseHandle(begun_);
+  CloseHandle(woken_);
 }
 
-bool ReadAhead::Begin(const std::string& source, PackMethod method, uint64_t size) {
-  if (active_ && source == source_ && method == method_ && size == size_) return true;
+void ReadAhead::Begin(const std::string& source, PackMethod method, uint64_t size) {
+  if (active_ && source == source_ && method == method_ && size == size_) return;
   End();
-  return Start(source, method, size);
+  Start(source, method, size);
 }
 
 void ReadAhead::Prefetch(const std::string& source, PackMethod method, uint64_t size) {
@@ -57,10 +58,8 @@ void ReadAhead::Prefetch(const std::string& source, PackMethod method, uint64_t 
   Start(source, method, size);
 }
 
-bool ReadAhead::Start(const std::string& source, PackMethod method, uint64_t size) {
-  source_ = source;  // before the file is open: an allocation that fails leaves nothing open
-  in_ = OpenToRead(source);
-  if (in_ == INVALID_HANDLE_VALUE) return false;
+void ReadAhead::Start(const std::string& source, PackMethod method, uint64_t size) {
+  source_ = source;
   method_ = method;
   size_ = size;
   free_ = kBlocks;
@@ -72,8 +71,8 @@ bool ReadAhead::Start(const std::string& source, PackMethod method, uint64_t siz
   used_ = 0;
   holding_ = ended_ = outOfMemory_ = false;
   result_ = ExpandResult::Ok;
-  SetEvent(begun_);
-  return true;
+  InterlockedExchange(&work_, 1);
+  Wake();
 }
 
 void ReadAhead::End() {
@@ -82,8 +81,6 @@ void ReadAhead::End() {
   // A thread waiting for a block to fill takes this one, sees the stop and is done.
   InterlockedIncrement(&free_);
   Acquire(&idle_);
-  CloseHandle(in_);
-  in_ = INVALID_HANDLE_VALUE;
   active_ = false;
 }
 
@@ -114,11 +111,59 @@ unsigned __stdcall ReadAhead::Main(void* self) {
 
 void ReadAhead::Serve() {
   for (;;) {
-    WaitForSingleObject(begun_, INFINITE);
+    Wait();
+    CloseGiven();
     if (quit_) return;
+    if (!InterlockedExchange(&work_, 0)) continue;
+    in_ = stop_ ? INVALID_HANDLE_VALUE : OpenToRead(source_);
     Produce();
     InterlockedIncrement(&idle_);
   }
+}
+
+// The caller's side: the thread, asleep, is woken (a kernel call, so only then).
+void ReadAhead::Wake() {
+  if (InterlockedExchange(&sleeping_, 0)) SetEvent(woken_);
+}
+
+// Until there is work. Files come every few hundred microseconds: the thread looks
+// for a while before it sleeps.
+void ReadAhead::Wait() {
+  const auto any = [this] { return work_ || closing_ || quit_; };
+  for (unsigned tries = 0; tries < 2048; ++tries) {
+    if (any()) return;
+    if (tries < 64) {
+      YieldProcessor();
+    } else {
+      SwitchToThread();
+    }
+  }
+  InterlockedExchange(&sleeping_, 1);
+  // Work given before `sleeping_` was seen set would wake nobody: looked for once more.
+  while (!any()) WaitForSingleObject(woken_, INFINITE);
+  InterlockedExchange(&sleeping_, 0);
+}
+
+void ReadAhead::Close(HANDLE written) {
+  // One at a time: when the thread has not taken the last yet, this one closes here.
+  if (InterlockedCompareExchangePointer(&closing_, written, nullptr) != nullptr) {
+    CloseHandle(written);
+    return;
+  }
+  Wake();
+}
+
+void ReadAhead::Closed() {
+  HANDLE left = InterlockedExchangePointer(&closing_, nullptr);
+  if (left) CloseHandle(left);
+  while (closingNow_) SwitchToThread();
+}
+
+void ReadAhead::CloseGiven() {
+  InterlockedExchange(&closingNow_, 1);
+  HANDLE given = InterlockedExchangePointer(&closing_, nullptr);
+  if (given) CloseHandle(given);
+  InterlockedExchange(&closingNow_, 0);
 }
 
 void ReadAhead::Produce() {
@@ -129,6 +174,9 @@ void ReadAhead::Produce() {
     outOfMemory_ = true;
     result = ExpandResult::Damaged;
   }
+  // Closed before the last blocks go: the caller's End need not wait for it.
+  if (in_ != INVALID_HANDLE_VALUE) CloseHandle(in_);
+  in_ = INVALID_HANDLE_VALUE;
   if (stop_) return;
   // What is in hand goes out first, then the end: an empty block after the result.
   if (used_ > 0 && !HandOn()) return;
@@ -138,6 +186,8 @@ void ReadAhead::Produce() {
 }
 
 ExpandResult ReadAhead::Expand() {
+  if (in_ == INVALID_HANDLE_VALUE) return ExpandResult::ReadFailed;
+  if (method_ == PackMethod::None) return Copy();
   const ReadSome read = [this](char* buffer, size_t capacity, size_t* got) {
     DWORD n = 0;
     const bool ok = ReadFile(in_, buffer, static_cast<DWORD>(capacity), &n, nullptr) != 0;
@@ -147,6 +197,22 @@ ExpandResult ReadAhead::Expand() {
   const WriteSome write = [this](const char* data, size_t size) { return Put(data, size); };
   const ExpandResult result = ExpandStream(method_, size_, read, write);
   return stop_ ? ExpandResult::Stopped : result;
+}
+
+// A stored file, read straight into the blocks.
+ExpandResult ReadAhead::Copy() {
+  uint64_t total = 0;
+  for (;;) {
+    if (!block_ && !Take()) return ExpandResult::Stopped;
+    DWORD got = 0;
+    if (!ReadFile(in_, block_ + used_, static_cast<DWORD>(kBlock - used_), &got, nullptr)) return ExpandResult::ReadFailed;
+    if (stop_) return ExpandResult::Stopped;
+    if (got == 0) return total == size_ ? ExpandResult::Ok : ExpandResult::Damaged;
+    total += got;
+    if (total > size_) return ExpandResult::Damaged;
+    used_ += got;
+    if (used_ == kBlock && !HandOn()) return ExpandResult::Stopped;
+  }
 }
 
 bool ReadAhead::Put(const char* data, size_t size) {

@@ -1,11 +1,13 @@
 // A packed file of a disk (SZDD, UNSQZ) expanded on a second thread into a ring of
 // fixed blocks, while the caller writes the blocks before; and the next file begun
-// while the caller checks and puts in place the one before. The thread only reads the
-// disk's files; every change to the target is the caller's, made on its own thread in
-// the order it chooses, so the engine's file-system calls keep one order from run to
-// run. One thread serves a whole run: under Wine starting a thread costs more than
-// expanding a megabyte. (A stored file is read by the caller itself: handing its
-// blocks over costs more than reading them.)
+// (opened, read, closed) while the caller checks and puts in place the one before. The
+// thread only reads the disk's files; every change to the target is the caller's,
+// made on its own thread in the order it chooses, so the engine's file-system calls
+// keep one order from run to run. One thread serves a whole run: under Wine starting
+// a thread costs more than expanding a megabyte. A stored file of one block at most
+// comes through here too, its open and close being most of what it costs; a larger
+// one is read by the caller itself (handing its blocks over costs more than reading
+// them).
 #pragma once
 #include <windows.h>
 
@@ -25,14 +27,15 @@ class ReadAhead {
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
-  // Begins expanding the disk's file `source` by `method`, which is not None; it must
-  // give exactly `size` bytes. When Prefetch began that very file, the work goes on
-  // from where it is. False when the file cannot be opened; a Begin that returned true
-  // is followed by an End.
-  bool Begin(const std::string& source, PackMethod method, uint64_t size);
+  // Whether the thread reads `file` (see above).
+  static bool Serves(const InfFile& file) { return file.method != PackMethod::None || file.size <= kBlock; }
+  // Begins expanding (or, stored, reading) the disk's file `source` by `method`; it
+  // must give exactly `size` bytes. When Prefetch began that very file, the work goes
+  // on from where it is. A file that cannot be opened ends at once (ReadFailed). A
+  // Begin is followed by an End.
+  void Begin(const std::string& source, PackMethod method, uint64_t size);
   // Begins a file that the caller is likely to Begin next, while it finishes the one
-  // before; nothing when it cannot be opened. A Begin of another file, or the end of
-  // the run, stops it.
+  // before. A Begin of another file, or the end of the run, stops it.
   void Prefetch(const std::string& source, PackMethod method, uint64_t size);
   // The next block, valid until the next call; nullptr at the end, when result()
   // tells how it ended (Ok, ReadFailed, Damaged: more or fewer bytes than `size`, or
@@ -40,16 +43,26 @@ class ReadAhead {
   // out of memory.
   const char* Next(size_t* size);
   ExpandResult result() const { return result_; }
-  // Stops the thread's work on the file, wherever it is, waits for it, and closes the
-  // file.
+  // Stops the thread's work on the file, wherever it is, and waits for it.
   void End();
 
+  // Closes `written` (a file of the target, written and checked) on the thread: on
+  // Windows the close is where an antivirus looks at the file, and under Wine it is a
+  // round trip to the wineserver. Closed() waits until every file given is closed;
+  // the caller asks it before it touches such a file again.
+  void Close(HANDLE written);
+  void Closed();
+
  private:
-  bool Start(const std::string& source, PackMethod method, uint64_t size);
+  void Start(const std::string& source, PackMethod method, uint64_t size);
   static unsigned __stdcall Main(void* self);
   void Serve();
+  void Wake();
+  void Wait();
+  void CloseGiven();
   void Produce();
   ExpandResult Expand();
+  ExpandResult Copy();
   // The thread's side: appends to the block being filled, handing each full one over;
   // false when the caller stopped it.
   bool Put(const char* data, size_t size);
@@ -63,12 +76,18 @@ class ReadAhead {
   std::unique_ptr<char[]> storage_;
   size_t sizes_[kBlocks] = {};
   HANDLE thread_ = nullptr;
-  HANDLE begun_ = nullptr;  // a file to read, or the end of the run (an event: the
-                            // thread waits for it through the user's questions)
+  // Work for the thread: a file (`work_`), a file to close (`closing_`), the end of the
+  // run (`quit_`). It looks for work a little while, then sleeps on `woken_` (an event:
+  // the thread waits for it through the user's questions), `sleeping_` set.
+  HANDLE woken_ = nullptr;
+  volatile LONG work_ = 0;
+  volatile LONG sleeping_ = 0;
+  void* volatile closing_ = nullptr;
+  volatile LONG closingNow_ = 0;  // 1 while the thread closes one
   volatile LONG quit_ = 0;
   volatile LONG idle_ = 0;  // 1 when the thread is done with its file
 
-  // One file's work, set by Start.
+  // One file's work, set by Start (the file opened and closed by the thread).
   std::string source_;
   HANDLE in_ = INVALID_HANDLE_VALUE;
   PackMethod method_ = PackMethod::None;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <memory>
 
 #include "dialogfit.h"
 #include "enginedisks.h"
@@ -429,15 +431,70 @@ TEST_F(Copy, AnAllocationThatFailsAnywhereLeavesTheTargetWholeOrAsItWas) {
   EXPECT_GT(stopped, 0) << "some of the failures stopped the run";
 }
 
+// A folder listing that shows nothing, whatever the folder holds (as if the files had
+// been made since it was listed).
+HANDLE WINAPI ListsNothing(LPCSTR, LPWIN32_FIND_DATAA) {
+  SetLastError(ERROR_FILE_NOT_FOUND);
+  return INVALID_HANDLE_VALUE;
+}
+
+// The files where nothing stood are created under their own names, as one listing of
+// each folder tells. A file there that the listing names in another case, or does not
+// show at all, is replaced as any other is: set aside, back in its place after a
+// Cancel, never removed.
+TEST_F(Copy, AFileTheFolderListingDoesNotShowIsReplacedNeverRemoved) {
+  for (const bool blind : {false, true}) {
+    std::unique_ptr<ImportPatch> listing;
+    if (blind) {
+      listing = std::make_unique<ImportPatch>(GetModuleHandleA("INSTENG.DLL"), "kernel32.dll", "FindFirstFileA",
+                                              reinterpret_cast<const void*>(&ListsNothing));
+    }
+    // Its case is the script's where the listing misses it: a Cancel puts back the name too.
+    const std::string old = blind ? "READ.ME" : "read.me";
+    for (const bool cancel : {false, true}) {
+      SCOPED_TRACE(std::string(blind ? "missed by the listing" : "in another case") + (cancel ? ", cancelled" : ""));
+      RemoveTree(target_);
+      Existing(old, "an old one", 1990);
+      // Cancel: a folder in PLAIN.DAT's place makes the last file fail.
+      if (cancel) CreateDirectoryA((target_ + "PLAIN.DAT").c_str(), nullptr);
+      const auto before = TreeListing(place_.path());
+      MessageBoxScript boxes;
+      std::string problem;
+      AnswerFileError(boxes, IDCANCEL, &problem);
+      const int result = Go({"MAIN", "PLAIN"});
+      if (cancel) {
+        EXPECT_EQ(0, result);
+        // Put back under the script's spelling of its name, as any file set aside is.
+        const auto named = [](const FileListing& listing) {
+          std::map<std::string, std::string> out;
+          for (const auto& [name, entry] : listing) out[CharUpperA(std::string(name).data())] = entry;
+          return out;
+        };
+        EXPECT_EQ(named(before), named(TreeListing(place_.path())));
+        EXPECT_EQ("an old one", Installed(old));
+      } else {
+        EXPECT_EQ(1, result) << problem;
+        EXPECT_EQ(ProductFiles().at("READ.ME"), Installed("READ.ME"));
+        size_t named = 0;
+        ForEachEntry(target_, [&](const WIN32_FIND_DATAA& found) { named += lstrcmpiA(found.cFileName, "READ.ME") == 0; });
+        EXPECT_EQ(1u, named) << "one file of that name";
+        EXPECT_TRUE(NoTemporaryFiles(target_));
+      }
+    }
+  }
+}
+
 // A run killed while it copies, then a recovery killed while it puts a replaced file
 // back: the journal is only removed once its undo is done, so a third run still brings
 // everything back.
 TEST_F(Copy, ARecoveryKilledHalfWayIsFinishedByTheNextRun) {
   Existing("READ.ME", "an old one", 1990, FILE_ATTRIBUTE_READONLY);
+  Existing("BIG.BIN", "an old big one", 1990);
   WriteBytes(target_ + "MINE.TXT", "the user's own");
   const auto before = TreeListing(place_.path());
   const std::string driver = "\"" + ProgramDir() + "enginedriver.exe\" kill-at MoveFileA ";
-  // READ.ME set aside (1) and replaced (2); killed before the next file is put in place.
+  // READ.ME set aside (1) and replaced (2), TEXT.TXT created in its place; killed
+  // before BIG.BIN is set aside.
   EXPECT_EQ(9, RunAndWait(driver + "3 install " + disk1_ + " " + target_ + " MAIN"));
   ASSERT_EQ(ProductFiles().at("READ.ME"), Installed("READ.ME"));
   // The recovery removes the new READ.ME, and is killed as it moves the old one back.
@@ -541,14 +598,15 @@ TEST_F(Copy, ALargePackedFileSurvivesAWriteThatFailsInItsMiddle) {
       EXPECT_EQ(large, Installed("LARGE.TXT"));
     }
     fresh();
-    // A clean run, and the writes of the file in it.
+    // A clean run, and the writes of the file in it (made under its own name).
+    const std::string written = "WriteFile " + target_ + "LARGE.TXT ";
     std::vector<long> writes;
     {
       FaultPoints count(engine, FaultMode::Count, 0);
       ASSERT_EQ(1, go());
       for (size_t i = 0; i < count.trace().size(); ++i) {
         const std::string& call = count.trace()[i];
-        if (call.compare(0, 10, "WriteFile ") == 0 && call.find("\\~LX") != std::string::npos) writes.push_back(i + 1);
+        if (call.compare(0, written.size(), written) == 0) writes.push_back(i + 1);
       }
     }
     EXPECT_EQ(large, Installed("LARGE.TXT"));

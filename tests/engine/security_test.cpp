@@ -260,7 +260,8 @@ TEST_F(Planted, AFolderSwappedForALinkAtEveryCallLeadsNothingOutside) {
     RemoveDirectoryA((target_ + "PLAIN.DAT").c_str());
     if (answer == IDOK) {
       // The icon stage: the group goes on record in the log.
-      ADDPROGMANGROUP("LX Swap Probe");
+      // A name of its own: a group left by a run that failed would not be made again.
+      ADDPROGMANGROUP(("LX Swap Probe " + std::to_string(GetCurrentProcessId())).c_str());
       const std::string log = ReadBytes(target_ + "SETUP.LOG");
       const size_t group = log.find("GROUP\t");
       ASSERT_NE(std::string::npos, group) << log;
