@@ -28,13 +28,20 @@ for tree in tree small2000; do
   for method in SZDD UNSQZ; do make_disks "$method" "$tree" "$tree-$method"; done
 done
 
+# Each package is built once for its tree.
+built() { [ -f "$1" ] && [ "$1" -nt "$WORK/$2/.done" ]; }
+
 make_nsis() {  # tree off|zlib
+  built "$PEERS/nsis-$1-$2.exe" "$1" && return 0
   {
     echo "Name Bench"
     echo "OutFile $PEERS/nsis-$1-$2.exe"
     echo "InstallDir C:\\BenchNsis"
     echo "RequestExecutionLevel admin"
     if [ "$2" = off ]; then echo "SetCompress off"; else echo "SetCompressor zlib"; fi
+    # Without it makensis compares each file with all before it (hours for 20,000);
+    # it changes the package's size only.
+    echo "SetDatablockOptimize off"
     echo "Section"
     echo "SetOutPath \$INSTDIR"
     echo "File /r /x .done $WORK/$1/*"
@@ -44,6 +51,7 @@ make_nsis() {  # tree off|zlib
 }
 
 make_msi() {  # tree
+  built "$PEERS/msi-$1.msi" "$1" && return 0
   cat >"$PEERS/product.wxs" <<'WXS'
 <?xml version="1.0" encoding="utf-8"?>
 <Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
