@@ -39,8 +39,8 @@ make_nsis() {  # tree off|zlib
     echo "InstallDir C:\\BenchNsis"
     echo "RequestExecutionLevel admin"
     if [ "$2" = off ]; then echo "SetCompress off"; else echo "SetCompressor zlib"; fi
-    # Without it makensis compares each file with all before it (hours for 20,000);
-    # it changes the package's size only.
+    # Without it makensis compares each file with all before it (20,000 files were
+    # not done after 11 minutes); it changes the package's size only.
     echo "SetDatablockOptimize off"
     echo "Section"
     echo "SetOutPath \$INSTDIR"
