@@ -52,7 +52,7 @@ bool IsPlainAscii(const std::string& name) {
 // The names in `folder` (long and short, in capitals), from one listing; false when
 // they cannot all be told apart by ASCII case alone (a name beyond ASCII, or one the
 // code page cannot show: its file system's case folding decides), or the folder
-// cannot be listed. A folder that is not there holds nothing.
+// cannot be listed (`names` then left empty). A folder that is not there holds nothing.
 bool ListNames(const std::string& folder, std::set<std::string>* names) {
   WIN32_FIND_DATAA found;
   const HANDLE listing = FindFirstFileA((folder + "*").c_str(), &found);
@@ -69,6 +69,7 @@ bool ListNames(const std::string& folder, std::set<std::string>* names) {
   } while (plain && FindNextFileA(listing, &found));
   const bool whole = plain && GetLastError() == ERROR_NO_MORE_FILES;
   FindClose(listing);
+  if (!whole) names->clear();
   return whole;
 }
 
@@ -449,7 +450,6 @@ bool CopyRun::Missing(const std::string& path) {
   if (listed == listed_.end()) {
     Listing listing;
     listing.plain = ListNames(folder, &listing.names);
-    if (!listing.plain) listing.names.clear();
     listed = listed_.emplace(folder, std::move(listing)).first;
   }
   return listed->second.plain && IsPlainAscii(name) && listed->second.names.insert(UpperAscii(name)).second;
