@@ -4,6 +4,8 @@
 #include <sddl.h>
 #include <winternl.h>
 
+#include "linktag.h"
+
 namespace {
 
 // What lets somebody change a folder's contents, or its protection.
@@ -98,7 +100,7 @@ bool IsPlain(HANDLE handle, const char* path, bool folder, bool* link) {
   const DWORD named = GetFileAttributesA(path);
   if (!GetFileInformationByHandle(handle, &info) || named == INVALID_FILE_ATTRIBUTES) return false;
   const DWORD attributes = info.dwFileAttributes | named;
-  const bool isLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  const bool isLink = IsLinkOpen(handle, attributes);
   if (link) *link = isLink;
   return !isLink && ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == folder;
 }

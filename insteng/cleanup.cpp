@@ -8,6 +8,7 @@
 #include "dirtree.h"
 #include "engine.h"
 #include "journal.h"
+#include "linktag.h"
 #include "paths.h"
 
 namespace {
@@ -41,9 +42,10 @@ bool IsNamedStaging(const std::string& dir) {
 
 // A real folder: there, a directory, and no link.
 bool IsPlainDir(const std::string& dir) {
-  const DWORD attributes = GetFileAttributesA(dir.substr(0, dir.size() - 1).c_str());
+  const std::string path = dir.substr(0, dir.size() - 1);
+  const DWORD attributes = GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-         !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+         !IsLinkAt(path.c_str(), attributes);
 }
 
 std::string SystemDir() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "filenames.h"
+#include "linktag.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ bool IsFile(const std::string& path) {
 
 bool IsLink(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  return IsLinkAt(path.c_str(), attributes);
 }
 
 std::string FirstLinkBelow(const std::string& root, const std::string& folder) {
@@ -112,7 +113,7 @@ std::string FirstLinkBelow(const std::string& root, const std::string& folder) {
     if (part.size() <= 2) continue;  // "C:": the drive itself
     const DWORD attributes = GetFileAttributesA(part.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return "";
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return part;
+    if (IsLinkAt(part.c_str(), attributes)) return part;
   }
   return "";
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "linktag.h"
 #include "tempbuf.h"
 #include "toolkit.h"
 
@@ -14,10 +15,6 @@ void DropTrailingBackslash(const char* path, char* out) {
   std::strcpy(out, path);
   const size_t length = std::strlen(out);
   if (length > 0 && out[length - 1] == '\\') out[length - 1] = '\0';
-}
-
-bool IsLink(DWORD attributes) {
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 }  // namespace
@@ -71,7 +68,7 @@ int DeleteDirTree(const char* path) {
   DropTrailingBackslash(path, dir.get());
 
   // A link is removed as a link: what it points to is never looked into.
-  if (!IsLink(GetFileAttributesA(dir.get()))) {
+  if (!IsLinkAt(dir.get(), GetFileAttributesA(dir.get()))) {
     CopyBounded(entryPath.get(), size, dir.get());
     AppendBounded(entryPath.get(), size, "\\*.*");
     WIN32_FIND_DATAA entry;

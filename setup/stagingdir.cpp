@@ -6,6 +6,7 @@
 
 #include "bootcalc.h"
 #include "copyfile.h"
+#include "linktag.h"
 #include "messages.h"
 #include "setupglobals.h"
 #include "tempbuf.h"
@@ -35,7 +36,7 @@ int StageControlFile(const char* name, CopyRoutine copy, const char* english, co
 void RemoveStagingPlace(const char* path) {
   const DWORD attributes = GetFileAttributesA(path);
   if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-      !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      !IsLinkAt(path, attributes)) {
     SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
     DeleteFileA(path);
     return;

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "folderrights.h"
+#include "linktag.h"
 #include "logrecords.h"
 #include "systemdll.h"
 #include "uninstallres.h"
@@ -36,7 +37,7 @@ int Tell(const char* text, UINT flags) { return MessageBoxA(nullptr, text, Capti
 bool IsPlainFolder(const char* path) {
   const DWORD attributes = GetFileAttributesA(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-         !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+         !IsLinkAt(path, attributes);
 }
 
 // The whole file, read through no link, into memory of the process heap.
@@ -46,7 +47,7 @@ char* ReadWhole(const char* path, DWORD limit, DWORD* length) {
   if (file == INVALID_HANDLE_VALUE) return nullptr;
   BY_HANDLE_FILE_INFORMATION info;
   char* data = nullptr;
-  if (GetFileInformationByHandle(file, &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+  if (GetFileInformationByHandle(file, &info) && !IsLinkOpen(file, info.dwFileAttributes) &&
       info.nFileSizeHigh == 0 && info.nFileSizeLow <= limit) {
     data = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, info.nFileSizeLow + 1));
     DWORD got = 0;
@@ -468,7 +469,7 @@ bool RemoveEmptyTree(const Entry& entry, const char* folder) {
     if (!lstrcmpA(found.cFileName, ".") || !lstrcmpA(found.cFileName, "..")) continue;
     char inner[MAX_PATH + 4];
     wsprintfA(inner, "%s\\%s", folder, found.cFileName);
-    empty = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+    empty = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !IsLinkAt(inner, found.dwFileAttributes) &&
             lstrlenA(inner) < MAX_PATH - 2 && RemoveEmptyTree(entry, inner);
   } while (empty && FindNextFileA(find, &found));
   FindClose(find);

@@ -5,6 +5,7 @@
 #include <windows.h>
 // After windows.h, which it needs.
 #include <psapi.h>
+#include <winternl.h>
 
 #include <functional>
 #include <vector>
@@ -135,6 +136,57 @@ TEST_F(Planted, ALinkInTheTargetIsRefused) {
       << "asked: " << problem << "\nlog:\n" << ReadBytes(target_ + "SETUP.LOG") << Shown(boxes);
   EXPECT_FALSE(Exists(outside_ + "DEEP"));
   EXPECT_FALSE(Exists(target_ + "READ.ME"));
+}
+
+// What a reparse point's tag says decides whether it is a link: a name surrogate
+// (junction, mount point, symbolic link, a WSL link), a socket, or a tag that cannot be
+// read is refused; a cloud placeholder, a deduplicated or compressed folder holds its
+// own files. The folder SUB is a real link (Wine shows it as a reparse point); the tag
+// the engine reads from it is given through its import of NtQueryInformationFile.
+ULONG GivenTag = 0;
+NTSTATUS NTAPI GiveTag(HANDLE handle, PIO_STATUS_BLOCK status, PVOID info, ULONG length,
+                       FILE_INFORMATION_CLASS kind) {
+  constexpr int kAttributeTag = 35;
+  if (static_cast<int>(kind) != kAttributeTag || length < 2 * sizeof(ULONG)) {
+    return NtQueryInformationFile(handle, status, info, length, kind);
+  }
+  static_cast<ULONG*>(info)[0] = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+  static_cast<ULONG*>(info)[1] = GivenTag;
+  status->Status = 0;
+  status->Information = 2 * sizeof(ULONG);
+  return 0;
+}
+
+TEST_F(Planted, OnlyReparsePointsThatStandForAnotherPlaceAreLinks) {
+  const struct {
+    const char* what;
+    ULONG tag;
+    bool link;
+  } cases[] = {
+      {"symbolic link", 0xA000000C, true},   {"junction or mount point", 0xA0000003, true},
+      {"WSL link", 0xA000001D, true},        {"AF_UNIX socket", 0x80000023, true},
+      {"tag unreadable", 0, true},           {"OneDrive placeholder", 0x9000001A, false},
+      {"cloud files, another provider", 0x9000601A, false}, {"deduplicated", 0x80000013, false},
+      {"WOF compressed", 0x80000017, false}, {"HSM archived", 0xC0000004, false},
+  };
+  ImportPatch patch(GetModuleHandleA("INSTENG.DLL"), "ntdll.dll", "NtQueryInformationFile",
+                    reinterpret_cast<const void*>(&GiveTag));
+  ASSERT_GT(patch.count(), 0u);
+  int n = 0;
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.what);
+    GivenTag = each.tag;
+    const std::string elsewhere = place_ / ("ELSEWHERE" + std::to_string(++n) + "\\");
+    CreateDirectoryA(elsewhere.c_str(), nullptr);
+    if (!MakeLink(target_ + "SUB", elsewhere)) GTEST_SKIP() << "no links here";
+    std::string problem;
+    MessageBoxScript boxes;
+    CancelFileError(boxes, &problem);
+    EXPECT_EQ(each.link ? 0 : 1, Go({"MAIN"})) << problem << Shown(boxes);
+    EXPECT_EQ(each.link ? 0u : std::string::npos, problem.find("The folder " + target_ + "SUB is a link")) << problem;
+    EXPECT_EQ(!each.link, Exists(elsewhere + "DEEP\\TEXT.TXT"));
+    RemoveLink(target_ + "SUB");
+  }
 }
 
 TEST_F(Planted, ATargetThatIsItselfALinkIsRefused) {
