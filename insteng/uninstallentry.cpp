@@ -7,6 +7,9 @@
 
 namespace {
 
+// The entry's Language is an LCID, as Windows reads the value.
+constexpr DWORD kEnglishLcid = 1033, kFrenchLcid = 1036;
+
 bool SetText(HKEY key, const char* name, const std::string& value) {
   return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                         static_cast<DWORD>(value.size() + 1)) == ERROR_SUCCESS;
@@ -47,7 +50,7 @@ bool RegisterUninstall(const std::string& folder, uint64_t bytes) {
             SetText(key, "DisplayIcon", uninstaller) && SetText(key, "InstallDate", Today()) &&
             SetNumber(key, "EstimatedSize", static_cast<DWORD>((bytes + 1023) / 1024)) &&
             SetNumber(key, "NoModify", 1) && SetNumber(key, "NoRepair", 1) &&
-            SetNumber(key, "Language", engine.language == 1 ? 1 : 0);
+            SetNumber(key, "Language", engine.language == 1 ? kFrenchLcid : kEnglishLcid);
   if (!script.version.empty()) ok = SetText(key, "DisplayVersion", script.version) && ok;
   if (!script.publisher.empty()) ok = SetText(key, "Publisher", script.publisher) && ok;
   RegCloseKey(key);

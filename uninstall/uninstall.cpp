@@ -402,7 +402,8 @@ bool ReadEntry(const char* key, Entry* entry) {
   size = sizeof language;
   if (RegQueryValueExA(handle, "Language", nullptr, &type, reinterpret_cast<BYTE*>(&language), &size) == ERROR_SUCCESS &&
       type == REG_DWORD) {
-    Language = language == 1 ? 1 : 0;
+    // An LCID (French: 1036, any French locale); entries of earlier versions held 1.
+    Language = language == 1 || PRIMARYLANGID(LANGIDFROMLCID(language)) == LANG_FRENCH ? 1 : 0;
   }
   size = sizeof Product - 1;
   if (RegQueryValueExA(handle, "DisplayName", nullptr, &type, reinterpret_cast<BYTE*>(Product), &size) !=

@@ -371,6 +371,7 @@ TEST_F(Install, ACompleteInstallationInFrench) {
   EXPECT_NE(std::string::npos, Log("C:\\LXLM20\\").find("RESULT\tCOMPLETE"));
   EXPECT_TRUE(Exists(group_ + "\\Aide Lexiloom.lnk"));
   EXPECT_TRUE(Exists(group_ + "\\LISEZ MOI.lnk"));
+  EXPECT_EQ("1036", EntryValue("Language"));  // the LCID, as Windows reads it
   EXPECT_TRUE(GoneWithin(staging_, 10000));  // the helper goes after MAIN
 }
 
@@ -496,7 +497,7 @@ TEST_F(Uninstall, TheInstallationIsListedAndRemovedWhole) {
   EXPECT_EQ("\"C:\\LXLM20\\UNINSTAL.EXE\" \"Lexiloom 2.0\"", EntryValue("UninstallString"));
   EXPECT_EQ("1", EntryValue("NoModify"));
   EXPECT_EQ("1", EntryValue("NoRepair"));
-  EXPECT_EQ("0", EntryValue("Language"));
+  EXPECT_EQ("1033", EntryValue("Language"));
   EXPECT_EQ(group_, EntryValue("StartMenuGroup"));
   EXPECT_EQ(8u, EntryValue("InstallDate").size());
   EXPECT_EQ(std::to_string((SectionBytes("MAIN") + SectionBytes("Uninstall") + 1023) / 1024),

@@ -312,10 +312,12 @@ bool BuildDisks(const Manifest& m, const std::string& outDir, std::ostream& prog
     for (InfFile& f : s.files) placed.push_back(&f);
   }
 
-  // Room on disk 1 for SETUP.INF: its text with every file on a two-digit disk is at
-  // least as long as the real one.
+  // Room on disk 1 for SETUP.INF: its text with every file on a two-digit disk, and a
+  // line for as many disks as there can be (each file on a disk of its own at worst), is
+  // at least as long as the real one.
   for (InfFile* f : placed) f->disk = 99;
-  inf.disks.assign(99, {"DISK99", Label(m.label, 99)});
+  const size_t mostDisks = std::min<size_t>(99, 1 + placed.size());
+  inf.disks.assign(mostDisks, {"DISK99", Label(m.label, 99)});
   const unsigned long long infRoom = Clusters(WriteSetupInf(inf).size(), cluster);
 
   if (capacity != 0 && Used(pieces, 1, cluster) + infRoom > capacity) {
