@@ -5,6 +5,7 @@
 #include <winternl.h>
 
 #include "linktag.h"
+#include "trustedsid.h"
 
 namespace {
 
@@ -13,42 +14,6 @@ constexpr DWORD kChanges = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_DELETE_CHIL
                            GENERIC_WRITE | GENERIC_ALL;
 // What lets somebody remove or rename a folder, or what it holds.
 constexpr DWORD kRemovals = FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_ALL;
-
-// SYSTEM, administrators, TrustedInstaller, and the creator and owner placeholders
-// (they stand for the owner, who is checked on his own).
-const char* const kTrusted[] = {"S-1-5-18", "S-1-5-32-544",
-                                "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464", "S-1-3-0",
-                                "S-1-3-4"};
-
-bool IsSid(PSID sid, const char* text) {
-  PSID other = nullptr;
-  if (!ConvertStringSidToSidA(text, &other)) return false;
-  const bool same = EqualSid(sid, other) != 0;
-  LocalFree(other);
-  return same;
-}
-
-// The account this process runs as: an administrator installing.
-bool IsOwnAccount(PSID sid) {
-  HANDLE token;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-  union {
-    TOKEN_USER user;
-    BYTE bytes[256];
-  } info;
-  DWORD size = 0;
-  const bool same = GetTokenInformation(token, TokenUser, &info, sizeof info, &size) && EqualSid(sid, info.user.User.Sid);
-  CloseHandle(token);
-  return same;
-}
-
-bool IsTrusted(PSID sid) {
-  if (!sid || !IsValidSid(sid)) return false;
-  for (const char* each : kTrusted) {
-    if (IsSid(sid, each)) return true;
-  }
-  return IsOwnAccount(sid);
-}
 
 // Whether an allowing entry of `dacl` gives somebody untrusted a right of `rights`. An
 // entry only for the children counts when `children` (they inherit it).
@@ -61,7 +26,7 @@ bool GrantsOthers(PACL dacl, DWORD rights, bool children) {
     const bool inherited = (header->AceFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE)) != 0;
     if (inheritOnly && !(children && inherited)) continue;
     auto* ace = reinterpret_cast<ACCESS_ALLOWED_ACE*>(header);
-    if ((ace->Mask & rights) && !IsTrusted(&ace->SidStart)) return true;
+    if ((ace->Mask & rights) && !IsTrustedOwner(&ace->SidStart)) return true;
   }
   return false;
 }
@@ -123,7 +88,7 @@ FolderRights JudgeFolder(HANDLE folder, bool whole) {
     return kRightsUnreadable;
   }
   // No DACL at all lets everybody do everything; an owner may always rewrite the DACL.
-  const bool others = !dacl || !IsTrusted(owner) || GrantsOthers(dacl, whole ? kChanges : kRemovals, whole);
+  const bool others = !dacl || !IsTrustedOwner(owner) || GrantsOthers(dacl, whole ? kChanges : kRemovals, whole);
   LocalFree(descriptor);
   if (!others) return kRightsAdministrators;
   return whole ? kRightsOthersMayChange : kRightsOthersMayRemove;

@@ -3,6 +3,7 @@
 #include "ctl3d.h"
 #include "dialoglook.h"
 #include "insteng.h"
+#include "installguard.h"
 #include "mainres.h"
 #include "products.h"
 
@@ -20,6 +21,7 @@ BOOL CInitDlg::OnInitDialog() {
   if (DialogFont) GiveFont(m_hWnd, DialogFont, &IDC_INITTEXT, 1);
   SetWindowTextA(m_hWnd, BoxTitle);  // no caption bar: it names the window, unseen
   SetMainIcon(m_hWnd);
+  MarkInstallationWindow(m_hWnd);  // what a second SETUP brings to the front
   Ctl3dSubclassDlg(m_hWnd, CTL3D_ALL);
   CENTERDIALOGBOX(m_hWnd);
   BringWindowToTop(m_hWnd);

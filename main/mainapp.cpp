@@ -5,6 +5,7 @@
 #include "classlib.h"
 #include "ctl3d.h"
 #include "initdlg.h"
+#include "installguard.h"
 #include "insteng.h"
 #include "mainwnd.h"
 #include "nexttoken.h"
@@ -26,7 +27,7 @@ CMainSetupApp TheMainSetupApp;
 
 namespace {
 
-// Both messages come before the language is known: English only.
+// The command line's messages come before the language is known: English only.
 void Refuse(const char* text) { MessageBoxA(nullptr, text, BoxTitle, MB_OK | MB_ICONSTOP); }
 
 // The source and staging directories; a missing token leaves its buffer empty. A token
@@ -38,6 +39,20 @@ bool ReadDirectories(const char* commandLine) {
     return false;
   }
   return true;
+}
+
+// Without administrator rights nothing is done at all, not even the staging
+// directory's removal at the end; said in the language of the system.
+bool Refused = false;
+
+bool CheckRights() {
+  if (HasAdministratorRights()) return true;
+  char language[50] = "";
+  GetProfileStringA("intl", "sLanguage", "", language, sizeof language);
+  CharUpperA(language);
+  Refuse(lstrcmpA(language, "FRA") == 0 ? kNoRightsFrench : kNoRightsEnglish);
+  Refused = true;
+  return false;
 }
 
 }  // namespace
@@ -53,7 +68,7 @@ BOOL CMainSetupApp::InitInstance() {
     Refuse("This program cannot be launched directly.\nSETUP.EXE must be used to to this.\n");
     return FALSE;
   }
-  if (!ReadDirectories(m_lpCmdLine)) return FALSE;
+  if (!ReadDirectories(m_lpCmdLine) || !CheckRights()) return FALSE;
 
   CInitDlg initialisation;
   initialisation.DoModal();
@@ -66,6 +81,6 @@ BOOL CMainSetupApp::InitInstance() {
 
 int CMainSetupApp::ExitInstance() {
   Ctl3dUnregister(m_hInstance);
-  DELETESYSTEMDIR();
+  if (!Refused) DELETESYSTEMDIR();
   return CWinApp::ExitInstance();
 }

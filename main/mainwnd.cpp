@@ -2,6 +2,7 @@
 
 #include "dialoglook.h"
 #include "insteng.h"
+#include "installguard.h"
 #include "installrun.h"
 #include "mainres.h"
 #include "products.h"
@@ -20,6 +21,7 @@ CMainWindowDlg::CMainWindowDlg() : CDialog(IDD_MAINWINDOW) {}
 BOOL CMainWindowDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   SetMainIcon(m_hWnd);
+  MarkInstallationWindow(m_hWnd);  // what a second SETUP brings to the front
   SetWindowTextA(m_hWnd, BoxTitle);
   BringWindowToTop(m_hWnd);
   PostMessage(WM_SETUPRUN, 0, 0);

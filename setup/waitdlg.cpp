@@ -2,6 +2,7 @@
 
 #include "bootcalc.h"
 #include "filelist.h"
+#include "installguard.h"
 #include "messages.h"
 #include "setupglobals.h"
 #include "stagingdir.h"
@@ -17,7 +18,27 @@ struct RunStage {
   int (*run)(HWND dialog);
 };
 
+// Nothing is written without administrator rights (the staging directory could not
+// be made, and its question would come back for ever), nor while another installation
+// runs (its staged MAIN.EXE is in use).
+int CheckRights(HWND dialog) {
+  if (HasAdministratorRights()) return 1;
+  SetupMessage(Tr(kNoRightsEnglish, kNoRightsFrench), MB_OK, dialog);
+  return 0;
+}
+
+int TakeGuard(HWND dialog) {
+  if (TakeInstallationGuard()) {
+    MarkInstallationWindow(dialog);
+    return 1;
+  }
+  if (!BringInstallationForward()) SetupMessage(Tr(kAlreadyRunningEnglish, kAlreadyRunningFrench), MB_OK, dialog);
+  return 0;
+}
+
 const RunStage kRunStages[] = {
+    {"rights", CheckRights},
+    {"one installation", TakeGuard},
     {"staging directory", [](HWND) { return PrepareStagingDir(); }},
     {"system file list", [](HWND) { return ReadSystemFileList(); }},
     {"system file transfer", [](HWND dialog) { return TransferSystemFiles(dialog); }},
@@ -47,6 +68,7 @@ void StartMain(HWND dialog, char* commandLine, size_t size) {
       CreateProcessA(program, commandLine, nullptr, nullptr, FALSE, 0, nullptr, StagingDir, &startup, &process);
   SetErrorMode(mode);
   if (started) {
+    HandInstallationGuard(process.hProcess);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
   } else {

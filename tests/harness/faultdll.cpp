@@ -1,7 +1,8 @@
 // LXFAULTS.DLL: the fault points of faultpoints.h inside a program that the test
 // starts (StartWithFaults in faultstart.h loads it before the program's first
 // instruction). It reads LX_FAULTS = "MODE AT REPORT" (MODE one of count, fail,
-// kill-before, kill-after) and arms the program's own imports. The UNSQZ library's
+// kill-before, kill-after) and arms the program's own imports; LX_NOT_ADMINISTRATOR
+// makes the program's membership check answer no. The UNSQZ library's
 // expansion (XXX5), which writes through the C runtime, is one counted call of its own:
 // failed, it answers "write failed" without writing.
 //
@@ -42,7 +43,18 @@ FARPROC WINAPI FindFunction(HMODULE module, LPCSTR name) {
   return reinterpret_cast<FARPROC>(&CountedExpand);
 }
 
+// LX_NOT_ADMINISTRATOR set: the program is told that its token holds no
+// Administrators group (a limited user on XP, a standard one with UAC off).
+BOOL WINAPI NotAMember(HANDLE, PSID, PBOOL member) {
+  *member = FALSE;
+  return TRUE;
+}
+
 void Arm() {
+  if (GetEnvironmentVariableA("LX_NOT_ADMINISTRATOR", nullptr, 0)) {
+    new ImportPatch(GetModuleHandleA(nullptr), "advapi32.dll", "CheckTokenMembership",
+                    reinterpret_cast<const void*>(&NotAMember));
+  }
   char settings[MAX_PATH + 40], mode[16];
   long at = 0;
   const DWORD length = GetEnvironmentVariableA("LX_FAULTS", settings, sizeof settings);

@@ -71,13 +71,6 @@ BOOL CALLBACK KeepBox(HWND window, LPARAM data) {
   return TRUE;
 }
 
-// The message boxes of one process that are on the screen.
-std::vector<HWND> BoxesOf(DWORD process) {
-  BoxSearch search = {process, {}};
-  EnumWindows(KeepBox, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 std::string TextOf(HWND window) {
   char text[2048] = "";
   GetWindowTextA(window, text, sizeof text);
@@ -86,39 +79,70 @@ std::string TextOf(HWND window) {
 
 }  // namespace
 
-FaultRun RunAnsweringYes(const std::string& commandLine, const std::string& folder, FaultMode mode, long at,
-                         const std::string& report) {
-  FaultRun end;
-  DeleteFileA(report.c_str());
-  PROCESS_INFORMATION program;
-  if (!StartWithFaults(commandLine, folder, mode, at, report, &program)) return end;
-  end.process = program.dwProcessId;
+std::vector<HWND> BoxesOf(DWORD process) {
+  BoxSearch search = {process, {}};
+  EnumWindows(KeepBox, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+namespace {
+
+std::vector<FaultRun> RunAllAnsweringYes(const std::vector<std::string>& commandLines, const std::string& folder,
+                                         FaultMode mode, long at, const std::vector<std::string>& reports) {
+  std::vector<FaultRun> ends(commandLines.size());
+  std::vector<PROCESS_INFORMATION> programs(commandLines.size());
+  for (size_t i = 0; i < commandLines.size(); ++i) {
+    DeleteFileA(reports[i].c_str());
+    if (!StartWithFaults(commandLines[i], folder, mode, at, reports[i], &programs[i])) {
+      programs[i].hProcess = nullptr;
+      continue;
+    }
+    ends[i].process = programs[i].dwProcessId;
+  }
   std::vector<HWND> answered;
   const DWORD start = GetTickCount();
-  while (WaitForSingleObject(program.hProcess, 20) == WAIT_TIMEOUT) {
-    if (GetTickCount() - start > 60000) {
-      end.timedOut = true;
-      TerminateProcess(program.hProcess, 1);
-      break;
+  for (bool running = true; running;) {
+    running = false;
+    for (size_t i = 0; i < programs.size(); ++i) {
+      if (!programs[i].hProcess || WaitForSingleObject(programs[i].hProcess, 0) != WAIT_TIMEOUT) continue;
+      running = true;
+      if (GetTickCount() - start > 60000) {
+        ends[i].timedOut = true;
+        TerminateProcess(programs[i].hProcess, 1);
+        continue;
+      }
+      // A handle is used again once its box is gone.
+      answered.erase(std::remove_if(answered.begin(), answered.end(), [](HWND box) { return !IsWindow(box); }),
+                     answered.end());
+      for (HWND box : BoxesOf(programs[i].dwProcessId)) {
+        if (std::find(answered.begin(), answered.end(), box) != answered.end()) continue;
+        answered.push_back(box);
+        ends[i].asked.push_back(TextOf(GetDlgItem(box, kBoxText)));
+        const int button = GetDlgItem(box, IDYES) ? IDYES : IDOK;
+        ends[i].told = ends[i].told || button == IDOK;
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
+      }
     }
-    // A handle is used again once its box is gone.
-    std::vector<HWND> still;
-    for (HWND box : answered) {
-      if (IsWindow(box)) still.push_back(box);
-    }
-    answered.swap(still);
-    for (HWND box : BoxesOf(program.dwProcessId)) {
-      if (std::find(answered.begin(), answered.end(), box) != answered.end()) continue;
-      answered.push_back(box);
-      end.asked.push_back(TextOf(GetDlgItem(box, kBoxText)));
-      const int button = GetDlgItem(box, IDYES) ? IDYES : IDOK;
-      end.told = end.told || button == IDOK;
-      PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
-    }
+    if (running) Sleep(20);
   }
-  WaitForSingleObject(program.hProcess, 5000);
-  GetExitCodeProcess(program.hProcess, &end.exitCode);
-  CloseHandle(program.hThread);
-  CloseHandle(program.hProcess);
-  return end;
+  for (size_t i = 0; i < programs.size(); ++i) {
+    if (!programs[i].hProcess) continue;
+    WaitForSingleObject(programs[i].hProcess, 5000);
+    GetExitCodeProcess(programs[i].hProcess, &ends[i].exitCode);
+    CloseHandle(programs[i].hThread);
+    CloseHandle(programs[i].hProcess);
+  }
+  return ends;
+}
+
+}  // namespace
+
+FaultRun RunAnsweringYes(const std::string& commandLine, const std::string& folder, FaultMode mode, long at,
+                         const std::string& report) {
+  return RunAllAnsweringYes({commandLine}, folder, mode, at, {report})[0];
+}
+
+std::vector<FaultRun> RunTogetherAnsweringYes(const std::vector<std::string>& commandLines, const std::string& folder,
+                                              const std::vector<std::string>& reports) {
+  return RunAllAnsweringYes(commandLines, folder, FaultMode::Count, 0, reports);
 }

@@ -29,3 +29,12 @@ struct FaultRun {
 // Yes, else OK, until the program ends.
 FaultRun RunAnsweringYes(const std::string& commandLine, const std::string& folder, FaultMode mode, long at,
                          const std::string& report);
+
+// Programs started one right after the other, the calls of each only counted into its
+// own report, the boxes of all answered as RunAnsweringYes answers them, until all
+// have ended.
+std::vector<FaultRun> RunTogetherAnsweringYes(const std::vector<std::string>& commandLines, const std::string& folder,
+                                              const std::vector<std::string>& reports);
+
+// The message boxes of one process that are on the screen.
+std::vector<HWND> BoxesOf(DWORD process);
