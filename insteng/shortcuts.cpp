@@ -45,12 +45,31 @@ void RecordShortcut(const std::string& link) {
   Record("SHORTCUT\t" + std::string(fields) + link);
 }
 
+// A file that no program opens (READ.ME) is opened by Notepad, from the Windows
+// directory, with the file as its argument; anything else as it is.
+void SetTarget(IShellLinkA* shell, const std::string& target) {
+  char program[MAX_PATH] = "";
+  const auto found = reinterpret_cast<INT_PTR>(FindExecutableA(target.c_str(), nullptr, program));
+  char notepad[MAX_PATH];
+  const UINT length = GetWindowsDirectoryA(notepad, MAX_PATH - 13);
+  if (found != SE_ERR_NOASSOC || length == 0 || length >= MAX_PATH - 13) {
+    shell->SetPath(target.c_str());
+    return;
+  }
+  lstrcatA(notepad, notepad[length - 1] == '\\' ? "notepad.exe" : "\\notepad.exe");
+  shell->SetPath(notepad);
+  shell->SetArguments(("\"" + target + "\"").c_str());
+}
+
 }  // namespace
 
 std::string GroupFolder(const std::string& group) {
   if (!IsBareFileName(group.c_str())) return "";
   char programs[MAX_PATH];
-  if (FAILED(SHGetFolderPathA(nullptr, CSIDL_PROGRAMS | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, programs))) {
+  // The entry is the machine's: so is the group, seen by every user, also by the one
+  // who installed through another account's elevation.
+  if (FAILED(SHGetFolderPathA(nullptr, CSIDL_COMMON_PROGRAMS | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT,
+                              programs))) {
     return "";
   }
   std::string folder = programs;
@@ -78,7 +97,7 @@ bool MakeShortcut(const std::string& group, const std::string& target, const std
                               reinterpret_cast<void**>(&shell)))) {
     return false;
   }
-  shell->SetPath(target.c_str());
+  SetTarget(shell, target);
   shell->SetWorkingDirectory(DirectoryOf(target).c_str());
   if (!description.empty()) shell->SetDescription(description.c_str());
   IPersistFile* file = nullptr;

@@ -75,6 +75,33 @@ bool AnsiForm(const wchar_t* wide, char* out, int size) {
   return length > 0 && !lost;
 }
 
+// Whether SETUP can list the folder it runs from; else says so, in `message`. With UAC,
+// a drive letter the user mapped is not there for the elevated SETUP, which would
+// otherwise ask to retry the copy of SETUP.LST for ever.
+bool SourceReadable(char* message, size_t size) {
+  char pattern[sizeof SourceDir + 4];
+  if (!JoinText(pattern, sizeof pattern, SourceDir, "*.*")) return false;
+  WIN32_FIND_DATAA entry;
+  HANDLE find = FindFirstFileA(pattern, &entry);
+  if (find != INVALID_HANDLE_VALUE) {
+    FindClose(find);
+    return true;
+  }
+  JoinText(message, size,
+           Tr("Setup cannot read the folder it was started from:\n", "L'installation ne peut pas lire le dossier "
+              "d'o\xF9 elle a \xE9t\xE9 lanc\xE9""e :\n"),
+           SourceDir,
+           Tr("\n\nA network drive that you connected may not be visible to Setup, which runs as an administrator. "
+              "Start Setup by the network path of the disk (\\\\server\\share\\...), or copy the disks to a "
+              "folder on this computer and start it from there.",
+              "\n\nUn lecteur r\xE9seau que vous avez connect\xE9 peut \xEAtre invisible pour l'installation, qui "
+              "s'ex\xE9""cute en administrateur. Lancez l'installation par le chemin r\xE9seau de la disquette "
+              "(\\\\serveur\\partage\\...), ou copiez les disquettes dans un dossier de cet ordinateur et "
+              "lancez-la depuis ce dossier."));
+  SetupMessage(message, MB_OK);
+  return false;
+}
+
 }  // namespace
 
 int FindSourceDir(char* out, size_t size) {
@@ -104,7 +131,7 @@ int FindSourceDir(char* out, size_t size) {
 }
 
 int PrepareStagingDir() {
-  TempBuffer path(250), other(250), message(350), windows(MAX_PATH + 1);
+  TempBuffer path(250), other(250), message(700), windows(MAX_PATH + 1);
   if (!path.ok() || !other.ok() || !message.ok() || !windows.ok()) return 0;
 
   char found[MAX_PATH * 2];
@@ -130,6 +157,7 @@ int PrepareStagingDir() {
     return RefusePath("The directory of the installation disk is too long for Setup:\n",
                       "Le répertoire du disque d' installation est trop long pour Setup:\n", found);
   }
+  if (!SourceReadable(message.get(), message.size())) return 0;
   // Its name is needed whole: an empty one would put ~SETUPS in the current directory.
   const UINT windowsLength = GetWindowsDirectoryA(windows.get(), MAX_PATH + 1);
   if (windowsLength == 0 || windowsLength > MAX_PATH) {

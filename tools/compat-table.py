@@ -80,9 +80,15 @@ for tree, arch, name in TREES:
         for dll, function in imports(tree, arch, program):
             if dll != "INSTENG.DLL":
                 rows[(dll, function)].add(f"{program} {name}")
+# What follows the table (what the user meets on each Windows) is kept as it is.
+TAIL_HEADING = "\n## What the user meets on each Windows\n"
+with open("docs/compatibility.md") as old:
+    text = old.read()
+tail = text[text.index(TAIL_HEADING):] if TAIL_HEADING in text else ""
 with open("docs/compatibility.md", "w") as out:
     out.write(HEAD)
     for (dll, function), users in sorted(rows.items()):
         oldest = BY_DLL.get(dll) or NEWER.get(function, "Windows 2000")
         out.write(f"| {dll} | `{function}` | {oldest} | {', '.join(sorted(users))} |\n")
+    out.write(tail)
 print(f"docs/compatibility.md: {len(rows)} functions")

@@ -68,7 +68,7 @@ const std::string& DemoDisk1(bool uninstaller = true) {
 
 std::string ProgramsMenu() {
   char dir[MAX_PATH];
-  SHGetFolderPathA(nullptr, CSIDL_PROGRAMS, nullptr, SHGFP_TYPE_CURRENT, dir);
+  SHGetFolderPathA(nullptr, CSIDL_COMMON_PROGRAMS, nullptr, SHGFP_TYPE_CURRENT, dir);
   return std::string(dir) + "\\";
 }
 

@@ -42,6 +42,7 @@ class StartChecks : public ::testing::Test {
       CloseHandle(setup.hProcess);
     }
     SetEnvironmentVariableA("LX_NOT_ADMINISTRATOR", nullptr);
+    SetEnvironmentVariableA("LX_HIDDEN_FOLDER", nullptr);
     SetLanguage("ENU");
     RemoveTree(staging_);
   }
@@ -78,6 +79,24 @@ TEST_F(StartChecks, WithoutAdministratorRightsSetupAndMainSaySoAndWriteNothing) 
     EXPECT_EQ("0\n", ReadBytes(report)) << "no call made";
     EXPECT_FALSE(Exists(staging_));
   }
+}
+
+// With UAC, a drive letter the user mapped is not there for the elevated SETUP: the
+// folder it runs from cannot be listed. One message says so, then nothing is written.
+TEST_F(StartChecks, AFolderSetupCannotReadIsToldOnce) {
+  std::string disk = disk_;
+  CharUpperA(&disk[0]);
+  SetEnvironmentVariableA("LX_HIDDEN_FOLDER", disk_.c_str());
+  const std::string report = temp_ / "CALLS.TXT";
+  const FaultRun end = RunAnsweringYes(Setup(), disk_, FaultMode::Count, 0, report);
+  EXPECT_FALSE(end.timedOut);
+  EXPECT_EQ(std::vector<std::string>{"Setup cannot read the folder it was started from:\n" + disk +
+                                     "\n\nA network drive that you connected may not be visible to Setup, which runs "
+                                     "as an administrator. Start Setup by the network path of the disk "
+                                     "(\\\\server\\share\\...), or copy the disks to a folder on this computer "
+                                     "and start it from there."},
+            end.asked);
+  EXPECT_EQ("0\n", ReadBytes(report)) << "no call made";
 }
 
 // Two SETUPs started together (a double click): the one that takes the guard first

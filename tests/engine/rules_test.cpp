@@ -169,12 +169,12 @@ TEST(Initialize, AMissingOrDamagedScriptIsRefusedWithAMessageInTheLanguageGiven)
 
 std::string ProgramsDir() {
   char dir[MAX_PATH];
-  SHGetFolderPathA(nullptr, CSIDL_PROGRAMS, nullptr, SHGFP_TYPE_CURRENT, dir);
+  SHGetFolderPathA(nullptr, CSIDL_COMMON_PROGRAMS, nullptr, SHGFP_TYPE_CURRENT, dir);
   return std::string(dir) + "\\";
 }
 
 // The target and comment of a shortcut file.
-bool ReadShortcut(const std::string& link, std::string* target, std::string* comment) {
+bool ReadShortcut(const std::string& link, std::string* target, std::string* comment, std::string* arguments = nullptr) {
   CoInitialize(nullptr);
   IShellLinkA* shell = nullptr;
   bool ok = false;
@@ -190,6 +190,8 @@ bool ReadShortcut(const std::string& link, std::string* target, std::string* com
         *target = text;
         shell->GetDescription(text, sizeof text);
         *comment = text;
+        shell->GetArguments(text, sizeof text);
+        if (arguments) *arguments = text;
         ok = true;
       }
       file->Release();
@@ -200,6 +202,7 @@ bool ReadShortcut(const std::string& link, std::string* target, std::string* com
   return ok;
 }
 
+// In the all-users Programs folder, as the uninstall entry is the machine's.
 TEST(StartMenu, GroupsAreFoldersAndItemsShortcutsWithTheirDescriptions) {
   TempDir temp;
   WriteBytes(temp / "LXLM.HLP", "help");
@@ -216,8 +219,13 @@ TEST(StartMenu, GroupsAreFoldersAndItemsShortcutsWithTheirDescriptions) {
   ASSERT_TRUE(ReadShortcut(group + "Probe Help.lnk", &target, &comment));
   EXPECT_EQ(0, lstrcmpiA((temp / "LXLM.HLP").c_str(), target.c_str())) << target;
   EXPECT_EQ("The help of the probe", comment);
-  ASSERT_TRUE(ReadShortcut(group + "Read me.lnk", &target, &comment));
-  EXPECT_EQ(0, lstrcmpiA((temp / "READ.ME").c_str(), target.c_str())) << target;
+  // No program opens READ.ME: Notepad does, from the Windows directory.
+  std::string arguments;
+  ASSERT_TRUE(ReadShortcut(group + "Read me.lnk", &target, &comment, &arguments));
+  char windows[MAX_PATH];
+  GetWindowsDirectoryA(windows, MAX_PATH);
+  EXPECT_EQ(0, lstrcmpiA((std::string(windows) + "\\notepad.exe").c_str(), target.c_str())) << target;
+  EXPECT_EQ("\"" + temp / "READ.ME" + "\"", arguments);
   RemoveTree(group);
 }
 

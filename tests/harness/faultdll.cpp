@@ -2,7 +2,8 @@
 // starts (StartWithFaults in faultstart.h loads it before the program's first
 // instruction). It reads LX_FAULTS = "MODE AT REPORT" (MODE one of count, fail,
 // kill-before, kill-after) and arms the program's own imports; LX_NOT_ADMINISTRATOR
-// makes the program's membership check answer no. The UNSQZ library's
+// makes the program's membership check answer no, LX_HIDDEN_FOLDER hides a folder from
+// its listings. The UNSQZ library's
 // expansion (XXX5), which writes through the C runtime, is one counted call of its own:
 // failed, it answers "write failed" without writing.
 //
@@ -50,7 +51,23 @@ BOOL WINAPI NotAMember(HANDLE, PSID, PBOOL member) {
   return TRUE;
 }
 
+// LX_HIDDEN_FOLDER=FOLDER: the program cannot list that folder (a drive the user mapped,
+// as an elevated program sees it).
+char Hidden[MAX_PATH] = "";
+HANDLE WINAPI HiddenFindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA found) {
+  const int length = lstrlenA(Hidden);
+  if (length && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, pattern, length, Hidden, length) == CSTR_EQUAL) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  return FindFirstFileA(pattern, found);
+}
+
 void Arm() {
+  if (GetEnvironmentVariableA("LX_HIDDEN_FOLDER", Hidden, sizeof Hidden) - 1 < sizeof Hidden - 1) {
+    new ImportPatch(GetModuleHandleA(nullptr), "kernel32.dll", "FindFirstFileA",
+                    reinterpret_cast<const void*>(&HiddenFindFirstFileA));
+  }
   if (GetEnvironmentVariableA("LX_NOT_ADMINISTRATOR", nullptr, 0)) {
     new ImportPatch(GetModuleHandleA(nullptr), "advapi32.dll", "CheckTokenMembership",
                     reinterpret_cast<const void*>(&NotAMember));
