@@ -14,6 +14,7 @@
 #include "journal.h"
 #include "paths.h"
 #include "progressdlg.h"
+#include "quietretry.h"
 #include "setuplog.h"
 #include "textline.h"
 #include "texts.h"
@@ -567,7 +568,7 @@ CopyRun::Try CopyRun::PutInPlace(const std::string& temp, DWORD attributes, cons
     *problem = Problem(Msg::WriteFailed, destination);
     return Try::Problem;
   }
-  if (!MoveFileA(temp.c_str(), destination.c_str())) {
+  if (!Quietly([&] { return MoveFileA(temp.c_str(), destination.c_str()) != 0; })) {
     RemoveFile(temp);
     if (backup.empty()) journal_.NotCreated(destination);
     if (!backup.empty()) Journal::PutBack(destination, backup, attributes);

@@ -4,6 +4,7 @@
 
 #include "folderrights.h"
 #include "paths.h"
+#include "quietretry.h"
 #include "textline.h"
 
 namespace {
@@ -66,9 +67,14 @@ std::string Hex4(unsigned number) {
 bool RemoveFile(const std::string& path) {
   if (!Exists(path)) return true;
   // Never RemoveDirectory on a link: Wine removes the folder it points to.
-  if (IsLink(path)) return DeleteFileA(path.c_str()) || !Exists(path);
-  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  return DeleteFileA(path.c_str()) || !Exists(path);
+  if (!IsLink(path)) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  return Quietly([&] {
+    if (DeleteFileA(path.c_str())) return true;
+    const DWORD error = GetLastError();
+    if (!Exists(path)) return true;
+    SetLastError(error);
+    return false;
+  });
 }
 
 HANDLE CreateUniqueFile(const std::string& folder, const char* prefix, std::string* path,
@@ -290,7 +296,7 @@ std::string Journal::SetAside(const std::string& path, DWORD attributes) {
     if (Exists(backup)) continue;
     if (!Record(Entry(JournalKind::Aside, path, backup, attributes))) return "";
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (MoveFileA(path.c_str(), backup.c_str())) return backup;
+    if (Quietly([&] { return MoveFileA(path.c_str(), backup.c_str()) != 0; })) return backup;
     const DWORD error = GetLastError();
     SetFileAttributesA(path.c_str(), attributes);
     TakeBack(JournalKind::Aside, path);
@@ -302,7 +308,7 @@ std::string Journal::SetAside(const std::string& path, DWORD attributes) {
 bool Journal::PutBack(const std::string& path, const std::string& backup, DWORD attributes) {
   // No backup: the file was never moved, but it may have lost its attributes already.
   if (!Exists(backup)) return !Exists(path) || SetFileAttributesA(path.c_str(), attributes);
-  if (!RemoveFile(path) || !MoveFileA(backup.c_str(), path.c_str())) return false;
+  if (!RemoveFile(path) || !Quietly([&] { return MoveFileA(backup.c_str(), path.c_str()) != 0; })) return false;
   return SetFileAttributesA(path.c_str(), attributes) != 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include "folderrights.h"
 #include "journal.h"
+#include "quietretry.h"
 #include "paths.h"
 #include "textline.h"
 
@@ -178,7 +179,7 @@ bool ReplaceWith(const std::string& path, const std::string& text, const SetupLo
   if (IsLink(folder.substr(0, folder.size() - 1))) return false;
   std::string temp;
   if (WriteWhole(makeTemp(folder, &temp), text) &&
-      MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      Quietly([&] { return MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0; })) {
     return true;
   }
   const DWORD error = GetLastError();

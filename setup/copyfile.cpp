@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "quietretry.h"
 #include "setupglobals.h"
 #include "systemdll.h"
 #include "tempbuf.h"
@@ -44,8 +45,12 @@ HANDLE OpenSource(const char* path) {
 
 // Creates the destination empty (an existing file is emptied).
 HANDLE CreateDestination(const char* path) {
-  return CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_ARCHIVE,
-                     nullptr);
+  HANDLE out = INVALID_HANDLE_VALUE;
+  Quietly([&] {
+    out = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_ARCHIVE, nullptr);
+    return out != INVALID_HANDLE_VALUE;
+  });
+  return out;
 }
 
 bool WriteWhole(HANDLE out, const char* data, DWORD count) {
@@ -64,7 +69,7 @@ bool WriteWhole(HANDLE out, const char* data, DWORD count) {
 int FinishCopy(HANDLE out, bool whole, const char* source, const char* destination) {
   if (!CloseHandle(out)) whole = false;
   if (!whole || !CopyFileTime(source, destination)) {
-    DeleteFileA(destination);
+    Quietly([&] { return DeleteFileA(destination) != 0; });
     return 0;
   }
   return 1;

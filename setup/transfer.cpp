@@ -7,6 +7,7 @@
 #include "filenames.h"
 #include "listreader.h"
 #include "messages.h"
+#include "quietretry.h"
 #include "setupglobals.h"
 #include "toolkit.h"
 #include "unsqzfile.h"
@@ -124,7 +125,9 @@ bool InstallControl(const char* source, const char* destination, const char* nam
   for (;;) {
     // A read-only control cannot be replaced: archive only, at every try.
     SetFileAttributesA(destination, FILE_ATTRIBUTE_ARCHIVE);
-    if (MoveFileExA(staged, destination, kMoveFlags | MOVEFILE_REPLACE_EXISTING)) return true;
+    if (Quietly([&] { return MoveFileExA(staged, destination, kMoveFlags | MOVEFILE_REPLACE_EXISTING) != 0; })) {
+      return true;
+    }
     if (!AskCopyAgain(kCustomControl, source, destination)) return false;
   }
 }
@@ -230,7 +233,9 @@ int BackupExisting(const char* path, char* backup) {
   char copy[kPathSize];
   const bool kept = backup[0] && JoinText(copy, sizeof copy, StagingDir, "~BACKUP.TMP") &&
                     CopyPlain(path, copy) &&
-                    MoveFileExA(copy, backup, kMoveFlags | (FileExists(backup) ? MOVEFILE_REPLACE_EXISTING : 0));
+                    Quietly([&] {
+                      return MoveFileExA(copy, backup, kMoveFlags | (FileExists(backup) ? MOVEFILE_REPLACE_EXISTING : 0)) != 0;
+                    });
   if (!kept) backup[0] = '\0';
   return kept ? 1 : 0;
 }

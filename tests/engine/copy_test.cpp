@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "dialogfit.h"
 #include "enginedisks.h"
@@ -650,6 +651,73 @@ TEST_F(Copy, AFileInUseAtTheTargetIsReportedAndCancelKeepsIt) {
   CloseHandle(open);
   EXPECT_EQ(0u, problem.find("The file " + target_ + "READ.ME cannot be replaced: it may be in use.")) << problem;
   EXPECT_EQ(before, TreeListing(place_.path()));
+}
+
+// A scanner (antivirus, indexer) that opens each file for half a second the moment the
+// engine goes to rename or delete it, shared for reading and writing but not for
+// deleting: the engine's own imports hand the file to it first.
+struct Scanner {
+  static std::set<std::string> Seen;
+  static int Collisions;
+  static void Hold(const char* path) {
+    if (!path || !Seen.insert(path).second) return;
+    HANDLE opened = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    CloseHandle(CreateThread(nullptr, 0, &Scan, new Work{path, opened}, 0, nullptr));
+    WaitForSingleObject(opened, 5000);
+    CloseHandle(opened);
+  }
+  struct Work {
+    std::string path;
+    HANDLE opened;
+  };
+  static DWORD WINAPI Scan(void* data) {
+    std::unique_ptr<Work> work(static_cast<Work*>(data));
+    HANDLE file = CreateFileA(work->path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    SetEvent(work->opened);
+    Sleep(500);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    return 0;
+  }
+  static BOOL Counted(BOOL done) {
+    if (!done && GetLastError() == ERROR_SHARING_VIOLATION) ++Collisions;
+    return done;
+  }
+  static BOOL WINAPI Move(LPCSTR from, LPCSTR to) {
+    Hold(from);
+    return Counted(MoveFileA(from, to));
+  }
+  static BOOL WINAPI MoveEx(LPCSTR from, LPCSTR to, DWORD flags) {
+    Hold(from);
+    return Counted(MoveFileExA(from, to, flags));
+  }
+  static BOOL WINAPI Delete(LPCSTR name) {
+    Hold(name);
+    return Counted(DeleteFileA(name));
+  }
+};
+std::set<std::string> Scanner::Seen;
+int Scanner::Collisions = 0;
+
+// Each rename and delete fails at first; the engine tries again quietly, and the
+// installation ends complete with no question.
+TEST_F(Copy, AScannerThatHoldsEachFileForHalfASecondMakesNoQuestion) {
+  Existing("READ.ME", "an old one", 1990, FILE_ATTRIBUTE_READONLY);
+  Existing("PLAIN.DAT", "an old one", 1990);
+  const HMODULE engine = GetModuleHandleA("INSTENG.DLL");
+  ImportPatch move(engine, "kernel32.dll", "MoveFileA", reinterpret_cast<const void*>(&Scanner::Move));
+  ImportPatch moveEx(engine, "kernel32.dll", "MoveFileExA", reinterpret_cast<const void*>(&Scanner::MoveEx));
+  ImportPatch remove(engine, "kernel32.dll", "DeleteFileA", reinterpret_cast<const void*>(&Scanner::Delete));
+  std::string problem;
+  MessageBoxScript boxes;
+  CancelFileError(boxes, &problem);
+  EXPECT_EQ(1, Go({"MAIN", "PLAIN"}));
+  EXPECT_EQ("", problem);
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_GE(Scanner::Collisions, 5) << "the renames into place, the backups' removal and the log's";
+  EXPECT_NE(std::string::npos, Log().find("RESULT\tCOMPLETE")) << Log();
+  EXPECT_EQ(ProductFiles().at("READ.ME"), Installed("READ.ME"));
+  EXPECT_EQ(ProductFiles().at("PLAIN.DAT"), Installed("PLAIN.DAT"));
 }
 
 TEST_F(Copy, ATargetThatClimbsOutOfItsFolderCopiesNothing) {

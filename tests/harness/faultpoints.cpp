@@ -13,6 +13,7 @@ struct State {
   long at = 0;
   long calls = 0;
   bool fired = false;
+  std::string lasting;  // the failed call, failing again until another comes or a question
   std::vector<std::string> trace;
   std::map<HANDLE, std::string> names;  // what each handle the module opened is
 };
@@ -125,6 +126,27 @@ LSTATUS WINAPI FaultRegDeleteKeyA(HKEY key, LPCSTR name) {
                  [&] { return RegDeleteKeyA(key, name); });
 }
 
+// A question to the user (the engine's dialogs, message boxes) ends a lasting failure:
+// the user's Retry finds the call working again.
+INT_PTR WINAPI AskingDialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC procedure, LPARAM data) {
+  if (Current) Current->lasting.clear();
+  return DialogBoxParamA(instance, name, owner, procedure, data);
+}
+
+int WINAPI AskingMessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  if (Current) Current->lasting.clear();
+  return MessageBoxA(owner, text, caption, type);
+}
+
+const struct {
+  const char* dll;
+  const char* name;
+  const void* replacement;
+} kQuestions[] = {
+    {"user32.dll", "DialogBoxParamA", reinterpret_cast<const void*>(&AskingDialogBoxParamA)},
+    {"user32.dll", "MessageBoxA", reinterpret_cast<const void*>(&AskingMessageBoxA)},
+};
+
 const struct {
   const char* dll;
   const char* name;
@@ -180,6 +202,9 @@ FaultPoints::FaultPoints(HMODULE module, FaultMode mode, long at, const char* on
 }
 
 void FaultPoints::Cover(HMODULE module) {
+  for (const auto& each : kQuestions) {
+    patches_.push_back(std::make_unique<ImportPatch>(module, each.dll, each.name, each.replacement));
+  }
   for (const auto& each : kCounted) {
     if (only_ && lstrcmpA(only_, each.name) != 0) continue;
     patches_.push_back(std::make_unique<ImportPatch>(module, each.dll, each.name, each.replacement));
@@ -189,10 +214,16 @@ void FaultPoints::Cover(HMODULE module) {
 FaultAction FaultPoints::Next(const std::string& what) {
   State& state = *Current;
   state.trace.push_back(what);
-  if (++state.calls != state.at) return FaultAction::Make;
+  ++state.calls;
+  // A failure lasts through the same call's quiet retries (quietretry.h), as a file
+  // held open elsewhere does, until another call comes or the user is asked.
+  if (!state.lasting.empty() && what == state.lasting) return FaultAction::Fail;
+  state.lasting.clear();
+  if (state.calls != state.at) return FaultAction::Make;
   state.fired = true;
   switch (state.mode) {
     case FaultMode::Fail:
+      state.lasting = what;
       return FaultAction::Fail;
     case FaultMode::KillBefore:
       TerminateProcess(GetCurrentProcess(), kFaultKillCode);

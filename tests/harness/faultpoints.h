@@ -12,6 +12,11 @@
 // opening, moving, copying and deleting (a file held open elsewhere); ERROR_ACCESS_DENIED
 // for attributes, times and folders; a sharing violation for NtSetInformationFile.
 //
+// A failed call fails again when it is repeated at once (a quiet retry,
+// quietretry.h), until another counted call comes or a question is put to the user
+// (the module's DialogBoxParamA and MessageBoxA): a file held open elsewhere until the
+// user is asked. The retries are counted calls of their own.
+//
 // One FaultPoints object lives at a time (the calls are counted in one place).
 #pragma once
 #include <windows.h>
