@@ -138,20 +138,18 @@ int WINAPI AskingMessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
   return MessageBoxA(owner, text, caption, type);
 }
 
-const struct {
+struct Replacement {
   const char* dll;
   const char* name;
   const void* replacement;
-} kQuestions[] = {
+};
+
+const Replacement kQuestions[] = {
     {"user32.dll", "DialogBoxParamA", reinterpret_cast<const void*>(&AskingDialogBoxParamA)},
     {"user32.dll", "MessageBoxA", reinterpret_cast<const void*>(&AskingMessageBoxA)},
 };
 
-const struct {
-  const char* dll;
-  const char* name;
-  const void* replacement;
-} kCounted[] = {
+const Replacement kCounted[] = {
     {"ntdll.dll", "NtSetInformationFile", reinterpret_cast<const void*>(&FaultNtSetInformationFile)},
     {"advapi32.dll", "RegDeleteKeyA", reinterpret_cast<const void*>(&FaultRegDeleteKeyA)},
     {"kernel32.dll", "CreateFileA", reinterpret_cast<const void*>(&FaultCreateFileA)},
