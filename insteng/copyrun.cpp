@@ -19,6 +19,7 @@
 #include "textline.h"
 #include "texts.h"
 #include "uninstallentry.h"
+#include "writetime.h"
 
 namespace {
 
@@ -38,9 +39,20 @@ constexpr size_t kMaxTarget = MAX_PATH - 16;
 constexpr size_t kBatchFiles = 128;
 constexpr uint64_t kBatchBytes = 16 << 20;
 
-bool IsNewer(const WIN32_FILE_ATTRIBUTE_DATA& found, const std::string& scriptTime) {
+// Older when the script's time cannot be read: the disk's file replaces it.
+FileAge AgeAgainst(const WIN32_FILE_ATTRIBUTE_DATA& found, const std::string& scriptTime) {
   FILETIME time;
-  return ScriptTime(scriptTime, &time) && CompareFileTime(&found.ftLastWriteTime, &time) > 0;
+  if (!ScriptTime(scriptTime, &time)) return FileAge::Older;
+  const auto ticks = [](const FILETIME& t) { return static_cast<uint64_t>(t.dwHighDateTime) << 32 | t.dwLowDateTime; };
+  return AgeOf(ticks(found.ftLastWriteTime), ticks(time));
+}
+
+// A file with the script's size and CRC-32 is the script's file, whatever its time.
+bool HoldsScriptFile(const std::string& path, const WIN32_FILE_ATTRIBUTE_DATA& found, const InfFile& file) {
+  if ((static_cast<uint64_t>(found.nFileSizeHigh) << 32 | found.nFileSizeLow) != file.size) return false;
+  Handle in(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                        FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  return in.ok() && MatchesScript(in.get(), file);
 }
 
 bool IsPlainAscii(const std::string& name) {
@@ -491,10 +503,17 @@ CopyRun::Try CopyRun::Replace(const Planned& planned, std::string* problem) {
   }
   // The uninstaller runs with administrator rights later: it is always the disk's.
   const bool uninstaller = planned.queued == &uninstaller_;
-  if (!uninstaller && exists && IsNewer(found, file.time)) {
-    log_.File(FileAction::KeptNewer, file.size, file.crc, planned.destination);
-    done_ += file.size;
-    return Try::Done;
+  // The script's file already there (an earlier installation, one whose time a FAT
+  // drive or a copy moved) is installed as it is; one that differs is kept only when
+  // it is newer, by more than FAT's 2-second step.
+  const FileAge age = exists ? AgeAgainst(found, file.time) : FileAge::Older;
+  if (!uninstaller && age != FileAge::Older) {
+    const bool same = HoldsScriptFile(planned.destination, found, file);
+    if (same || age == FileAge::Newer) {
+      log_.File(same ? FileAction::Copied : FileAction::KeptNewer, file.size, file.crc, planned.destination);
+      done_ += file.size;
+      return Try::Done;
+    }
   }
   std::string source;
   if (!Locate(file, &source)) return Try::Cancelled;

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -330,6 +331,44 @@ TEST_F(Copy, AnExistingNewerFileIsKept) {
   EXPECT_EQ("my newer one", Installed("READ.ME"));
   EXPECT_EQ(ProductFiles().at("BIG.BIN"), Installed("BIG.BIN"));
   EXPECT_NE(std::string::npos, Log().find("KEPTNEWER\t" + std::to_string(ScriptFile("MAIN", "READ.ME").size)));
+}
+
+// What stands at the destination is kept as newer only when it is not the script's
+// file and is later than the script's time by more than FAT's 2-second step. The
+// script's file itself, whatever its time, is on record as installed (the uninstaller
+// removes it); another with the script's time, give or take FAT's rounding, is replaced.
+TEST_F(Copy, OnlyAnotherFileLaterByMoreThanTwoSecondsIsKeptAsNewer) {
+  const InfFile& readMe = ScriptFile("MAIN", "READ.ME");
+  SYSTEMTIME parts = {};
+  ASSERT_EQ(6, std::sscanf(readMe.time.c_str(), "%4hu%2hu%2huT%2hu%2hu%2hu", &parts.wYear, &parts.wMonth, &parts.wDay,
+                           &parts.wHour, &parts.wMinute, &parts.wSecond));
+  FILETIME time;
+  ASSERT_TRUE(SystemTimeToFileTime(&parts, &time));
+  const ULONGLONG script = static_cast<ULONGLONG>(time.dwHighDateTime) << 32 | time.dwLowDateTime;
+  constexpr ULONGLONG kSecond = 10000000;
+  const std::string disk = ProductFiles().at("READ.ME");
+  const std::string size = std::to_string(readMe.size);
+  const struct {
+    const char* what;
+    std::string bytes;
+    ULONGLONG time;
+    const char* logged;
+    std::string installed;
+  } cases[] = {
+      {"the script's file, a year later", disk, script + 365 * 86400 * kSecond, "COPIED", disk},
+      {"another, a second later (FAT's rounding up)", "damaged", script + kSecond, "COPIED", disk},
+      {"another, a second earlier (rounding down)", "damaged", script - kSecond, "COPIED", disk},
+      {"another, three seconds later", "my newer one", script + 3 * kSecond, "KEPTNEWER", "my newer one"},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.what);
+    Existing("READ.ME", each.bytes, 1990);
+    SetWriteTime(target_ + "READ.ME", each.time);
+    ASSERT_EQ(1, Go({"MAIN"}));
+    EXPECT_EQ(each.installed, Installed("READ.ME"));
+    EXPECT_NE(std::string::npos, Log().find(std::string(each.logged) + "\t" + size + "\t")) << Log();
+    SetFileAttributesA((target_ + "READ.ME").c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
 }
 
 TEST_F(Copy, AnUnknownSectionCopiesNothing) {
