@@ -159,12 +159,15 @@ stop_wine() {
 # Runs one tree's tests; adds its counts to PASSED and FAILED.
 PASSED=0
 FAILED=0
+# Runs one tree's tests (or those ARGS pick, logged under NAME); adds its counts to
+# PASSED and FAILED.
 run_ctest() {
-  local tree=$1 log=$BUILD/$1-tests.log
-  say "tests of build/$tree"
+  local tree=$1 name=${2:-$1} log=$BUILD/${2:-$1}-tests.log
+  shift $(($# < 2 ? $# : 2))
+  say "tests of build/$tree${1:+ ($name)}"
   # A test that fails is run once more: a Wine process now and then dies at start
   # (in 0.01 s, without a word) when many start at once. A test that fails twice fails.
-  ctest --test-dir "$BUILD/$tree" --output-on-failure -j "$JOBS" --repeat until-pass:2 >"$log" 2>&1 || true
+  ctest --test-dir "$BUILD/$tree" --output-on-failure -j "$JOBS" --repeat until-pass:2 "$@" >"$log" 2>&1 || true
   grep -E '^(The following tests FAILED|[[:space:]]+[0-9]+ - )|tests passed' "$log" || true
   local line total failed
   line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
@@ -183,6 +186,18 @@ run_ctest() {
   fi
   PASSED=$((PASSED + total - failed))
   FAILED=$((FAILED + failed))
+}
+
+# The end-to-end installations (SETUP, MAIN, the engine, the uninstaller) again with
+# Wine reporting Windows XP and Windows 10: the programs choose calls by the version at
+# run time. Wine's own default is put back after.
+run_versions() {
+  local version
+  for version in winxp win10; do
+    wine reg add 'HKCU\Software\Wine' /v Version /d "$version" /f >/dev/null 2>&1
+    TZ="NST3:30NDT,M3.2.0,M11.1.0" run_ctest win-x86 "win-x86-$version" -R '^(Install|SetupRun|StartChecks|Uninstall)\.'
+  done
+  wine reg delete 'HKCU\Software\Wine' /v Version /f >/dev/null 2>&1 || true
 }
 
 # The fuzz targets: every kept crash replayed, then a short run each (fuzz/run-fuzz.sh;
@@ -208,6 +223,7 @@ cmd_test() {
   # The Windows trees run in a zone with a half-hour offset and summer time (a POSIX
   # rule: no zone files needed), so that no test leans on UTC.
   for tree in "${WIN_TREES[@]}"; do TZ="NST3:30NDT,M3.2.0,M11.1.0" run_ctest "${tree%%:*}"; done
+  run_versions
   run_fuzz
   echo "tests: $PASSED passed, $FAILED failed"
   [ "$FAILED" -eq 0 ]

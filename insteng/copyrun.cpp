@@ -292,7 +292,9 @@ RunOutcome CopyRun::CopyAll() {
   progress_ = std::make_unique<ProgressDialog>(owner_);
   bool stopped = false, unexpected = false;
   try {
-    readAhead_ = std::make_unique<ReadAhead>();
+    readAhead_ = std::make_unique<ReadAhead>([this] {
+      if (progress_) progress_->Pump();
+    });
     for (const Planned& planned : plan_) {
       if (planned.first) log_.Section(planned.section->name, planned.queued->target);
       const Step step = Install(planned);
@@ -544,7 +546,7 @@ CopyRun::Try CopyRun::Fill(Handle& out, const std::string& source, const Planned
     done_ += bytes;
     progress_->Advance(done_, total_);
     return !progress_->Cancelled();
-  });
+  }, !IsFixedDrive(source));
   if (written == WriteResult::Ok) PrefetchAfter(planned);
   const bool verified = written != WriteResult::Ok || !Engine().verify || MatchesScript(out.get(), file);
   if (then == Then::CloseAhead && written == WriteResult::Ok && verified && IsFixedDrive(planned.destination)) {
@@ -605,9 +607,9 @@ void CopyRun::PrefetchAfter(const Planned& planned) {
   if (next >= plan_.size()) return;
   const InfFile& file = *plan_[next].file;
   const std::string& folder = Engine().diskDirs[file.disk - 1];
-  if (ReadAhead::Serves(file) && !folder.empty()) {
-    readAhead_->Prefetch(folder + file.diskName, file.method, file.size);
-  }
+  if (folder.empty()) return;
+  const bool slow = !IsFixedDrive(folder);
+  if (slow || ReadAhead::Serves(file)) readAhead_->Prefetch(folder + file.diskName, file.method, file.size, slow);
 }
 
 // A question waits for the user: the progress shows where the copy stands, and the

@@ -62,17 +62,19 @@ struct Ending {
 
 // Expands (or reads) a file on the read-ahead's thread, writing each block as it comes.
 WriteResult CopyAhead(ReadAhead& source, const std::string& path, HANDLE out, const InfFile& file,
-                      const WriteStep& step) {
-  source.Begin(path, file.method, file.size);
+                      const WriteStep& step, bool slow) {
+  source.Begin(path, file.method, file.size, slow);
   const Ending ending{source};
   uint32_t crc = 0;
   size_t size = 0;
-  while (const char* block = source.Next(&size)) {
+  const auto going = [&] { return step(0); };
+  while (const char* block = source.Next(&size, going)) {
     crc = Crc32Update(crc, block, size);
     const WriteResult wrote = WritePiece(out, block, static_cast<DWORD>(size));
     if (wrote != WriteResult::Ok) return wrote;
     if (!step(size)) return WriteResult::Cancelled;
   }
+  if (source.cancelled()) return WriteResult::Cancelled;
   switch (source.result()) {
     case ExpandResult::Ok: return crc == file.crc ? WriteResult::Ok : WriteResult::Damaged;
     case ExpandResult::ReadFailed: return WriteResult::ReadFailed;
@@ -83,9 +85,9 @@ WriteResult CopyAhead(ReadAhead& source, const std::string& path, HANDLE out, co
 }  // namespace
 
 WriteResult WriteFileFromDisk(const std::string& source, const InfFile& file, HANDLE destination,
-                              ReadAhead& readAhead, const WriteStep& step) {
-  const WriteResult result = ReadAhead::Serves(file) ? CopyAhead(readAhead, source, destination, file, step)
-                                                     : CopyStored(source, destination, file, step);
+                              ReadAhead& readAhead, const WriteStep& step, bool slow) {
+  const WriteResult result = slow || ReadAhead::Serves(file) ? CopyAhead(readAhead, source, destination, file, step, slow)
+                                                             : CopyStored(source, destination, file, step);
   if (result != WriteResult::Ok) return result;
   FILETIME time;
   if (ScriptTime(file.time, &time) && !SetFileTime(destination, nullptr, nullptr, &time)) return WriteError();

@@ -19,10 +19,11 @@ enum class WriteResult { Ok, ReadFailed, Damaged, WriteFailed, DiskFull, Cancell
 using WriteStep = std::function<bool(uint64_t bytes)>;
 
 // Writes `source`'s content into the empty file open as `destination` (for reading and
-// writing), a packed file expanded by `readAhead`'s thread. A result other than Ok leaves it
+// writing), a packed file expanded by `readAhead`'s thread, and every file of a `slow`
+// disk (a drive that is not fixed) read there, so that the window answers meanwhile. A result other than Ok leaves it
 // in any state: the caller removes it.
 WriteResult WriteFileFromDisk(const std::string& source, const InfFile& file, HANDLE destination,
-                              ReadAhead& readAhead, const WriteStep& step);
+                              ReadAhead& readAhead, const WriteStep& step, bool slow);
 
 // Reads the open `file` back from its start: true when its size and CRC-32 are the
 // script's.

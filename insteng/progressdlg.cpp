@@ -81,6 +81,8 @@ void ProgressDialog::Flush() {
   if (reached_ != percent_) ShowPercent();
 }
 
+void ProgressDialog::Pump() const { RunPendingMessages(dialog_); }
+
 bool ProgressDialog::Cancelled() {
   // Each look at the queue costs the window system a round trip: the button is
   // answered within 50 ms, not at every file.

@@ -22,6 +22,9 @@ class ProgressDialog {
   void Flush();
   // Lets messages run; true once the user pressed Cancel and confirmed it.
   bool Cancelled();
+  // Runs the window's messages, no more (a Cancel pressed is asked about at the next
+  // Cancelled()).
+  void Pump() const;
 
  private:
   void ShowPercent();

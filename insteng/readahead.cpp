@@ -7,28 +7,31 @@
 
 #include "paths.h"
 
-namespace {
-
-// Takes one from `count` once it has one. The two threads hand blocks to each other
-// every few hundred microseconds, so a wait spins first, then yields, and only then
-// sleeps (a slow drive): a kernel object's wait is a round trip to the wineserver.
-void Acquire(volatile LONG* count) {
+// The two threads hand blocks to each other every few hundred microseconds, so a wait
+// spins first, then yields, and only then sleeps (a slow drive), asking `going` (which
+// runs the window's messages) every 20 ms: a kernel object's wait is a round trip to
+// the wineserver.
+bool ReadAhead::Acquire(volatile LONG* count, const std::function<bool()>& going) {
+  DWORD asked = GetTickCount();
   for (unsigned tries = 0;; ++tries) {
     const LONG now = *count;
-    if (now > 0 && InterlockedCompareExchange(count, now - 1, now) == now) return;
+    if (now > 0 && InterlockedCompareExchange(count, now - 1, now) == now) return true;
     if (tries < 64) {
       YieldProcessor();
     } else if (tries < 4096) {
       SwitchToThread();
     } else {
       Sleep(1);
+      const DWORD at = GetTickCount();
+      if (going && at - asked >= 20) {
+        asked = at;
+        if (!going()) return false;
+      }
     }
   }
 }
 
-}  // namespace
-
-ReadAhead::ReadAhead() : storage_(new char[kBlock * kBlocks]) {
+ReadAhead::ReadAhead(std::function<void()> pump) : storage_(new char[kBlock * kBlocks]), pump_(std::move(pump)) {
   woken_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
   if (woken_) thread_ = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &ReadAhead::Main, this, 0, nullptr));
   if (!thread_) {
@@ -47,19 +50,20 @@ ReadAhead::~ReadAhead() {
   CloseHandle(woken_);
 }
 
-void ReadAhead::Begin(const std::string& source, PackMethod method, uint64_t size) {
+void ReadAhead::Begin(const std::string& source, PackMethod method, uint64_t size, bool slow) {
   if (active_ && source == source_ && method == method_ && size == size_) return;
   End();
-  Start(source, method, size);
+  Start(source, method, size, slow);
 }
 
-void ReadAhead::Prefetch(const std::string& source, PackMethod method, uint64_t size) {
+void ReadAhead::Prefetch(const std::string& source, PackMethod method, uint64_t size, bool slow) {
   End();
-  Start(source, method, size);
+  Start(source, method, size, slow);
 }
 
-void ReadAhead::Start(const std::string& source, PackMethod method, uint64_t size) {
+void ReadAhead::Start(const std::string& source, PackMethod method, uint64_t size, bool slow) {
   source_ = source;
+  piece_ = handAt_ = slow ? kSlowPiece : kBlock;
   method_ = method;
   size_ = size;
   free_ = kBlocks;
@@ -69,7 +73,7 @@ void ReadAhead::Start(const std::string& source, PackMethod method, uint64_t siz
   filling_ = taking_ = 0;
   block_ = nullptr;
   used_ = 0;
-  holding_ = ended_ = outOfMemory_ = false;
+  holding_ = ended_ = cancelled_ = outOfMemory_ = false;
   result_ = ExpandResult::Ok;
   InterlockedExchange(&work_, 1);
   Wake();
@@ -80,18 +84,25 @@ void ReadAhead::End() {
   InterlockedExchange(&stop_, 1);
   // A thread waiting for a block to fill takes this one, sees the stop and is done.
   InterlockedIncrement(&free_);
-  Acquire(&idle_);
+  // The thread ends its file after the read it is in: on a slow disk, a while.
+  Acquire(&idle_, [this] {
+    if (pump_) pump_();
+    return true;
+  });
   active_ = false;
 }
 
-const char* ReadAhead::Next(size_t* size) {
+const char* ReadAhead::Next(size_t* size, const std::function<bool()>& going) {
   *size = 0;
   if (ended_) return nullptr;
   if (holding_) {
     InterlockedIncrement(&free_);
     holding_ = false;
   }
-  Acquire(&filled_);
+  if (!Acquire(&filled_, going)) {
+    cancelled_ = true;
+    return nullptr;
+  }
   const unsigned at = taking_++ % kBlocks;
   *size = sizes_[at];
   // The thread's last block is an empty one, handed over after the result.
@@ -190,7 +201,7 @@ ExpandResult ReadAhead::Expand() {
   if (method_ == PackMethod::None) return Copy();
   const ReadSome read = [this](char* buffer, size_t capacity, size_t* got) {
     DWORD n = 0;
-    const bool ok = ReadFile(in_, buffer, static_cast<DWORD>(capacity), &n, nullptr) != 0;
+    const bool ok = ReadFile(in_, buffer, static_cast<DWORD>(capacity < piece_ ? capacity : piece_), &n, nullptr) != 0;
     *got = n;
     return ok && !stop_;
   };
@@ -205,13 +216,16 @@ ExpandResult ReadAhead::Copy() {
   for (;;) {
     if (!block_ && !Take()) return ExpandResult::Stopped;
     DWORD got = 0;
-    if (!ReadFile(in_, block_ + used_, static_cast<DWORD>(kBlock - used_), &got, nullptr)) return ExpandResult::ReadFailed;
+    const size_t room = kBlock - used_;
+    if (!ReadFile(in_, block_ + used_, static_cast<DWORD>(room < piece_ ? room : piece_), &got, nullptr)) {
+      return ExpandResult::ReadFailed;
+    }
     if (stop_) return ExpandResult::Stopped;
     if (got == 0) return total == size_ ? ExpandResult::Ok : ExpandResult::Damaged;
     total += got;
     if (total > size_) return ExpandResult::Damaged;
     used_ += got;
-    if (used_ == kBlock && !HandOn()) return ExpandResult::Stopped;
+    if (used_ >= handAt_ && !HandOn()) return ExpandResult::Stopped;
   }
 }
 
@@ -223,7 +237,7 @@ bool ReadAhead::Put(const char* data, size_t size) {
     used_ += part;
     data += part;
     size -= part;
-    if (used_ == kBlock && !HandOn()) return false;
+    if (used_ >= handAt_ && !HandOn()) return false;
   }
   return true;
 }
@@ -243,7 +257,7 @@ bool ReadAhead::HandOn() {
 
 // Waits for a free block to fill next; false when the caller stopped the thread.
 bool ReadAhead::Take() {
-  Acquire(&free_);
+  Acquire(&free_, {});
   if (stop_) return false;
   block_ = storage_.get() + (filling_ % kBlocks) * kBlock;
   return true;

@@ -7,12 +7,16 @@
 // a thread costs more than expanding a megabyte. A stored file of one block at most
 // comes through here too, its open and close being most of what it costs; a larger
 // one is read by the caller itself (handing its blocks over costs more than reading
-// them).
+// them), unless the disk is slow: every file of a drive that is not fixed (a floppy, a
+// CD, a network drive) comes through here, read in pieces of 16 KiB (half a second at
+// a USB floppy drive's 32 KB/s), each handed over as it comes, while the caller's
+// waits keep its window answering.
 #pragma once
 #include <windows.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,8 +25,10 @@
 
 class ReadAhead {
  public:
-  // Starts the thread. Throws std::bad_alloc when it cannot, as when memory runs out.
-  ReadAhead();
+  // Starts the thread. `pump` runs the caller's window messages while it waits for the
+  // thread longer than a moment. Throws std::bad_alloc when it cannot, as when memory
+  // runs out.
+  explicit ReadAhead(std::function<void()> pump);
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
@@ -33,16 +39,18 @@ class ReadAhead {
   // must give exactly `size` bytes. When Prefetch began that very file, the work goes
   // on from where it is. A file that cannot be opened ends at once (ReadFailed). A
   // Begin is followed by an End.
-  void Begin(const std::string& source, PackMethod method, uint64_t size);
+  void Begin(const std::string& source, PackMethod method, uint64_t size, bool slow = false);
   // Begins a file that the caller is likely to Begin next, while it finishes the one
   // before. A Begin of another file, or the end of the run, stops it.
-  void Prefetch(const std::string& source, PackMethod method, uint64_t size);
+  void Prefetch(const std::string& source, PackMethod method, uint64_t size, bool slow = false);
   // The next block, valid until the next call; nullptr at the end, when result()
   // tells how it ended (Ok, ReadFailed, Damaged: more or fewer bytes than `size`, or
   // a packed file that does not expand). Throws std::bad_alloc when the thread ran
-  // out of memory.
-  const char* Next(size_t* size);
+  // out of memory. While it waits, `going` is asked every 20 ms or so: false stops the
+  // wait (nullptr, cancelled()).
+  const char* Next(size_t* size, const std::function<bool()>& going);
   ExpandResult result() const { return result_; }
+  bool cancelled() const { return cancelled_; }
   // Stops the thread's work on the file, wherever it is, and waits for it.
   void End();
 
@@ -54,7 +62,9 @@ class ReadAhead {
   void Closed();
 
  private:
-  void Start(const std::string& source, PackMethod method, uint64_t size);
+  void Start(const std::string& source, PackMethod method, uint64_t size, bool slow);
+  // Takes one from `count` once it has one; false when `going` said to stop first.
+  bool Acquire(volatile LONG* count, const std::function<bool()>& going);
   static unsigned __stdcall Main(void* self);
   void Serve();
   void Wake();
@@ -71,9 +81,11 @@ class ReadAhead {
   bool HandOn();  // Hand, then Take
 
   static constexpr size_t kBlock = 256 << 10;
+  static constexpr size_t kSlowPiece = 16 << 10;
   static constexpr int kBlocks = 4;
 
   std::unique_ptr<char[]> storage_;
+  std::function<void()> pump_;
   size_t sizes_[kBlocks] = {};
   HANDLE thread_ = nullptr;
   // Work for the thread: a file (`work_`), a file to close (`closing_`), the end of the
@@ -92,6 +104,8 @@ class ReadAhead {
   HANDLE in_ = INVALID_HANDLE_VALUE;
   PackMethod method_ = PackMethod::None;
   uint64_t size_ = 0;
+  size_t piece_ = kBlock;   // the most the thread reads at once
+  size_t handAt_ = kBlock;  // how full a block is handed over (a slow disk's: each piece)
   volatile LONG free_ = 0;    // the blocks the thread may fill
   volatile LONG filled_ = 0;  // the blocks the caller may take
   bool active_ = false;       // a file begun (by Begin or Prefetch) and not ended
@@ -104,6 +118,7 @@ class ReadAhead {
   unsigned taking_ = 0;
   bool holding_ = false;
   bool ended_ = false;
+  bool cancelled_ = false;
   ExpandResult result_ = ExpandResult::Ok;
   bool outOfMemory_ = false;
 };

@@ -598,6 +598,111 @@ BOOL WINAPI SlowWriteFile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written
   return RealWriteFile(file, data, size, written, overlapped);
 }
 
+// A disk on a drive that is not fixed (a USB floppy drive, 32 KB/s): the disk's reads
+// are slowed through the engine's ReadFile, and its GetDriveTypeA says "removable".
+// The progress window answers throughout (a WM_NULL sent from another thread never
+// waits a second), its percentage moves within the one file, and Cancel in the middle
+// of the file (Yes to the question) leaves the target as it was.
+namespace slowdisk {
+std::string Folder;  // the disks' folder, in capitals
+std::map<HANDLE, bool> Opened;
+CRITICAL_SECTION Lock;
+
+HANDLE WINAPI Open(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                   DWORD flags, HANDLE model) {
+  const HANDLE file = CreateFileA(name, access, share, security, disposition, flags, model);
+  std::string upper = name;
+  CharUpperA(&upper[0]);
+  EnterCriticalSection(&Lock);
+  Opened[file] = upper.compare(0, Folder.size(), Folder) == 0;
+  LeaveCriticalSection(&Lock);
+  return file;
+}
+
+BOOL WINAPI Read(HANDLE file, LPVOID buffer, DWORD size, LPDWORD got, LPOVERLAPPED overlapped) {
+  EnterCriticalSection(&Lock);
+  const bool onDisk = Opened[file];
+  LeaveCriticalSection(&Lock);
+  const BOOL read = ReadFile(file, buffer, size, got, overlapped);
+  if (onDisk && read && got) Sleep(*got * 1000 / 32768);
+  return read;
+}
+
+UINT WINAPI Removable(LPCSTR) { return DRIVE_REMOVABLE; }
+
+// The watcher: another thread that sends WM_NULL every 100 ms and reads the
+// percentage; past 30 % it presses Cancel, once.
+struct Watch {
+  volatile LONG done = 0;
+  int unanswered = 0, sent = 0;
+  std::set<std::string> percents;
+  bool pressed = false;
+};
+
+DWORD WINAPI Watcher(void* data) {
+  auto& w = *static_cast<Watch*>(data);
+  while (!w.done) {
+    Sleep(100);
+    const HWND progress = FindWindowA(nullptr, kProgress);
+    if (!progress || !IsWindowVisible(progress)) continue;
+    DWORD_PTR result = 0;
+    ++w.sent;
+    if (!SendMessageTimeoutA(progress, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &result)) ++w.unanswered;
+    char text[16] = "";
+    GetDlgItemTextA(progress, 304, text, sizeof text);  // the percentage
+    if (*text) w.percents.insert(text);
+    if (!w.pressed && std::atoi(text) >= 30) {
+      w.pressed = true;
+      PostMessageA(progress, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
+  }
+  return 0;
+}
+}  // namespace slowdisk
+
+TEST_F(Copy, FromASlowDiskTheWindowAnswersAndCancelInTheMiddleOfAFileRollsBack) {
+  TempDir build;
+  std::string slow(320 << 10, '\0');
+  for (size_t i = 0; i < slow.size(); ++i) slow[i] = static_cast<char>(i * 13 + i / 977);
+  const std::string disks = MakeDisks(build.path(),
+                                      "[Product]\r\nName=Slow 1.0\r\nUninstall=no\r\nDiskSize=0\r\n"
+                                      "Time=19940601T120000\r\nPrograms=PROGRAMS\r\nSource=SOURCE\r\n"
+                                      "[System]\r\nMAIN.EXE\r\n[Component SLOW]\r\nMethod=NONE\r\nSLOW.BIN\r\n",
+                                      {{"SLOW.BIN", slow}});
+  ASSERT_FALSE(disks.empty());
+  const std::string disk1 = disks + "DISK1\\";
+  CreateDirectoryA(target_.c_str(), nullptr);
+  WriteBytes(target_ + "MINE.TXT", "the user's own");
+  const auto before = TreeListing(place_.path());
+  slowdisk::Folder = disks;
+  CharUpperA(&slowdisk::Folder[0]);
+  InitializeCriticalSection(&slowdisk::Lock);
+  const HMODULE engine = GetModuleHandleA("INSTENG.DLL");
+  ImportPatch open(engine, "kernel32.dll", "CreateFileA", reinterpret_cast<const void*>(&slowdisk::Open));
+  ImportPatch read(engine, "kernel32.dll", "ReadFile", reinterpret_cast<const void*>(&slowdisk::Read));
+  ImportPatch type(engine, "kernel32.dll", "GetDriveTypeA", reinterpret_cast<const void*>(&slowdisk::Removable));
+
+  slowdisk::Watch watch;
+  HANDLE watcher = CreateThread(nullptr, 0, &slowdisk::Watcher, &watch, 0, nullptr);
+  std::string question;
+  MessageBoxScript boxes;
+  boxes.Answer(IDYES, [&](HWND box) { question = ItemText(box, 0xFFFF); });
+  ASSERT_EQ(1, SETUPINITIALIZE(0, disk1.c_str(), disk1.c_str()));
+  SETLOGFILE((target_ + "SETUP.LOG").c_str());
+  EXPECT_EQ(0, Go({"SLOW"}));
+  InterlockedExchange(&watch.done, 1);
+  WaitForSingleObject(watcher, 5000);
+  CloseHandle(watcher);
+  DeleteCriticalSection(&slowdisk::Lock);
+  EXPECT_TRUE(watch.pressed) << "the percentage reached 30";
+  EXPECT_GE(watch.sent, 10);
+  EXPECT_EQ(0, watch.unanswered) << "of " << watch.sent << " WM_NULL";
+  EXPECT_GE(watch.percents.size(), 3u) << "the percentage moved within the file";
+  EXPECT_EQ("Do you want to stop the installation?\nEverything copied so far will be removed.", question);
+  EXPECT_EQ(before, TreeListing(place_.path()));
+  EXPECT_NE(std::string::npos, Log().find("RESULT\tCANCELLED"));
+}
+
 // A packed file of many times the engine's read-ahead (SZDD and UNSQZ, expanded on
 // the second thread while the blocks before are written) is installed whole, also
 // when the writing is slow and the expansion runs as far ahead as it may; a write that

@@ -155,8 +155,9 @@ class FaultMatrix : public ::testing::Test {
     for (const char* section : sections) ADDSECTIONTOCOPYLIST(section, target_.c_str());
     return GOSETUP(owner_, 1);
   }
-  // The same installation, cancelled when it asks for disk 2.
-  int GoAndCancelAtDiskTwo() {
+  // The same installation, cancelled when it asks for disk 2; `asks` when it has a file
+  // to copy from there (not when the script's files are all in place already).
+  int GoAndCancelAtDiskTwo(bool asks = true) {
     const std::string disk2 = disks_ / "DISK2", away = disks_ / "AWAY";
     if (!MoveFileA(disk2.c_str(), away.c_str())) return -1;
     MessageBoxScript boxes;
@@ -167,7 +168,7 @@ class FaultMatrix : public ::testing::Test {
     });
     const int result = Go();
     MoveFileA(away.c_str(), disk2.c_str());
-    EXPECT_TRUE(asked) << "the run asked for disk 2";
+    EXPECT_EQ(asks, asked) << "the run asked for disk 2";
     return result;
   }
   // The engine driver killed at its `at`-th call: "kill-before" or "kill-after".
@@ -210,8 +211,10 @@ class FaultMatrix : public ::testing::Test {
       EXPECT_EQ("", ListingDifferences(complete_, Now()));
       EXPECT_NE(std::string::npos, Log().find("RESULT\tCOMPLETE"));
       killed.PutBack(target_);
-      EXPECT_EQ(0, GoAndCancelAtDiskTwo());
+      // Once the killed run had committed, its files are in place: the next run finds
+      // the script's files there and ends complete without the disk.
       const bool committed = after ? k >= commitCall_ : k > commitCall_;
+      EXPECT_EQ(committed ? 1 : 0, GoAndCancelAtDiskTwo(!committed));
       EXPECT_EQ("", ListingDifferences(committed ? complete_ : before_, Now()));
     }
   }
