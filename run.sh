@@ -229,7 +229,7 @@ cmd_test() {
   [ "$FAILED" -eq 0 ]
 }
 
-# The demo disks: mkdisks on demo/lexiloom.ini with the programs of build/win/bin.
+# The demo disks: mkdisks on demo/lexiloom.ini with the programs of build/win-x86/bin.
 make_demo_disks() {
   say "making the demo disks (build/disks)"
   unmap_floppies  # an earlier demo that stopped half-way may have left them in
@@ -388,7 +388,7 @@ cmd_bench() {
   value() { echo "$1" | sed -n "s/^$2 //p"; }
   # The sizes of both architectures: the demo disks are x86; the same disks are made
   # again from the x86-64 programs for the figure.
-  "$BUILD/host/bin/mkdisks" "$ROOT/demo/lexiloom.ini" --programs "$BUILD/win/bin" --out "$work/disks64" >/dev/null
+  "$BUILD/host/bin/mkdisks" "$ROOT/demo/lexiloom.ini" --programs "$BUILD/win/bin" --allow-x64 --out "$work/disks64" >/dev/null
   system_set() {
     (cd "$1" && stat -c %s SETUP.EXE SETUP.LST SETUP.INF UNSQZ.XXX MAIN.EX_ INSTENG.DL_ | awk '{s += $1} END {print s}')
   }

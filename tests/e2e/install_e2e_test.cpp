@@ -61,7 +61,7 @@ const std::string& DemoDisk1(bool uninstaller = true) {
     WriteBytes(manifest, text);
   }
   const std::string line = "\"" + programs + "\\mkdisks.exe\" \"" + manifest + "\" --programs \"" + programs +
-                           "\" --out \"" + out + "\"";
+                           "\" --out \"" + out + "\"" + ProgramsArchFlag();
   if (RunAndWait(line) == 0) disk = out + "\\DISK1\\";
   return disk;
 }
@@ -269,7 +269,7 @@ TEST_F(Install, FromTheFilesReadBackFromTheFloppyImages) {
   const std::string programs = ProgramDir().substr(0, ProgramDir().size() - 1);
   ASSERT_TRUE(RunUnix("Z:\\bin\\sh \"" + UnixPath(SourcePath("tests/e2e/disks-from-images.sh")) + "\" \"" +
                       std::string(LX_HOST_MKDISKS) + "\" \"" + UnixPath(SourcePath("demo/lexiloom.ini")) + "\" \"" +
-                      UnixPath(programs) + "\" \"" + UnixPath(out.path()) + "\""));
+                      UnixPath(programs) + "\" \"" + UnixPath(out.path()) + "\"" + ProgramsArchFlag()));
   for (int waited = 0; waited < 120000 && !Exists(out.path() + "done"); waited += 100) Sleep(100);
   ASSERT_EQ("0\n", ReadBytes(out.path() + "done")) << ReadBytes(out.path() + "log.txt");
   const std::string disk = out.path() + "FROMIMG\\DISK1\\";

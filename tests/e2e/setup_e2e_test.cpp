@@ -114,7 +114,7 @@ TEST_F(SetupRun, StagesFromDisksThatMkdisksMade) {
   WriteBytes(temp_ / "PROBE.INI",
              "[Product]\r\nName=Probe\r\nUninstall=no\r\nPrograms=PROGRAMS\r\nSource=.\r\nTime=19940601T120000\r\n"
              "[System]\r\nMAIN.EXE\r\nHELPER.DLL\r\n[Component MAIN]\r\nPROBE.INI\r\n");
-  ASSERT_EQ(0, RunAndWait("\"" + ProgramDir() + "mkdisks.exe\" PROBE.INI --out DISKS", temp_.path()));
+  ASSERT_EQ(0, RunAndWait("\"" + ProgramDir() + "mkdisks.exe\" PROBE.INI --out DISKS" + ProgramsArchFlag(), temp_.path()));
   disk_ = temp_ / "DISKS\\DISK1\\";
   ASSERT_TRUE(Exists(disk_ + "MAIN.EX_"));
   ASSERT_TRUE(Runs("silent"));

@@ -94,7 +94,7 @@ std::string MakeDisks(const std::string& root, const std::string& manifest,
     WriteBytes(path, bytes);
   }
   WriteBytes(root + "PROBE.INI", manifest);
-  const int code = RunAndWait("\"" + ProgramDir() + "mkdisks.exe\" PROBE.INI --out DISKS", root);
+  const int code = RunAndWait("\"" + ProgramDir() + "mkdisks.exe\" PROBE.INI --out DISKS" + ProgramsArchFlag(), root);
   return code == 0 ? root + "DISKS\\" : std::string();
 }
 

@@ -86,6 +86,8 @@ std::string ProgramDir() {
   return dir.substr(0, dir.find_last_of('\\') + 1);
 }
 
+const char* ProgramsArchFlag() { return sizeof(void*) == 8 ? " --allow-x64" : ""; }
+
 std::string Fixture(const std::string& name) { return ProgramDir() + "fixtures\\" + name; }
 
 ULONGLONG WriteTime(const std::string& path) {

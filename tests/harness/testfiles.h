@@ -46,6 +46,9 @@ bool Exists(const std::string& path);
 
 // The folder of the running test program, with a trailing backslash.
 std::string ProgramDir();
+// What mkdisks is told of this tree's programs: nothing for the x86 tree's, "
+// --allow-x64" (with its blank) for the x86-64 tree's.
+const char* ProgramsArchFlag();
 // A file that the build made into bin\fixtures\.
 std::string Fixture(const std::string& name);
 

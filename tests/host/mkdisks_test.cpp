@@ -68,10 +68,11 @@ class Product : public ::testing::Test {
   }
 
   // Builds from a manifest text: true, or false with the message.
-  bool Build(const std::string& text, const std::string& out, std::string* error) {
+  bool Build(const std::string& text, const std::string& out, std::string* error, bool allowX64 = false) {
     Spill(root_ / "product.ini", text);
     ::Manifest manifest;
     if (!ReadManifest((root_ / "product.ini").string(), "", &manifest, error)) return false;
+    manifest.allowX64 = allowX64;
     std::ostringstream progress;
     DiskSummary summary;
     return BuildDisks(manifest, (root_ / out).string(), progress, &summary, error);
@@ -255,6 +256,82 @@ TEST_F(Product, TheCheckFindsWhatTheInstallationWouldFailOn) {
   Spill(disks / "DISK1/SETUP.INF", "[Setup]\r\nFormat=2\r\n");
   EXPECT_FALSE(check(0, &report));
   EXPECT_NE(std::string::npos, report.find("not a SETUP.INF of format 1")) << report;
+}
+
+// Every folder on a disk takes a cluster, also one that holds only folders (DOS holds
+// DEEP alone): at every disk size the builder fills a disk no fuller than the check,
+// which counts each folder, finds it.
+TEST_F(Product, EveryDiskTheBuilderCallsFullIsOneTheCheckFindsWithinItsSize) {
+  Spill(root_ / "product/DOS/DEEP/TOOL.EXE", Noise(6000, 3));
+  std::string text = Manifest();
+  text.replace(text.find("DOS\\TOOL.EXE"), 12, "DOS\\DEEP\\TOOL.EXE");
+  int built = 0;
+  for (unsigned long long size = 16384; size <= 40960; size += 512) {
+    SCOPED_TRACE(size);
+    std::string manifest = text, error;
+    manifest.replace(manifest.find("DiskSize=24576"), 14, "DiskSize=" + std::to_string(size));
+    fs::remove_all(root_ / "disks");
+    if (!Build(manifest, "disks", &error)) continue;
+    ++built;
+    std::ostringstream report;
+    CheckLimits limits;
+    limits.diskSize = size;
+    limits.clusterSize = 512;
+    EXPECT_TRUE(CheckDisks((root_ / "disks").string(), limits, report)) << report.str();
+  }
+  EXPECT_GT(built, 30);
+}
+
+// A PE image's first bytes, for the processor `machine`.
+std::string Program(unsigned machine, const std::string& rest) {
+  std::string image(0x100, '\0');
+  image[0] = 'M';
+  image[1] = 'Z';
+  image[0x3C] = static_cast<char>(0x80);
+  image.replace(0x80, 4, std::string("PE\0\0", 4));
+  image[0x84] = static_cast<char>(machine & 0xFF);
+  image[0x85] = static_cast<char>(machine >> 8);
+  return image + rest;
+}
+
+// The disks' programs are for x86, which every Windows starts: a program for x86-64
+// among them is refused, named, unless asked for (a set for 64-bit Windows only), and
+// never with x86 ones; the check says which processor a set's programs are for.
+TEST_F(Product, ProgramsForX8664AreRefusedUnlessAskedAndTheCheckNamesTheSetsProcessor) {
+  const auto programs = [&](unsigned setup, unsigned main) {
+    Spill(root_ / "bin/SETUP.EXE", Program(setup, Noise(3000, 1)));
+    Spill(root_ / "bin/UNSQZ.DLL", Program(setup, std::string(5000, 'u')));
+    Spill(root_ / "bin/MAIN.EXE", Program(main, std::string(8000, 'm')));
+  };
+  const auto check = [&](bool allowX64, std::string* report) {
+    std::ostringstream out;
+    CheckLimits limits;
+    limits.allowX64 = allowX64;
+    const bool sound = CheckDisks((root_ / "disks").string(), limits, out);
+    *report = out.str();
+    return sound;
+  };
+  std::string error, report;
+  programs(0x14C, 0x14C);
+  ASSERT_TRUE(Build(Manifest(), "disks", &error)) << error;
+  EXPECT_TRUE(check(false, &report)) << report;
+  EXPECT_NE(std::string::npos, report.find("programs: x86\n")) << report;
+
+  programs(0x14C, 0x8664);
+  EXPECT_FALSE(Build(Manifest(), "disks", &error));
+  EXPECT_NE(std::string::npos, error.find("MAIN.EXE: a program for x86-64; the disks' programs are for x86")) << error;
+  EXPECT_FALSE(Build(Manifest(), "disks", &error, true));
+  EXPECT_NE(std::string::npos, error.find("MAIN.EXE: a program for x86-64, the set's others are for x86")) << error;
+
+  programs(0x8664, 0x8664);
+  EXPECT_FALSE(Build(Manifest(), "disks", &error));
+  EXPECT_NE(std::string::npos, error.find("SETUP.EXE: a program for x86-64")) << error;
+  ASSERT_TRUE(Build(Manifest(), "disks", &error, true)) << error;
+  EXPECT_FALSE(check(false, &report));
+  EXPECT_NE(std::string::npos, report.find("DISK1: SETUP.EXE is a program for x86-64, not x86 (32-bit)")) << report;
+  EXPECT_NE(std::string::npos, report.find("DISK1: MAIN.EXE is a program for x86-64")) << report;
+  EXPECT_TRUE(check(true, &report)) << report;
+  EXPECT_NE(std::string::npos, report.find("programs: x86-64\n")) << report;
 }
 
 // --images: each disk as a FAT12 floppy image that mtools reads back as the disk's

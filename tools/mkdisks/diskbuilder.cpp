@@ -16,6 +16,7 @@
 #include "allcores.h"
 #include "filebytes.h"
 #include "filenames.h"
+#include "pearch.h"
 #include "scripttime.h"
 #include "textline.h"
 #include "szdd.h"
@@ -133,8 +134,10 @@ unsigned long long Used(const std::vector<Piece>& pieces, int disk, unsigned lon
   for (const Piece& p : pieces) {
     if (p.disk != disk) continue;
     used += Clusters(p.bytes.size(), cluster);
-    const size_t slash = p.diskName.find_last_of('\\');
-    if (slash != std::string::npos) folders.insert(p.diskName.substr(0, slash));
+    // Every folder on the way takes its cluster, also one that holds folders only.
+    for (size_t slash = p.diskName.find('\\'); slash != std::string::npos; slash = p.diskName.find('\\', slash + 1)) {
+      folders.insert(p.diskName.substr(0, slash));
+    }
   }
   return used + folders.size() * cluster;
 }
@@ -237,6 +240,27 @@ bool ReplaceSet(const std::string& outDir, const std::string& fresh, int disks, 
   return true;
 }
 
+// The disks' programs are made for x86 (32-bit), which every Windows the disks claim
+// runs, XP to 11, 32- or 64-bit: a set for x86-64 is made only when asked, and never a
+// set of both. Files that are no programs have no say.
+bool ProgramFits(const Manifest& m, const std::string& path, const std::string& image, PeArch* set,
+                 std::string* error) {
+  const PeArch arch = ArchitectureOf(image);
+  if (arch == PeArch::NotAProgram) return true;
+  if (arch != PeArch::X86 && !(arch == PeArch::X64 && m.allowX64)) {
+    *error = path + ": a program for " + ArchitectureName(arch) +
+             "; the disks' programs are for x86 (32-bit), which every Windows runs: use the programs of build/win-x86"
+             " (--allow-x64 makes a set for x86-64 Windows only)";
+    return false;
+  }
+  if (*set != PeArch::NotAProgram && *set != arch) {
+    *error = path + ": a program for " + ArchitectureName(arch) + ", the set's others are for " + ArchitectureName(*set);
+    return false;
+  }
+  *set = arch;
+  return true;
+}
+
 }  // namespace
 
 bool BuildDisks(const Manifest& m, const std::string& outDir, std::ostream& progress, DiskSummary* summary,
@@ -256,6 +280,10 @@ bool BuildDisks(const Manifest& m, const std::string& outDir, std::ostream& prog
   const std::string unsqzPath = (fs::path(m.programs) / "UNSQZ.DLL").string();
   if (!ReadFileBytes(setupPath, &setupExe)) return fail(setupPath + ": not found (the built programs)");
   if (!ReadFileBytes(unsqzPath, &unsqzDll)) return fail(unsqzPath + ": not found (the built programs)");
+  PeArch arch = PeArch::NotAProgram;
+  if (!ProgramFits(m, setupPath, setupExe, &arch, error) || !ProgramFits(m, unsqzPath, unsqzDll, &arch, error)) {
+    return false;
+  }
   pieces.push_back({"SETUP.EXE", setupExe, FileTime(m, setupPath), 0, 1});
   pieces.push_back({"UNSQZ.XXX", SzddEncode(unsqzDll, 'X'), FileTime(m, unsqzPath), 0, 1});
   summary->bytesIn += setupExe.size() + unsqzDll.size();
@@ -267,6 +295,7 @@ bool BuildDisks(const Manifest& m, const std::string& outDir, std::ostream& prog
     if (!ReadFileBytes(file.source, &data)) {
       return fail(m.path + ":" + std::to_string(file.line) + ": " + file.destination + " not found in " + m.programs);
     }
+    if (!ProgramFits(m, file.source, data, &arch, error)) return false;
     Pack(PackMethod::Unsqz, data, UpperAscii(file.destination), &stored, &storedName);
     pieces.push_back({storedName, stored, FileTime(m, file.source), file.line, 1});
     list += "File" + std::to_string(++entry) + "=" + UpperAscii(file.destination) + "\r\n";
@@ -296,6 +325,11 @@ bool BuildDisks(const Manifest& m, const std::string& outDir, std::ostream& prog
         if (file.line == 0) return fail(file.source + ": not found (the built programs; [Product] Uninstall=no leaves it out)");
         return fail(m.path + ":" + std::to_string(file.line) + ": " + file.source + " not found");
       }
+      std::string uninstaller;  // the one built program among the components' files
+      if (file.line == 0 && (!ReadFileBytes(file.source, &uninstaller) ||
+                             !ProgramFits(m, file.source, uninstaller, &arch, error))) {
+        return false;
+      }
       InfFile info;
       info.destination = file.destination;
       info.size = result.size;
@@ -311,6 +345,7 @@ bool BuildDisks(const Manifest& m, const std::string& outDir, std::ostream& prog
   for (InfSection& s : inf.sections) {
     for (InfFile& f : s.files) placed.push_back(&f);
   }
+  summary->architecture = ArchitectureName(arch);
 
   // Room on disk 1 for SETUP.INF: its text with every file on a two-digit disk, and a
   // line for as many disks as there can be (each file on a disk of its own at worst), is

@@ -14,6 +14,7 @@ struct DiskSummary {
   unsigned long long bytesIn = 0;
   unsigned long long bytesOnDisks = 0;
   int disks = 0;
+  std::string architecture;  // of the set's programs: "x86", "x86-64"
 };
 
 // Writes DISK1, DISK2, ... under `outDir`, a line per disk to `progress`; false with

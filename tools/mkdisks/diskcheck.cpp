@@ -9,6 +9,7 @@
 #include "filebytes.h"
 #include "filenames.h"
 #include "listreader.h"
+#include "pearch.h"
 #include "setupinf.h"
 #include "szdd.h"
 #include "textline.h"
@@ -58,6 +59,7 @@ class Checker {
     if (disk >= 1 && disk <= static_cast<int>(problems_.size())) ++problems_[disk - 1];
   }
   void CheckList(const fs::path& disk1);
+  void CheckProgram(int disk, const std::string& where, const std::string& image);
   void CheckScript(const SetupInf& inf);
 
   fs::path dir_;
@@ -65,7 +67,19 @@ class Checker {
   std::ostream& report_;
   bool ok_ = true;
   std::vector<int> files_, problems_;
+  PeArch arch_ = PeArch::NotAProgram;  // of the programs seen so far
 };
+
+void Checker::CheckProgram(int disk, const std::string& where, const std::string& image) {
+  const PeArch arch = ArchitectureOf(image);
+  if (arch == PeArch::NotAProgram) return;
+  if (arch != PeArch::X86 && !(arch == PeArch::X64 && limits_.allowX64)) {
+    Problem(disk, where + " is a program for " + ArchitectureName(arch) + ", not x86 (32-bit): 32-bit Windows cannot start it");
+  } else if (arch_ != PeArch::NotAProgram && arch != arch_) {
+    Problem(disk, where + " is a program for " + ArchitectureName(arch) + ", the set's others for " + ArchitectureName(arch_));
+  }
+  if (arch_ == PeArch::NotAProgram) arch_ = arch;
+}
 
 void Checker::CheckList(const fs::path& disk1) {
   // SETUP's reader works on a file: an SZDD list is read as SETUP stages it, expanded.
@@ -90,7 +104,13 @@ void Checker::CheckList(const fs::path& disk1) {
     char compressed[32];
     const bool packed = CompressedName(name.c_str(), compressed, sizeof compressed) &&
                         fs::exists(OnDisk(disk1, compressed), ignored);
-    if (!packed && !fs::exists(OnDisk(disk1, name), ignored)) Problem(1, "DISK1: the system file " + name + " is missing");
+    std::string stored, image;
+    if (!packed && !fs::exists(OnDisk(disk1, name), ignored)) {
+      Problem(1, "DISK1: the system file " + name + " is missing");
+    } else if (ReadFileBytes(OnDisk(disk1, packed ? compressed : name), &stored) &&
+               (Expand(stored, PackMethod::Unsqz, &image) || Expand(stored, PackMethod::Szdd, &image) || !packed)) {
+      CheckProgram(1, "DISK1: " + name, image.empty() ? stored : image);
+    }
   }
 }
 
@@ -107,6 +127,8 @@ void Checker::CheckScript(const SetupInf& inf) {
         Problem(file.disk, where + " does not expand (" + PackMethodName(file.method) + ")");
       } else if (content.size() != file.size || Crc32(content) != file.crc) {
         Problem(file.disk, where + " is not the file SETUP.INF describes (size or CRC-32)");
+      } else if (UpperAscii(file.destination) == "UNINSTAL.EXE") {
+        CheckProgram(file.disk, where, content);
       }
     }
   }
@@ -130,8 +152,11 @@ bool Checker::Run() {
   for (const char* name : {"SETUP.EXE", "UNSQZ.XXX"}) {
     if (!fs::is_regular_file(disk1 / name, ignored)) Problem(1, std::string("DISK1: ") + name + " is missing");
   }
+  std::string setup;
+  if (ReadFileBytes(disk1 / "SETUP.EXE", &setup)) CheckProgram(1, "DISK1: SETUP.EXE", setup);
   CheckList(disk1);
   CheckScript(inf);
+  report_ << "programs: " << ArchitectureName(arch_) << "\n";
   for (size_t d = 0; d < inf.disks.size(); ++d) {
     const fs::path disk = dir_ / inf.disks[d].folder;
     if (!fs::is_directory(disk, ignored)) {

@@ -2,7 +2,9 @@
 // SETUP.LST by SETUP's own reader, SETUP.INF by the engine's; SETUP.EXE and UNSQZ.XXX
 // on disk 1, and each system file (in its compressed name form or plain); every file
 // of the script on its disk, expanded, with its size and CRC-32; with a disk size, no
-// disk over it (whole clusters, a cluster for each folder).
+// disk over it (whole clusters, a cluster for each folder); the programs (SETUP.EXE,
+// the system files that are programs, UNINSTAL.EXE) all for x86, or with allowX64 all
+// for x86-64, reported as "programs: x86".
 #pragma once
 #include <ostream>
 #include <string>
@@ -10,6 +12,7 @@
 struct CheckLimits {
   unsigned long long diskSize = 0;  // 0: not checked
   unsigned long long clusterSize = 512;
+  bool allowX64 = false;  // programs for x86-64 are no problem
 };
 
 // Checks the set in `dir` (its DISK1, DISK2, ... folders): a line per problem and a

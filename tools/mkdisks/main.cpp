@@ -1,9 +1,10 @@
 // mkdisks: builds a product's installation disks from its manifest, or checks a set.
-//   mkdisks MANIFEST [--out DIR] [--programs DIR] [--disk-size BYTES] [--images]
-//   mkdisks --check DIR [--disk-size BYTES] [--cluster-size BYTES]
+//   mkdisks MANIFEST [--out DIR] [--programs DIR] [--disk-size BYTES] [--images] [--allow-x64]
+//   mkdisks --check DIR [--disk-size BYTES] [--cluster-size BYTES] [--allow-x64]
 // DIR defaults to "disks" beside the manifest; --programs replaces the manifest's
 // Programs folder (where SETUP.EXE, UNSQZ.DLL and the system files are), --disk-size
-// its DiskSize.
+// its DiskSize. The programs are for x86 (32-bit) unless --allow-x64 takes a set for
+// x86-64, which only 64-bit Windows starts.
 #include <exception>
 #include <iostream>
 #include <string>
@@ -15,8 +16,8 @@
 
 namespace {
 const char kUsage[] =
-    "usage: mkdisks MANIFEST [--out DIR] [--programs DIR] [--disk-size BYTES] [--images]\n"
-    "       mkdisks --check DIR [--disk-size BYTES] [--cluster-size BYTES]\n";
+    "usage: mkdisks MANIFEST [--out DIR] [--programs DIR] [--disk-size BYTES] [--images] [--allow-x64]\n"
+    "       mkdisks --check DIR [--disk-size BYTES] [--cluster-size BYTES] [--allow-x64]\n";
 
 bool IsNumber(const std::string& text) {
   return !text.empty() && text.size() <= 12 && text.find_first_not_of("0123456789") == std::string::npos;
@@ -25,7 +26,7 @@ bool IsNumber(const std::string& text) {
 
 int Run(int argc, char** argv) {
   std::string manifestPath, out, programs, diskSize, check, clusterSize;
-  bool images = false;
+  bool images = false, allowX64 = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--out" && i + 1 < argc) {
@@ -36,6 +37,8 @@ int Run(int argc, char** argv) {
       diskSize = argv[++i];
     } else if (arg == "--images") {
       images = true;
+    } else if (arg == "--allow-x64") {
+      allowX64 = true;
     } else if (arg == "--check" && i + 1 < argc) {
       check = argv[++i];
     } else if (arg == "--cluster-size" && i + 1 < argc) {
@@ -59,6 +62,7 @@ int Run(int argc, char** argv) {
     CheckLimits limits;
     if (!diskSize.empty()) limits.diskSize = std::stoull(diskSize);
     if (!clusterSize.empty() && std::stoull(clusterSize) > 0) limits.clusterSize = std::stoull(clusterSize);
+    limits.allowX64 = allowX64;
     const bool sound = CheckDisks(check, limits, std::cout);
     std::cout << "mkdisks: " << check << (sound ? ": the disks are sound\n" : ": the disks have problems\n");
     return sound ? 0 : 1;
@@ -75,6 +79,7 @@ int Run(int argc, char** argv) {
   }
   for (const std::string& warning : manifest.warnings) std::cerr << "mkdisks: warning: " << warning << "\n";
   if (!diskSize.empty()) manifest.diskSize = std::stoull(diskSize);
+  manifest.allowX64 = allowX64;
   if (out.empty()) out = manifestPath.substr(0, manifestPath.find_last_of("/\\") + 1) + "disks";
   DiskSummary summary;
 #ifdef _WIN32
@@ -90,7 +95,7 @@ int Run(int argc, char** argv) {
   }
   std::cout << "mkdisks: " << summary.files << " files, " << summary.bytesIn << " bytes in, "
             << summary.bytesOnDisks << " bytes on " << summary.disks << " disk" << (summary.disks == 1 ? "" : "s")
-            << " (" << out << ")\n";
+            << " (" << out << "), programs for " << summary.architecture << "\n";
   return 0;
 }
 

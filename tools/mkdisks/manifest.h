@@ -7,7 +7,7 @@
 //   DiskSize=1457664               bytes a disk holds; 0 is one disk without limit
 //   ClusterSize=512                a file takes whole clusters of this size
 //   Time=19940601T120000           every file's time (UTC); else each file's own
-//   Programs=../build/win/bin      where SETUP.EXE, UNSQZ.DLL and [System] files are
+//   Programs=../build/win-x86/bin  where SETUP.EXE, UNSQZ.DLL and [System] files are
 //   Source=product                 the product tree
 //   Version=2.0                    what Add/Remove Programs shows (optional)
 //   Publisher=...                  the same (optional)
@@ -57,6 +57,7 @@ struct Manifest {
   std::string publisher;
   bool uninstall = true;
   bool sourcesOutside = false;
+  bool allowX64 = false;  // --allow-x64: programs for x86-64 Windows only
   // What may be meant but looks wrong: "FILE:LINE: why", for the vendor to read.
   std::vector<std::string> warnings;
   std::vector<ManifestFile> system;  // bare names, sources in Programs (or Source)
