@@ -392,7 +392,11 @@ TEST_F(Product, BadManifestsAreRefusedWithTheirLine) {
       {Manifest("SUB\\NUL.TXT\n"), ini + ":25: \"SUB\\NUL.TXT\" is not a valid destination on a disk"},
       {Manifest("HUGE.BIN\n"), ini + ":25: HUGE.BIN (30000 bytes) is larger than a disk"},
       {Manifest("A.TXT\nA.TXX\n"), ini + ":26: A.TX_ would stand twice on disk"},
-      {Manifest("Method=ZIP\n"), ini + ":25: unknown method \"ZIP\" (SZDD, UNSQZ or NONE)"},
+      {Manifest("[Component MORE]\nMethod=ZIP\n"), ini + ":26: unknown method \"ZIP\" (SZDD, UNSQZ or NONE)"},
+      {Manifest("Method=SZDD\n"), ini + ":25: Method= comes twice in [Component DOS] (see line 23)"},
+      {Manifest("[Component EMPTY]\n"), ini + ":25: [Component EMPTY] has no files: it would be offered and install nothing"},
+      {Manifest("[Component EMPTY]\nMethod=NONE\n[Component MORE]\nREAD.ME\n"),
+       ini + ":25: [Component EMPTY] has no files: it would be offered and install nothing"},
       {Manifest("[Extras]\n"), ini + ":25: unknown section [Extras] (Product, System or Component NAME)"},
       {Manifest("[Component Setup]\n"), ini + ":25: \"Setup\" cannot name a component"},
       {"[Product]\nName=X\nDiskSize=big\n", ini + ":3: bad [Product] line \"DiskSize=big\""},
@@ -430,11 +434,13 @@ TEST_F(Product, BadManifestsAreRefusedWithTheirLine) {
       ini + ": MAIN offers the component DOS, which the manifest lacks: choosing it makes the installation fail"};
   EXPECT_EQ(label, manifest.warnings);
   Spill(root_ / "product.ini", "[Product]\nName=X\n[Component MAIN]\nUSERGUIDE.TEXT\nMY GUIDE.TXT\nDOCS\\GUIDE.TXT\n"
-                               "[Component DOS]\nD.TXT\n[Component EXTRAS]\nE.TXT\n");
+                               "[Component DOS]\nD.TXT\nDOCS\\GUIDE.TXT\n[Component EXTRAS]\nE.TXT\n");
   ASSERT_TRUE(ReadManifest(ini, "", &manifest, &error)) << error;
   const std::vector<std::string> names = {
       ini + ":4: \"USERGUIDE.TEXT\" is no 8.3 name: the product's DOS version and DOS tools cannot use it",
       ini + ":5: \"MY GUIDE.TXT\" is no 8.3 name: the product's DOS version and DOS tools cannot use it",
+      ini + ":9: DOCS\\GUIDE.TXT is in [Component MAIN] too (line 6): installed into one folder, the second replaces "
+            "the first",
       ini + ": [Component EXTRAS] is no component this build of MAIN offers (main/products.cpp): it is never installed"};
   EXPECT_EQ(names, manifest.warnings);
   EXPECT_FALSE(ReadManifest((root_ / "none.ini").string(), "", &manifest, &error));

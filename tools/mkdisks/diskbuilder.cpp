@@ -356,7 +356,8 @@ bool BuildDisks(const Manifest& m, const std::string& outDir, std::ostream& prog
   const unsigned long long infRoom = Clusters(WriteSetupInf(inf).size(), cluster);
 
   if (capacity != 0 && Used(pieces, 1, cluster) + infRoom > capacity) {
-    return fail("SETUP.EXE, UNSQZ.XXX, SETUP.LST, SETUP.INF and the system files do not fit disk 1");
+    return fail("SETUP.EXE, UNSQZ.XXX, SETUP.LST, SETUP.INF and the system files do not fit disk 1: they take " +
+                std::to_string(Used(pieces, 1, cluster) + infRoom) + " bytes of its " + std::to_string(capacity));
   }
   int disk = 1;
   for (size_t i = fixedPieces; i < pieces.size(); ++i) {

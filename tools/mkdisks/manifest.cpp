@@ -3,6 +3,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "filenames.h"
@@ -59,6 +60,13 @@ bool ReadManifest(const std::string& path, const std::string& programs, Manifest
     *error = path + (number ? ":" + std::to_string(number) : std::string()) + ": " + why;
     return false;
   };
+  // A component is closed at the next header or the end: false, with its header's line
+  // in `at`, when it got no file.
+  const auto NoFilesIn = [](const ManifestComponent& component, int* at) {
+    if (!component.files.empty()) return true;
+    *at = component.line;
+    return false;
+  };
   std::vector<std::pair<ManifestFile, std::string>> pending;  // component files before Source is known
   while (std::getline(in, line)) {
     ++number;
@@ -69,8 +77,12 @@ bool ReadManifest(const std::string& path, const std::string& programs, Manifest
       section = TrimLine(line.substr(1, line.size() - 2));
       const std::string u = UpperAscii(section);
       if (u.rfind("COMPONENT ", 0) == 0) {
+        if (!out->components.empty() && !NoFilesIn(out->components.back(), &number)) {
+          return fail("[Component " + out->components.back().section + "] has no files: it would be offered and install nothing");
+        }
         ManifestComponent component;
         component.section = TrimLine(section.substr(10));
+        component.line = number;
         const std::string name = UpperAscii(component.section);
         for (const ManifestComponent& other : out->components) {
           if (UpperAscii(other.section) == name) return fail("[Component " + component.section + "] comes twice");
@@ -130,6 +142,11 @@ bool ReadManifest(const std::string& path, const std::string& programs, Manifest
     }
     ManifestComponent& component = out->components.back();
     if (UpperAscii(key) == "METHOD") {
+      if (component.methodLine) {
+        return fail("Method= comes twice in [Component " + component.section + "] (see line " +
+                    std::to_string(component.methodLine) + ")");
+      }
+      component.methodLine = number;
       const std::string m = UpperAscii(value);
       if (m == "SZDD") component.method = PackMethod::Szdd;
       else if (m == "UNSQZ") component.method = PackMethod::Unsqz;
@@ -164,8 +181,23 @@ bool ReadManifest(const std::string& path, const std::string& programs, Manifest
     component.files.push_back({key, "", number});
     pending.push_back({component.files.back(), equals == std::string::npos ? key : value});
   }
+  if (!out->components.empty() && !NoFilesIn(out->components.back(), &number)) {
+    return fail("[Component " + out->components.back().section + "] has no files: it would be offered and install nothing");
+  }
   if (!programs.empty()) out->programs = programs;
   number = 0;
+  // Components go into one destination: a name in two of them is installed twice, the
+  // second replacing the first (unless MAIN gives them folders of their own).
+  std::map<std::string, std::pair<const ManifestComponent*, int>> placed;
+  for (const ManifestComponent& component : out->components) {
+    for (const ManifestFile& file : component.files) {
+      const auto [at, fresh] = placed.insert({UpperAscii(file.destination), {&component, file.line}});
+      if (fresh) continue;
+      out->warnings.push_back(path + ":" + std::to_string(file.line) + ": " + file.destination + " is in [Component " +
+                              at->second.first->section + "] too (line " + std::to_string(at->second.second) +
+                              "): installed into one folder, the second replaces the first");
+    }
+  }
   if (out->name.empty()) return fail("[Product] Name= is missing");
   if (out->uninstall && !IsUninstallKey(out->name)) return fail("\"" + out->name + "\" cannot name an uninstall entry");
   if (out->programs.empty()) out->programs = base;

@@ -40,6 +40,8 @@ struct ManifestFile {
 
 struct ManifestComponent {
   std::string section;
+  int line = 0;        // its header's
+  int methodLine = 0;  // its Method= line's, 0 when it has none
   PackMethod method = PackMethod::Szdd;
   std::vector<ManifestFile> files;
 };
