@@ -16,6 +16,8 @@
 #include "diskcheck.h"
 #include "diskimages.h"
 #include "manifest.h"
+#include "runtool.h"
+#include "signing.h"
 #include "setupinf.h"
 #include "szdd.h"
 #include "unsqzfile.h"
@@ -332,6 +334,91 @@ TEST_F(Product, ProgramsForX8664AreRefusedUnlessAskedAndTheCheckNamesTheSetsProc
   EXPECT_NE(std::string::npos, report.find("DISK1: MAIN.EXE is a program for x86-64")) << report;
   EXPECT_TRUE(check(true, &report)) << report;
   EXPECT_NE(std::string::npos, report.find("programs: x86-64\n")) << report;
+}
+
+// Signing: the programs signed with a certificate that the test's own CA issued (made
+// with openssl), the set checked against that CA, against another, unsigned, and with a
+// program changed after signing. Needs osslsigncode, openssl and the x86 programs.
+TEST_F(Product, SignedProgramsAreCheckedAgainstTheirSigner) {
+  const fs::path programs = fs::path(LX_SOURCE_DIR) / "build/win-x86/bin";
+  std::string said;
+  if (RunTool({"osslsigncode", "--version"}, {}, &said) != 0 || RunTool({"openssl", "version"}, {}, &said) != 0 ||
+      !fs::exists(programs / "UNINSTAL.EXE")) {
+    GTEST_SKIP() << "no osslsigncode, openssl or x86 programs";
+  }
+  for (const char* name : {"SETUP.EXE", "UNSQZ.DLL", "MAIN.EXE"}) {
+    fs::copy_file(programs / name, root_ / "bin" / name, fs::copy_options::overwrite_existing);
+  }
+  const auto path = [&](const char* name) { return (root_ / name).string(); };
+  // A CA, a code-signing certificate it issued, in a PKCS#12 file under a password; and
+  // a CA of somebody else.
+  Spill(root_ / "pass.txt", "a secret\n");
+  Spill(root_ / "ext.cnf", "extendedKeyUsage=codeSigning\nkeyUsage=digitalSignature\n");
+  const auto ca = [&](const char* key, const char* cert, const char* name) {
+    return RunTool({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", path(key), "-out",
+                    path(cert), "-days", "3650", "-subj", std::string("/CN=") + name, "-addext",
+                    "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign"}, {}, &said);
+  };
+  ASSERT_EQ(0, ca("ca.key", "ca.pem", "Probe CA")) << said;
+  ASSERT_EQ(0, ca("other.key", "other.pem", "Another CA")) << said;
+  ASSERT_EQ(0, RunTool({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", path("sign.key"), "-out",
+                        path("sign.csr"), "-subj", "/CN=Probe Software"}, {}, &said)) << said;
+  ASSERT_EQ(0, RunTool({"openssl", "x509", "-req", "-in", path("sign.csr"), "-CA", path("ca.pem"), "-CAkey",
+                        path("ca.key"), "-CAcreateserial", "-out", path("sign.pem"), "-days", "3650", "-extfile",
+                        path("ext.cnf")}, {}, &said)) << said;
+  ASSERT_EQ(0, RunTool({"openssl", "pkcs12", "-export", "-out", path("sign.pfx"), "-inkey", path("sign.key"), "-in",
+                        path("sign.pem"), "-certfile", path("ca.pem"), "-passout", "file:" + path("pass.txt")}, {},
+                       &said)) << said;
+  const auto build = [&](const SignOptions& sign, std::string* error) {
+    std::string text = Manifest();
+    text.replace(text.find("DiskSize=24576"), 14, "DiskSize=0");  // the real programs: one disk
+    Spill(root_ / "product.ini", text);
+    ::Manifest manifest;
+    if (!ReadManifest(path("product.ini"), "", &manifest, error)) return false;
+    manifest.sign = sign;
+    std::ostringstream progress;
+    DiskSummary summary;
+    fs::remove_all(root_ / "disks");
+    return BuildDisks(manifest, path("disks"), progress, &summary, error);
+  };
+  const auto check = [&](const std::string& signer, std::string* report) {
+    std::ostringstream out;
+    CheckLimits limits;
+    limits.signer = signer;
+    const bool sound = CheckDisks(path("disks"), limits, out);
+    *report = out.str();
+    return sound;
+  };
+  std::string error, report;
+  SignOptions sign;
+  sign.pfx = path("sign.pfx");
+  sign.passwordFile = path("pass.txt");
+  ASSERT_TRUE(build(sign, &error)) << error;
+  EXPECT_TRUE(check(path("ca.pem"), &report)) << report;
+  EXPECT_NE(std::string::npos, report.find("signatures: 3 signed\n")) << report;
+  EXPECT_TRUE(check("", &report)) << report;
+  EXPECT_FALSE(check(path("other.pem"), &report));
+  EXPECT_NE(std::string::npos, report.find("DISK1: SETUP.EXE: its signature does not lead to " + path("other.pem")))
+      << report;
+  // A byte of a signed program changed on the disk.
+  std::string setup = Slurp(root_ / "disks/DISK1/SETUP.EXE");
+  setup[setup.size() / 2] ^= 0x55;
+  Spill(root_ / "disks/DISK1/SETUP.EXE", setup);
+  EXPECT_FALSE(check("", &report));
+  EXPECT_NE(std::string::npos, report.find("DISK1: SETUP.EXE: its signature does not match its bytes")) << report;
+
+  // The wrong password, and no signing at all.
+  Spill(root_ / "wrong.txt", "not it\n");
+  sign.passwordFile = path("wrong.txt");
+  EXPECT_FALSE(build(sign, &error));
+  EXPECT_NE(std::string::npos, error.find("SETUP.EXE: osslsigncode could not sign")) << error;
+  ASSERT_TRUE(build(SignOptions(), &error)) << error;
+  EXPECT_TRUE(check("", &report)) << report;
+  EXPECT_NE(std::string::npos,
+            report.find("signatures: 0 signed; unsigned: DISK1: SETUP.EXE, DISK1: MAIN.EXE, DISK1: UNSQZ.XXX\n"))
+      << report;
+  EXPECT_FALSE(check(path("ca.pem"), &report));
+  EXPECT_NE(std::string::npos, report.find("DISK1: MAIN.EXE is not signed")) << report;
 }
 
 // --images: each disk as a FAT12 floppy image that mtools reads back as the disk's

@@ -263,13 +263,17 @@ bool ProgramFits(const Manifest& m, const std::string& path, const std::string& 
 
 }  // namespace
 
-bool BuildDisks(const Manifest& m, const std::string& outDir, std::ostream& progress, DiskSummary* summary,
+bool BuildDisks(const Manifest& manifest, const std::string& outDir, std::ostream& progress, DiskSummary* summary,
                 std::string* error) {
   *summary = DiskSummary();
   auto fail = [&](const std::string& why) {
     *error = why;
     return false;
   };
+  // Signed copies of the programs stand in for them.
+  Manifest m = manifest;
+  SignedPrograms signedPrograms;
+  if (m.sign.any() && !signedPrograms.Make(m.sign, &m, error)) return false;
   const unsigned long long capacity = m.diskSize;
   const unsigned long long cluster = capacity == 0 ? 1 : m.clusterSize;
   std::vector<Piece> pieces;

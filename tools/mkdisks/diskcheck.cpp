@@ -11,6 +11,7 @@
 #include "listreader.h"
 #include "pearch.h"
 #include "setupinf.h"
+#include "signing.h"
 #include "szdd.h"
 #include "textline.h"
 #include "unsqzfile.h"
@@ -68,6 +69,9 @@ class Checker {
   bool ok_ = true;
   std::vector<int> files_, problems_;
   PeArch arch_ = PeArch::NotAProgram;  // of the programs seen so far
+  int signed_ = 0;
+  std::string unsigned_;  // the programs without a signature, named
+  bool unchecked_ = false;
 };
 
 void Checker::CheckProgram(int disk, const std::string& where, const std::string& image) {
@@ -79,6 +83,16 @@ void Checker::CheckProgram(int disk, const std::string& where, const std::string
     Problem(disk, where + " is a program for " + ArchitectureName(arch) + ", the set's others for " + ArchitectureName(arch_));
   }
   if (arch_ == PeArch::NotAProgram) arch_ = arch;
+  switch (CheckSignature(image, limits_.signer)) {
+    case SignatureState::Signed: ++signed_; break;
+    case SignatureState::Unsigned:
+      unsigned_ += (unsigned_.empty() ? "" : ", ") + where;
+      if (!limits_.signer.empty()) Problem(disk, where + " is not signed");
+      break;
+    case SignatureState::Damaged: Problem(disk, where + ": its signature does not match its bytes"); break;
+    case SignatureState::Untrusted: Problem(disk, where + ": its signature does not lead to " + limits_.signer); break;
+    case SignatureState::Unchecked: unchecked_ = true; break;
+  }
 }
 
 void Checker::CheckList(const fs::path& disk1) {
@@ -156,7 +170,17 @@ bool Checker::Run() {
   if (ReadFileBytes(disk1 / "SETUP.EXE", &setup)) CheckProgram(1, "DISK1: SETUP.EXE", setup);
   CheckList(disk1);
   CheckScript(inf);
+  std::string unsqz, library;
+  SzddError szdd;
+  if (ReadFileBytes(disk1 / "UNSQZ.XXX", &unsqz) && SzddDecode(unsqz, &library, &szdd)) {
+    CheckProgram(1, "DISK1: UNSQZ.XXX", library);
+  }
   report_ << "programs: " << ArchitectureName(arch_) << "\n";
+  if (unchecked_) {
+    report_ << "signatures: not checked (osslsigncode cannot be started)\n";
+  } else {
+    report_ << "signatures: " << signed_ << " signed" << (unsigned_.empty() ? "" : "; unsigned: " + unsigned_) << "\n";
+  }
   for (size_t d = 0; d < inf.disks.size(); ++d) {
     const fs::path disk = dir_ / inf.disks[d].folder;
     if (!fs::is_directory(disk, ignored)) {

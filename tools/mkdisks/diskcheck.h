@@ -4,7 +4,9 @@
 // of the script on its disk, expanded, with its size and CRC-32; with a disk size, no
 // disk over it (whole clusters, a cluster for each folder); the programs (SETUP.EXE,
 // the system files that are programs, UNINSTAL.EXE) all for x86, or with allowX64 all
-// for x86-64, reported as "programs: x86".
+// for x86-64, reported as "programs: x86"; each program's signature: a damaged one is a
+// problem, unsigned ones are named ("unsigned: ..."), and with a signer an unsigned
+// program, or one whose chain does not lead to it, is a problem.
 #pragma once
 #include <ostream>
 #include <string>
@@ -13,6 +15,7 @@ struct CheckLimits {
   unsigned long long diskSize = 0;  // 0: not checked
   unsigned long long clusterSize = 512;
   bool allowX64 = false;  // programs for x86-64 are no problem
+  std::string signer;     // a CA certificate (PEM): every program signed, by a chain to it
 };
 
 // Checks the set in `dir` (its DISK1, DISK2, ... folders): a line per problem and a

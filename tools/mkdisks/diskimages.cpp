@@ -6,14 +6,12 @@
 #include <vector>
 
 #include "filebytes.h"
+#include "runtool.h"
 #include "scripttime.h"
 #include "setupinf.h"
 
 #ifndef _WIN32
-#include <spawn.h>
-#include <sys/wait.h>
 #include <utime.h>
-extern char** environ;
 #endif
 
 namespace fs = std::filesystem;
@@ -26,29 +24,9 @@ struct Format {
 };
 const Format kFormats[] = {{362496, "360"}, {730112, "720"}, {1213952, "1200"}, {1457664, "1440"}};
 
-// Runs an mtools command (no shell: the arguments go as they are); its exit status, or
-// -1 when it cannot be started.
+// Runs an mtools command; its exit status, or -1 when it cannot be started.
 int Run(const std::vector<std::string>& args, long long epoch) {
-#ifdef _WIN32
-  (void)args;
-  (void)epoch;
-  return -1;
-#else
-  std::vector<std::string> env = {"MTOOLS_SKIP_CHECK=1", "SOURCE_DATE_EPOCH=" + std::to_string(epoch)};
-  for (char** e = environ; *e; ++e) {
-    if (std::strncmp(*e, "MTOOLS_SKIP_CHECK=", 18) != 0 && std::strncmp(*e, "SOURCE_DATE_EPOCH=", 18) != 0) env.push_back(*e);
-  }
-  std::vector<char*> argv, envp;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  pid_t child;
-  if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-  int status = 0;
-  if (waitpid(child, &status, 0) != child) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
+  return RunTool(args, {"MTOOLS_SKIP_CHECK=1", "SOURCE_DATE_EPOCH=" + std::to_string(epoch)});
 }
 
 // The folders of a disk get the manifest's time too, for the image's entries of them.

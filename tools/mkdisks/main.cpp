@@ -5,6 +5,10 @@
 // Programs folder (where SETUP.EXE, UNSQZ.DLL and the system files are), --disk-size
 // its DiskSize. The programs are for x86 (32-bit) unless --allow-x64 takes a set for
 // x86-64, which only 64-bit Windows starts.
+//   --sign PFX | --sign-cert CERT --sign-key KEY  [--sign-password-file FILE] [--timestamp URL]
+// signs the programs (osslsigncode, SHA-256) before they are packed; the key's password
+// comes from a file, never the command line. --check --signer CA requires every program
+// signed, by a chain to CA.
 #include <exception>
 #include <iostream>
 #include <string>
@@ -17,7 +21,8 @@
 namespace {
 const char kUsage[] =
     "usage: mkdisks MANIFEST [--out DIR] [--programs DIR] [--disk-size BYTES] [--images] [--allow-x64]\n"
-    "       mkdisks --check DIR [--disk-size BYTES] [--cluster-size BYTES] [--allow-x64]\n";
+    "       mkdisks --check DIR [--disk-size BYTES] [--cluster-size BYTES] [--allow-x64] [--signer CA]\n"
+    "  signing: --sign PFX | --sign-cert CERT --sign-key KEY, [--sign-password-file FILE] [--timestamp URL]\n";
 
 bool IsNumber(const std::string& text) {
   return !text.empty() && text.size() <= 12 && text.find_first_not_of("0123456789") == std::string::npos;
@@ -27,6 +32,8 @@ bool IsNumber(const std::string& text) {
 int Run(int argc, char** argv) {
   std::string manifestPath, out, programs, diskSize, check, clusterSize;
   bool images = false, allowX64 = false;
+  SignOptions sign;
+  std::string signer;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--out" && i + 1 < argc) {
@@ -39,6 +46,18 @@ int Run(int argc, char** argv) {
       images = true;
     } else if (arg == "--allow-x64") {
       allowX64 = true;
+    } else if (arg == "--sign" && i + 1 < argc) {
+      sign.pfx = argv[++i];
+    } else if (arg == "--sign-cert" && i + 1 < argc) {
+      sign.cert = argv[++i];
+    } else if (arg == "--sign-key" && i + 1 < argc) {
+      sign.key = argv[++i];
+    } else if (arg == "--sign-password-file" && i + 1 < argc) {
+      sign.passwordFile = argv[++i];
+    } else if (arg == "--timestamp" && i + 1 < argc) {
+      sign.timestamp = argv[++i];
+    } else if (arg == "--signer" && i + 1 < argc) {
+      signer = argv[++i];
     } else if (arg == "--check" && i + 1 < argc) {
       check = argv[++i];
     } else if (arg == "--cluster-size" && i + 1 < argc) {
@@ -54,8 +73,13 @@ int Run(int argc, char** argv) {
     std::cerr << "mkdisks: --disk-size and --cluster-size take a number of bytes\n";
     return 2;
   }
+  if ((!sign.pfx.empty() && !sign.cert.empty()) || sign.cert.empty() != sign.key.empty() ||
+      (!sign.any() && (!sign.passwordFile.empty() || !sign.timestamp.empty()))) {
+    std::cerr << "mkdisks: sign with --sign PFX, or with --sign-cert and --sign-key together\n";
+    return 2;
+  }
   if (!check.empty()) {
-    if (!manifestPath.empty() || !out.empty() || !programs.empty() || images) {
+    if (!manifestPath.empty() || !out.empty() || !programs.empty() || images || sign.any()) {
       std::cerr << kUsage;
       return 2;
     }
@@ -63,6 +87,7 @@ int Run(int argc, char** argv) {
     if (!diskSize.empty()) limits.diskSize = std::stoull(diskSize);
     if (!clusterSize.empty() && std::stoull(clusterSize) > 0) limits.clusterSize = std::stoull(clusterSize);
     limits.allowX64 = allowX64;
+    limits.signer = signer;
     const bool sound = CheckDisks(check, limits, std::cout);
     std::cout << "mkdisks: " << check << (sound ? ": the disks are sound\n" : ": the disks have problems\n");
     return sound ? 0 : 1;
@@ -80,11 +105,12 @@ int Run(int argc, char** argv) {
   for (const std::string& warning : manifest.warnings) std::cerr << "mkdisks: warning: " << warning << "\n";
   if (!diskSize.empty()) manifest.diskSize = std::stoull(diskSize);
   manifest.allowX64 = allowX64;
+  manifest.sign = sign;
   if (out.empty()) out = manifestPath.substr(0, manifestPath.find_last_of("/\\") + 1) + "disks";
   DiskSummary summary;
 #ifdef _WIN32
-  if (images) {
-    std::cerr << "mkdisks: --images needs the Linux build of mkdisks (it uses mtools)\n";
+  if (images || sign.any()) {
+    std::cerr << "mkdisks: --images and --sign need the Linux build of mkdisks (mtools, osslsigncode)\n";
     return 2;
   }
 #endif

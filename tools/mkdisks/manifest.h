@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "setupinf.h"
+#include "signing.h"
 
 struct ManifestFile {
   std::string destination;  // "\"-separated, relative
@@ -60,6 +61,7 @@ struct Manifest {
   bool uninstall = true;
   bool sourcesOutside = false;
   bool allowX64 = false;  // --allow-x64: programs for x86-64 Windows only
+  SignOptions sign;       // --sign: the programs signed before they are packed
   // What may be meant but looks wrong: "FILE:LINE: why", for the vendor to read.
   std::vector<std::string> warnings;
   std::vector<ManifestFile> system;  // bare names, sources in Programs (or Source)
