@@ -19,7 +19,7 @@ PACKAGES=(cmake ninja-build g++ googletest libgtest-dev
   gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix gcc-mingw-w64-i686-win32 g++-mingw-w64-i686-win32
   binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   zlib1g-dev libz-mingw-w64-dev wine wine64 wine32:i386 fonts-wine xvfb mscompress clang libclang-rt-14-dev mtools
-  osslsigncode openssl)
+  osslsigncode openssl xorriso)
 
 # The Windows trees: the disks' 32-bit x86 programs, and the x86-64 build.
 WIN_TREES=(win-x86:i686 win:x86_64)
@@ -270,6 +270,7 @@ robot_install() {
 # A fresh start for the demo: no earlier installation, staging directory or icons.
 forget_demo() {
   rm -rf "$WINEPREFIX/drive_c/LXLM20" "$WINEPREFIX/drive_c/windows/~SETUPS" \
+    "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Lexiloom 2.0" \
     "$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Lexiloom 2.0"
 }
 

@@ -284,6 +284,39 @@ TEST_F(Install, FromTheFilesReadBackFromTheFloppyImages) {
   EXPECT_TRUE(GoneWithin(staging_, 10000));
 }
 
+// The demo on one CD: mkdisks's image read back (xorriso) and put in a CD drive, M:
+// (a drive of Wine's of type cdrom); SETUP.EXE runs from M:\\DISK1 and the installation
+// finds the other disks beside it, with no disk prompt.
+TEST_F(Install, FromOneCdImageWithNoDiskPrompt) {
+  const std::string mkdisks = std::string("Z:") + LX_HOST_MKDISKS;
+  if (!Exists(mkdisks)) GTEST_SKIP() << "no Linux mkdisks at " << LX_HOST_MKDISKS << " (build the host tree)";
+  TempDir out;
+  const std::string programs = ProgramDir().substr(0, ProgramDir().size() - 1);
+  ASSERT_TRUE(RunUnix("Z:\\bin\\sh \"" + UnixPath(SourcePath("tests/e2e/cd-from-iso.sh")) + "\" \"" +
+                      std::string(LX_HOST_MKDISKS) + "\" \"" + UnixPath(SourcePath("demo/lexiloom.ini")) + "\" \"" +
+                      UnixPath(programs) + "\" \"" + UnixPath(out.path()) + "\"" + ProgramsArchFlag()));
+  for (int waited = 0; waited < 120000 && !Exists(out.path() + "done"); waited += 100) Sleep(100);
+  ASSERT_EQ("0\n", ReadBytes(out.path() + "done")) << ReadBytes(out.path() + "log.txt");
+  ASSERT_EQ(ReadBytes(DemoDisk1() + "SETUP.INF"), ReadBytes(out.path() + "CD\\DISK1\\SETUP.INF"));
+  const std::string link = UnixPath(WindowsDir()) + "/../../dosdevices/m:";
+  ASSERT_TRUE(RunUnix("Z:\\bin\\ln -sfn \"" + UnixPath(out.path() + "CD") + "\" \"" + link + "\""));
+  HKEY drives;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Wine\\Drives", 0, nullptr, 0, KEY_SET_VALUE,
+                                           nullptr, &drives, nullptr));
+  RegSetValueExA(drives, "m:", 0, REG_SZ, reinterpret_cast<const BYTE*>("cdrom"), 6);
+  for (int waited = 0; waited < 10000 && !Exists("M:\\DISK1\\SETUP.EXE"); waited += 100) Sleep(100);
+  const bool ran = RunsFrom("M:\\DISK1\\", Scenario("install-english"));
+  RunUnix("Z:\\bin\\rm -f \"" + link + "\"");
+  RegDeleteValueA(drives, "m:");
+  RegCloseKey(drives);
+  ASSERT_TRUE(ran);
+  for (const char* name : {"READ.ME", "LXLM.HLP", "INCLUDE\\LXSTR.H", "SAMPLES\\MAKEFILE"}) {
+    EXPECT_EQ(Product(name), ReadBytes(std::string("C:\\LXLM20\\") + name)) << name;
+  }
+  EXPECT_NE(std::string::npos, Log("C:\\LXLM20\\").find("RESULT\tCOMPLETE"));
+  EXPECT_TRUE(GoneWithin(staging_, 10000));
+}
+
 struct DialogSearch {
   int id;
   HWND found;

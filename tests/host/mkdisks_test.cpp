@@ -456,6 +456,33 @@ TEST_F(Product, FloppyImagesHoldTheDisksAndTheirLabels) {
   EXPECT_FALSE(WriteImages((root_ / "a").string(), 2000000, "19940601T120000", progress, &error));
 }
 
+// --iso: the whole set (here three disks) as one CD image, the same bytes from the same
+// input, read back (xorriso) as the disks' folders, the product as its label.
+TEST_F(Product, OneCdImageHoldsTheWholeSetTheSameEachTime) {
+  std::string said;
+  if (RunTool({"xorriso", "-version"}, {}, &said) != 0) GTEST_SKIP() << "no xorriso";
+  std::string error;
+  for (const char* out : {"a", "b"}) {
+    ASSERT_TRUE(Build(Manifest(), out, &error)) << error;
+    std::ostringstream progress;
+    ASSERT_TRUE(WriteIso((root_ / out).string(), "Probe 1.0", "19940601T120000", progress, &error)) << error;
+    EXPECT_EQ("DISKS.ISO: 3 disks, label \"PROBE_1_0\"\n", progress.str());
+  }
+  EXPECT_EQ(Slurp(root_ / "a/DISKS.ISO"), Slurp(root_ / "b/DISKS.ISO"));
+  const fs::path iso = root_ / "a/DISKS.ISO", back = root_ / "back";
+  ASSERT_EQ(0, RunTool({"xorriso", "-no_rc", "-osirrox", "on", "-indev", iso.string(), "-extract", "/",
+                        back.string()}, {}, &said)) << said;
+  for (const char* disk : {"DISK1", "DISK2", "DISK3"}) EXPECT_EQ(Tree(root_ / "a" / disk), Tree(back / disk)) << disk;
+  ASSERT_EQ(0, RunTool({"xorriso", "-no_rc", "-indev", iso.string(), "-pvd_info"}, {}, &said)) << said;
+  EXPECT_NE(std::string::npos, said.find("Volume Id    : PROBE_1_0")) << said;
+}
+
+TEST(IsoLabel, WhatAnIsoVolumeIdentifierHolds) {
+  EXPECT_EQ("LEXILOOM_2_0", IsoLabel("Lexiloom 2.0"));
+  EXPECT_EQ("DISKS", IsoLabel(""));
+  EXPECT_EQ(std::string(32, 'A'), IsoLabel(std::string(40, 'a')));
+}
+
 TEST(VolumeLabel, WhatAFatLabelHolds) {
   EXPECT_EQ("LEXILOOM 1", VolumeLabel("Lexiloom 2.0 - Disk 1", 1));
   EXPECT_EQ("PROBE - D 2", VolumeLabel("Probe - Disk 2", 2));

@@ -60,6 +60,45 @@ std::string VolumeLabel(const std::string& label, int disk) {
   return start + number;
 }
 
+std::string IsoLabel(const std::string& product) {
+  std::string label;
+  for (const char c : product) {
+    const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    label += (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ? u : '_';
+  }
+  return label.empty() ? "DISKS" : label.substr(0, 32);
+}
+
+bool WriteIso(const std::string& outDir, const std::string& product, const std::string& time, std::ostream& progress,
+              std::string* error) {
+  std::string text;
+  ReadFileBytes(fs::path(outDir) / "DISK1" / "SETUP.INF", &text);
+  SetupInf inf;
+  if (!ParseSetupInf(text, &inf, error)) return *error = "--iso: DISK1/SETUP.INF " + *error, false;
+  const long long epoch = EpochOf(time.empty() ? "19940601T120000" : time);
+  const fs::path image = fs::path(outDir) / "DISKS.ISO", partial = fs::path(outDir) / "~mkdisks-DISKS.ISO";
+  std::error_code ignored;
+  fs::remove(partial, ignored);
+  const std::string label = IsoLabel(product);
+  std::vector<std::string> make = {"xorriso", "-no_rc", "-outdev", partial.string(), "-volid", label,
+                                   "-joliet", "on", "-rockridge", "off"};
+  for (const InfDisk& disk : inf.disks) {
+    DateFolders(fs::path(outDir) / disk.folder, epoch);
+    make.insert(make.end(), {"-map", (fs::path(outDir) / disk.folder).string(), "/" + disk.folder});
+  }
+  make.push_back("-commit");
+  const int made = RunTool(make, {"SOURCE_DATE_EPOCH=" + std::to_string(epoch)}, &text);
+  if (made != 0) {
+    fs::remove(partial, ignored);
+    return *error = "--iso: xorriso failed" + std::string(made == -1 ? " (is xorriso installed?)" : ": " + text), false;
+  }
+  fs::rename(partial, image, ignored);
+  if (ignored) return *error = image.string() + ": " + ignored.message(), false;
+  progress << "DISKS.ISO: " << inf.disks.size() << " disk" << (inf.disks.size() == 1 ? "" : "s") << ", label \""
+           << label << "\"\n";
+  return true;
+}
+
 bool WriteImages(const std::string& outDir, unsigned long long diskSize, const std::string& time,
                  std::ostream& progress, std::string* error) {
   const Format* format = nullptr;

@@ -13,6 +13,18 @@
 bool WriteImages(const std::string& outDir, unsigned long long diskSize, const std::string& time,
                  std::ostream& progress, std::string* error);
 
+// --iso: the whole set as one CD image, DISKS.ISO beside the DISKn folders (ISO 9660
+// with Joliet names, no Rock Ridge: Windows reads neither owners nor modes), made with
+// Debian's xorriso; `product`, as much of it as an ISO volume identifier holds, is its
+// label. The files keep their times and the image's dates are the manifest's time: the
+// same set gives the same bytes. Written under a temporary name, renamed once whole.
+bool WriteIso(const std::string& outDir, const std::string& product, const std::string& time, std::ostream& progress,
+              std::string* error);
+
+// An ISO 9660 volume identifier for `product`: upper case, letters, digits and "_" for
+// the rest, at most 32 characters.
+std::string IsoLabel(const std::string& product);
+
 // The FAT volume label for a disk's label: upper case, only what a label may hold, at
 // most 11 characters; a longer one keeps its start and ends with the disk's number.
 std::string VolumeLabel(const std::string& label, int disk);

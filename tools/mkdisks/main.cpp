@@ -1,9 +1,10 @@
 // mkdisks: builds a product's installation disks from its manifest, or checks a set.
-//   mkdisks MANIFEST [--out DIR] [--programs DIR] [--disk-size BYTES] [--images] [--allow-x64]
+//   mkdisks MANIFEST [--out DIR] [--programs DIR] [--disk-size BYTES] [--images] [--iso] [--allow-x64]
 //   mkdisks --check DIR [--disk-size BYTES] [--cluster-size BYTES] [--allow-x64]
 // DIR defaults to "disks" beside the manifest; --programs replaces the manifest's
 // Programs folder (where SETUP.EXE, UNSQZ.DLL and the system files are), --disk-size
-// its DiskSize. The programs are for x86 (32-bit) unless --allow-x64 takes a set for
+// its DiskSize; --images writes floppy images, or with DiskSize 0 (one disk of no
+// limit) the CD image that --iso writes. The programs are for x86 (32-bit) unless --allow-x64 takes a set for
 // x86-64, which only 64-bit Windows starts.
 //   --sign PFX | --sign-cert CERT --sign-key KEY  [--sign-password-file FILE] [--timestamp URL]
 // signs the programs (osslsigncode, SHA-256) before they are packed; the key's password
@@ -20,7 +21,7 @@
 
 namespace {
 const char kUsage[] =
-    "usage: mkdisks MANIFEST [--out DIR] [--programs DIR] [--disk-size BYTES] [--images] [--allow-x64]\n"
+    "usage: mkdisks MANIFEST [--out DIR] [--programs DIR] [--disk-size BYTES] [--images] [--iso] [--allow-x64]\n"
     "       mkdisks --check DIR [--disk-size BYTES] [--cluster-size BYTES] [--allow-x64] [--signer CA]\n"
     "  signing: --sign PFX | --sign-cert CERT --sign-key KEY, [--sign-password-file FILE] [--timestamp URL]\n";
 
@@ -31,7 +32,7 @@ bool IsNumber(const std::string& text) {
 
 int Run(int argc, char** argv) {
   std::string manifestPath, out, programs, diskSize, check, clusterSize;
-  bool images = false, allowX64 = false;
+  bool images = false, iso = false, allowX64 = false;
   SignOptions sign;
   std::string signer;
   for (int i = 1; i < argc; ++i) {
@@ -44,6 +45,8 @@ int Run(int argc, char** argv) {
       diskSize = argv[++i];
     } else if (arg == "--images") {
       images = true;
+    } else if (arg == "--iso") {
+      iso = true;
     } else if (arg == "--allow-x64") {
       allowX64 = true;
     } else if (arg == "--sign" && i + 1 < argc) {
@@ -79,7 +82,7 @@ int Run(int argc, char** argv) {
     return 2;
   }
   if (!check.empty()) {
-    if (!manifestPath.empty() || !out.empty() || !programs.empty() || images || sign.any()) {
+    if (!manifestPath.empty() || !out.empty() || !programs.empty() || images || iso || sign.any()) {
       std::cerr << kUsage;
       return 2;
     }
@@ -109,13 +112,16 @@ int Run(int argc, char** argv) {
   if (out.empty()) out = manifestPath.substr(0, manifestPath.find_last_of("/\\") + 1) + "disks";
   DiskSummary summary;
 #ifdef _WIN32
-  if (images || sign.any()) {
-    std::cerr << "mkdisks: --images and --sign need the Linux build of mkdisks (mtools, osslsigncode)\n";
+  if (images || iso || sign.any()) {
+    std::cerr << "mkdisks: --images, --iso and --sign need the Linux build of mkdisks (mtools, xorriso, osslsigncode)\n";
     return 2;
   }
 #endif
+  // No floppy holds a disk of no limit: its image is a CD's.
+  if (images && manifest.diskSize == 0) images = false, iso = true;
   if (!BuildDisks(manifest, out, std::cout, &summary, &error) ||
-      (images && !WriteImages(out, manifest.diskSize, manifest.time, std::cout, &error))) {
+      (images && !WriteImages(out, manifest.diskSize, manifest.time, std::cout, &error)) ||
+      (iso && !WriteIso(out, manifest.name, manifest.time, std::cout, &error))) {
     std::cerr << "mkdisks: " << error << "\n";
     return 1;
   }
