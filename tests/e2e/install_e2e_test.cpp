@@ -260,18 +260,27 @@ TEST_F(Install, YesToTheHelpOfferOpensTheInstalledHelpFile) {
   for (int waited = 0; waited < 10000 && IsWindow(help); waited += 100) Sleep(100);
 }
 
+// One of tests/e2e's scripts that make the demo's disks with the Linux mkdisks (the
+// host tree's) into `out`, waited for; false, with its log, when it failed.
+bool RunsDemoScript(const char* script, const std::string& out) {
+  const std::string programs = ProgramDir().substr(0, ProgramDir().size() - 1);
+  if (!RunUnix("Z:\\bin\\sh \"" + UnixPath(SourcePath(std::string("tests/e2e/") + script)) + "\" \"" +
+               std::string(LX_HOST_MKDISKS) + "\" \"" + UnixPath(SourcePath("demo/lexiloom.ini")) + "\" \"" +
+               UnixPath(programs) + "\" \"" + UnixPath(out) + "\"" + ProgramsArchFlag())) {
+    return false;
+  }
+  for (int waited = 0; waited < 120000 && !Exists(out + "done"); waited += 100) Sleep(100);
+  const bool made = ReadBytes(out + "done") == "0\n";
+  if (!made) ADD_FAILURE() << script << ":\n" << ReadBytes(out + "log.txt");
+  return made;
+}
+
 // The demo disks as a user gets them from floppies: the Linux mkdisks writes the
 // images, mtools reads each one back into a folder, and SETUP.EXE runs from those.
 TEST_F(Install, FromTheFilesReadBackFromTheFloppyImages) {
-  const std::string mkdisks = std::string("Z:") + LX_HOST_MKDISKS;
-  if (!Exists(mkdisks)) GTEST_SKIP() << "no Linux mkdisks at " << LX_HOST_MKDISKS << " (build the host tree)";
+  if (!Exists(std::string("Z:") + LX_HOST_MKDISKS)) GTEST_SKIP() << "no Linux mkdisks at " << LX_HOST_MKDISKS;
   TempDir out;
-  const std::string programs = ProgramDir().substr(0, ProgramDir().size() - 1);
-  ASSERT_TRUE(RunUnix("Z:\\bin\\sh \"" + UnixPath(SourcePath("tests/e2e/disks-from-images.sh")) + "\" \"" +
-                      std::string(LX_HOST_MKDISKS) + "\" \"" + UnixPath(SourcePath("demo/lexiloom.ini")) + "\" \"" +
-                      UnixPath(programs) + "\" \"" + UnixPath(out.path()) + "\"" + ProgramsArchFlag()));
-  for (int waited = 0; waited < 120000 && !Exists(out.path() + "done"); waited += 100) Sleep(100);
-  ASSERT_EQ("0\n", ReadBytes(out.path() + "done")) << ReadBytes(out.path() + "log.txt");
+  ASSERT_TRUE(RunsDemoScript("disks-from-images.sh", out.path()));
   const std::string disk = out.path() + "FROMIMG\\DISK1\\";
   ASSERT_TRUE(Exists(out.path() + "SET\\DISK1.IMG"));
   ASSERT_EQ(ReadBytes(DemoDisk1() + "SETUP.INF"), ReadBytes(disk + "SETUP.INF"));
@@ -288,15 +297,9 @@ TEST_F(Install, FromTheFilesReadBackFromTheFloppyImages) {
 // (a drive of Wine's of type cdrom); SETUP.EXE runs from M:\\DISK1 and the installation
 // finds the other disks beside it, with no disk prompt.
 TEST_F(Install, FromOneCdImageWithNoDiskPrompt) {
-  const std::string mkdisks = std::string("Z:") + LX_HOST_MKDISKS;
-  if (!Exists(mkdisks)) GTEST_SKIP() << "no Linux mkdisks at " << LX_HOST_MKDISKS << " (build the host tree)";
+  if (!Exists(std::string("Z:") + LX_HOST_MKDISKS)) GTEST_SKIP() << "no Linux mkdisks at " << LX_HOST_MKDISKS;
   TempDir out;
-  const std::string programs = ProgramDir().substr(0, ProgramDir().size() - 1);
-  ASSERT_TRUE(RunUnix("Z:\\bin\\sh \"" + UnixPath(SourcePath("tests/e2e/cd-from-iso.sh")) + "\" \"" +
-                      std::string(LX_HOST_MKDISKS) + "\" \"" + UnixPath(SourcePath("demo/lexiloom.ini")) + "\" \"" +
-                      UnixPath(programs) + "\" \"" + UnixPath(out.path()) + "\"" + ProgramsArchFlag()));
-  for (int waited = 0; waited < 120000 && !Exists(out.path() + "done"); waited += 100) Sleep(100);
-  ASSERT_EQ("0\n", ReadBytes(out.path() + "done")) << ReadBytes(out.path() + "log.txt");
+  ASSERT_TRUE(RunsDemoScript("cd-from-iso.sh", out.path()));
   ASSERT_EQ(ReadBytes(DemoDisk1() + "SETUP.INF"), ReadBytes(out.path() + "CD\\DISK1\\SETUP.INF"));
   const std::string link = UnixPath(WindowsDir()) + "/../../dosdevices/m:";
   ASSERT_TRUE(RunUnix("Z:\\bin\\ln -sfn \"" + UnixPath(out.path() + "CD") + "\" \"" + link + "\""));
