@@ -9,6 +9,7 @@
 #include "engine.h"
 #include "journal.h"
 #include "linktag.h"
+#include "removelater.h"
 #include "paths.h"
 
 namespace {
@@ -234,5 +235,5 @@ extern "C" void CALLBACK CleanStaging(HWND, HINSTANCE, LPSTR commandLine, int) {
     for (int attempt = 0; attempt < 50 && !DeleteDirTree(dir.c_str()); ++attempt) Sleep(100);
   }
   if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
-  if (!DeleteFileA(self.c_str())) MoveFileExA(self.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  RemoveOwnCopy(self.c_str());
 }

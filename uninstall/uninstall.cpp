@@ -14,6 +14,7 @@
 
 #include "folderrights.h"
 #include "linktag.h"
+#include "removelater.h"
 #include "logrecords.h"
 #include "systemdll.h"
 #include "uninstallres.h"
@@ -92,7 +93,8 @@ bool StartsWith(const char* text, const char* start) {
 
 // ---- The hand-over to a copy in the administrators' folder ----
 
-// WINDIR\~LXCLEAN\ (SYSTEM and administrators only), without earlier copies of ours.
+// WINDIR\~LXCLEAN\ (SYSTEM and administrators only), without the copies that earlier
+// runs of ours and of the clean-up helper left (removelater.h).
 bool PrepareHelperFolder(char* folder) {
   char windows[MAX_PATH];
   const UINT length = GetWindowsDirectoryA(windows, MAX_PATH);
@@ -106,7 +108,7 @@ bool PrepareHelperFolder(char* folder) {
   if (!IsPlainFolder(folder)) return false;
   lstrcatA(folder, "\\");
   char pattern[MAX_PATH + 16];
-  wsprintfA(pattern, "%s~LU*.EXE", folder);
+  wsprintfA(pattern, "%s~L*", folder);  // earlier uninstallers' copies, and the clean-up helper's
   WIN32_FIND_DATAA found;
   HANDLE find = FindFirstFileA(pattern, &found);
   if (find != INVALID_HANDLE_VALUE) {
@@ -684,6 +686,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   }
   if (first) CloseHandle(first);
   if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
-  if (!DeleteFileA(self)) MoveFileExA(self, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  RemoveOwnCopy(self);
   return result;
 }

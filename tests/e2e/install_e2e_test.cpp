@@ -66,6 +66,39 @@ const std::string& DemoDisk1(bool uninstaller = true) {
   return disk;
 }
 
+std::string UpperText(std::string text) {
+  CharUpperBuffA(&text[0], static_cast<DWORD>(text.size()));
+  return text;
+}
+
+// The files and folders that the next restart removes (PendingFileRenameOperations: a
+// name, then an empty target), one a line, upper case, without the "\\??\\" prefix.
+std::string RestartRemovals() {
+  HKEY key;
+  std::string list;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0, KEY_QUERY_VALUE,
+                    &key) != ERROR_SUCCESS) {
+    return list;
+  }
+  DWORD size = 0;
+  RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr, nullptr, &size);
+  std::string value(size, '\0');
+  if (size && RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr,
+                               reinterpret_cast<BYTE*>(&value[0]), &size) == ERROR_SUCCESS) {
+    for (size_t at = 0; at < value.size();) {
+      const size_t end = value.find('\0', at);
+      std::string name = value.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      const size_t target = end == std::string::npos ? value.size() : value.find('\0', end + 1);
+      const bool removal = end != std::string::npos && target == end + 1;  // an empty target
+      if (name.compare(0, 4, "\\??\\") == 0) name.erase(0, 4);
+      if (removal && !name.empty()) list += UpperText(name) + "\n";
+      at = target == std::string::npos ? value.size() : target + 1;
+    }
+  }
+  RegCloseKey(key);
+  return list;
+}
+
 std::string ProgramsMenu() {
   char dir[MAX_PATH];
   SHGetFolderPathA(nullptr, CSIDL_COMMON_PROGRAMS, nullptr, SHGFP_TYPE_CURRENT, dir);
@@ -548,6 +581,20 @@ TEST_F(Uninstall, TheInstallationIsListedAndRemovedWhole) {
   ASSERT_TRUE(Removes(Question() + "press yes\n" + Removed() + "end 0\n"));
   EXPECT_TRUE(GoneWithin("C:\\LXLM20", 10000));
   EXPECT_EQ("", ListingDifferences(before, Drive()));
+  // The uninstaller's copy (and the clean-up helper's) cannot delete itself while it
+  // runs: what stays in ~LXCLEAN goes at the next restart, and the folder after it.
+  const std::string clean = WindowsDir() + "\\~LXCLEAN";
+  std::string pending, left;
+  for (int waited = 0; waited < 10000; waited += 100, Sleep(100)) {
+    pending = RestartRemovals();
+    left.clear();
+    ForEachEntry(clean + "\\", [&](const WIN32_FIND_DATAA& found) {
+      if (pending.find(UpperText(clean + "\\" + found.cFileName) + "\n") == std::string::npos) left += found.cFileName;
+    });
+    if (left.empty() && pending.find(UpperText(clean) + "\n") != std::string::npos) break;
+  }
+  EXPECT_EQ("", left) << "not to be removed at the restart:\n" << pending;
+  EXPECT_NE(std::string::npos, pending.find(UpperText(clean) + "\n")) << pending;
 }
 
 TEST_F(Uninstall, NoAtTheQuestionChangesNothing) {
