@@ -2,15 +2,15 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 void RemoveOwnCopy(const char* path) {
   if (DeleteFileA(path)) return;
   MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
   char folder[MAX_PATH];
   lstrcpynA(folder, path, MAX_PATH);
-  for (int i = lstrlenA(folder) - 1; i > 2; --i) {
-    if (folder[i] != '\\') continue;
-    folder[i] = '\0';
-    MoveFileExA(folder, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-    return;
-  }
+  char* slash = std::strrchr(folder, '\\');
+  if (!slash || slash - folder < 3) return;  // never a drive's root
+  *slash = '\0';
+  MoveFileExA(folder, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }

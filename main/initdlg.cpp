@@ -31,11 +31,15 @@ BOOL CInitDlg::OnInitDialog() {
   return TRUE;
 }
 
-LRESULT CInitDlg::OnSetupInit(WPARAM, LPARAM) {
+int16_t SystemLanguageId() {
   char language[4] = "";
   GetProfileStringA("intl", "sLanguage", "", language, sizeof language);
   CharUpperA(language);
-  LanguageId = lstrcmpA(language, "FRA") == 0 ? 1 : 0;
+  return lstrcmpA(language, "FRA") == 0 ? 1 : 0;
+}
+
+LRESULT CInitDlg::OnSetupInit(WPARAM, LPARAM) {
+  LanguageId = SystemLanguageId();
   SetDlgItemText(IDC_INITTEXT, LanguageId == 1 ? "Initialisation, veuillez patienter..."
                                                : "Initialization, please wait...");
   UpdateWindow(GetDlgItem(IDC_INITTEXT));

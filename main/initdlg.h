@@ -5,6 +5,10 @@
 
 #include "classlib.h"
 
+// The language of the system, as MAIN reads it: 1 (French) when WIN.INI [intl]
+// sLanguage begins "FRA", else 0.
+int16_t SystemLanguageId();
+
 class CInitDlg : public CDialog {
  public:
   CInitDlg();

@@ -47,10 +47,7 @@ bool Refused = false;
 
 bool CheckRights() {
   if (HasAdministratorRights()) return true;
-  char language[50] = "";
-  GetProfileStringA("intl", "sLanguage", "", language, sizeof language);
-  CharUpperA(language);
-  Refuse(lstrcmpA(language, "FRA") == 0 ? kNoRightsFrench : kNoRightsEnglish);
+  Refuse(SystemLanguageId() == 1 ? kNoRightsFrench : kNoRightsEnglish);
   Refused = true;
   return false;
 }

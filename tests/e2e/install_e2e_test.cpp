@@ -19,6 +19,7 @@
 #include "crc32.h"
 #include "setupinf.h"
 #include "testfiles.h"
+#include "textline.h"
 
 namespace {
 
@@ -66,11 +67,6 @@ const std::string& DemoDisk1(bool uninstaller = true) {
   return disk;
 }
 
-std::string UpperText(std::string text) {
-  CharUpperBuffA(&text[0], static_cast<DWORD>(text.size()));
-  return text;
-}
-
 // The files and folders that the next restart removes (PendingFileRenameOperations: a
 // name, then an empty target), one a line, upper case, without the "\\??\\" prefix.
 std::string RestartRemovals() {
@@ -91,7 +87,7 @@ std::string RestartRemovals() {
       const size_t target = end == std::string::npos ? value.size() : value.find('\0', end + 1);
       const bool removal = end != std::string::npos && target == end + 1;  // an empty target
       if (name.compare(0, 4, "\\??\\") == 0) name.erase(0, 4);
-      if (removal && !name.empty()) list += UpperText(name) + "\n";
+      if (removal && !name.empty()) list += UpperAscii(name) + "\n";
       at = target == std::string::npos ? value.size() : target + 1;
     }
   }
@@ -589,12 +585,12 @@ TEST_F(Uninstall, TheInstallationIsListedAndRemovedWhole) {
     pending = RestartRemovals();
     left.clear();
     ForEachEntry(clean + "\\", [&](const WIN32_FIND_DATAA& found) {
-      if (pending.find(UpperText(clean + "\\" + found.cFileName) + "\n") == std::string::npos) left += found.cFileName;
+      if (pending.find(UpperAscii(clean + "\\" + found.cFileName) + "\n") == std::string::npos) left += found.cFileName;
     });
-    if (left.empty() && pending.find(UpperText(clean) + "\n") != std::string::npos) break;
+    if (left.empty() && pending.find(UpperAscii(clean) + "\n") != std::string::npos) break;
   }
   EXPECT_EQ("", left) << "not to be removed at the restart:\n" << pending;
-  EXPECT_NE(std::string::npos, pending.find(UpperText(clean) + "\n")) << pending;
+  EXPECT_NE(std::string::npos, pending.find(UpperAscii(clean) + "\n")) << pending;
 }
 
 TEST_F(Uninstall, NoAtTheQuestionChangesNothing) {
