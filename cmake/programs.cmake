@@ -9,6 +9,8 @@ ExternalProject_Add(shipped_programs
   CMAKE_ARGS -G Ninja -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
     -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64.cmake
     -DLX_ARCH=${LX_ARCH} -DLX_THREADS=win32 -DLX_PROGRAMS_DIR=${CMAKE_BINARY_DIR}/bin
+    -DLX_PRODUCT=${LX_PRODUCT} -DLX_MKPRODUCT=${LX_MKPRODUCT}
+  DEPENDS mkproduct_host
   BUILD_ALWAYS ON
   # What fixtures are made from: named, so that they are made again when it changes.
   BUILD_BYPRODUCTS ${CMAKE_BINARY_DIR}/bin/UNSQZ.DLL

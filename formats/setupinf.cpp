@@ -150,6 +150,12 @@ bool IsInstallablePath(const std::string& path) {
   return true;
 }
 
+bool IsComponentName(const std::string& name) {
+  const std::string u = UpperAscii(name);
+  return IsSectionName(name) && u != "SETUP" && u != "DISKS" && u != UpperAscii(kUninstallSection) &&
+         name.find_first_of("=;,") == std::string::npos;
+}
+
 bool IsUninstallKey(const std::string& key) {
   if (key.empty() || key.size() > 100 || TrimLine(key) != key) return false;
   for (const char c : key) {
@@ -203,6 +209,10 @@ bool ParseSetupInf(const std::string& text, SetupInf* out, std::string* error) {
       if (UpperAscii(key) == "PRODUCT") out->product = value;
       if (UpperAscii(key) == "VERSION") out->version = value;
       if (UpperAscii(key) == "PUBLISHER") out->publisher = value;
+      if ((UpperAscii(key) == "DISKSIZE" && !ParseNumber(value, &out->diskSize)) ||
+          (UpperAscii(key) == "CLUSTERSIZE" && !ParseNumber(value, &out->clusterSize))) {
+        return fail("bad " + key + " \"" + value + "\"");
+      }
       if (UpperAscii(key) == "UNINSTALL") {
         if (!IsUninstallKey(value)) return fail("\"" + value + "\" cannot name an uninstall entry");
         out->uninstallKey = value;
@@ -253,6 +263,8 @@ std::string WriteSetupInf(const SetupInf& inf) {
   if (!inf.version.empty()) out += "Version=" + inf.version + "\r\n";
   if (!inf.publisher.empty()) out += "Publisher=" + inf.publisher + "\r\n";
   if (!inf.uninstallKey.empty()) out += "Uninstall=" + inf.uninstallKey + "\r\n";
+  if (inf.diskSize) out += "DiskSize=" + std::to_string(inf.diskSize) + "\r\n";
+  if (inf.clusterSize) out += "ClusterSize=" + std::to_string(inf.clusterSize) + "\r\n";
   out += "\r\n[Disks]\r\n";
   for (size_t i = 0; i < inf.disks.size(); ++i) {
     out += std::to_string(i + 1) + "=" + inf.disks[i].folder + "," + inf.disks[i].label + "\r\n";

@@ -37,6 +37,10 @@ struct SetupInf {
   std::string uninstallKey;
   std::string version;
   std::string publisher;
+  // What the disks were made for (mkdisks --check reads them; the engine does not):
+  // bytes a disk holds (0: no limit, or not recorded) and the cluster size.
+  uint64_t diskSize = 0;
+  uint64_t clusterSize = 0;
   std::vector<InfDisk> disks;  // disk N is disks[N - 1]
   std::vector<InfSection> sections;
 
@@ -47,6 +51,10 @@ struct SetupInf {
 // A section name the writer can write back and the reader takes: printable characters
 // (no control character), no brackets, not empty.
 bool IsSectionName(const std::string& name);
+
+// A name a component's section can have: a section name, not one the script keeps for
+// itself (Setup, Disks, Uninstall), no "=", ";" or ",".
+bool IsComponentName(const std::string& name);
 
 // A value the writer can put on one line that the reader reads back whole (a name, a
 // label, a version): no control character.

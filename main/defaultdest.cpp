@@ -28,30 +28,32 @@ bool TakeSource(const char* text, size_t drop, const char* tail) {
   return true;
 }
 
-void FromAssociation(const char* profile, const char* extension, size_t drop) {
-  if (!DOESFILEEXIST(profile, 0)) return;
-  const char* association = GETWINFILEASSOCIATION(extension);
-  if (association) TakeSource(association, drop, "LXLM20");
+void FromGuess(const DestinationGuess& guess) {
+  if (!DOESFILEEXIST(guess.Profile, 0)) return;
+  if (*guess.Key) {
+    char value[98] = "";
+    GetPrivateProfileStringA(guess.Section, guess.Key, "", value, sizeof value, guess.Profile);
+    TakeSource(value, guess.Drop, guess.Tail);
+    return;
+  }
+  const char* association = GETWINFILEASSOCIATION(guess.Extension);
+  if (association) TakeSource(association, guess.Drop, guess.Tail);
 }
 
 }  // namespace
 
 void ProposeDestination() {
   DestinationDir[0] = '\0';
-  FromAssociation("VB.INI", "FRM", 5);
-  FromAssociation("TCW.INI", "PRJ", 10);
-  if (DOESFILEEXIST("MSVC.INI", 0)) {
-    char path[98] = "";
-    GetPrivateProfileStringA("Microsoft Visual C++", "Path1", "", path, sizeof path, "MSVC.INI");
-    TakeSource(path, 3, "MFC\\LXLM20");
-  }
+  for (int i = 0; i < kGuessCount; ++i) FromGuess(DestinationGuesses[i]);
   if (DestinationDir[0]) return;
   char windows[178] = "";
   const UINT length = GetWindowsDirectoryA(windows, sizeof windows);
   if (length < 3 || length >= sizeof windows) windows[0] = '\0';
   windows[3] = '\0';
+  // The product file keeps the folder short enough for the root, itself and "\".
   std::strcpy(DestinationDir, windows);
-  std::strcat(DestinationDir, "LXLM20\\");
+  std::strncat(DestinationDir, DefaultFolder, kMainDirSize - 6);
+  std::strcat(DestinationDir, "\\");
 }
 
 void ComposePrompt(int16_t languageId, const char* productName, char* out, size_t size) {

@@ -1,9 +1,10 @@
-// The destination MAIN proposes: from the development environments installed (Visual
-// Basic's VB.INI with the FRM association, Turbo C++'s TCW.INI with PRJ, Visual C++'s
-// MSVC.INI with its Path1), each later one winning, else the Windows drive's LXLM20\.
+// The destination MAIN proposes: from the development environments installed (the
+// product file's guesses; Lexiloom's: Visual Basic's VB.INI with the FRM association,
+// Turbo C++'s TCW.INI with PRJ, Visual C++'s MSVC.INI with its Path1), each later one
+// winning, else the Windows drive's root and DefaultFolder (LXLM20\).
 //
-// A source whose text is shorter than the characters the procedure drops from it (5,
-// 10 or 3), or whose result does not fit DestinationDir, counts as not found.
+// A source whose text is shorter than the characters the guess drops from it (5, 10 or
+// 3), or whose result does not fit DestinationDir, counts as not found.
 #pragma once
 #include <cstddef>
 #include <cstdint>

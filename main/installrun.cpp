@@ -66,7 +66,8 @@ bool Copy(CWnd* window) {
   ShowSet(window, CopyLogoSet, CopyLogoStyle);
   char path[2 * kMainDirSize];
   if (Under(LogFileName, path, sizeof path)) SETLOGFILE(path);
-  for (const ComponentEntry& row : ComponentTable) {
+  for (int i = 0; i < kComponentCount; ++i) {
+    const ComponentEntry& row = ComponentTable[i];
     if (!(row.Flags & kComponentSelected)) continue;
     const char* target = DestinationDir;
     if (row.SubDir && *row.SubDir && Under(row.SubDir, path, sizeof path)) target = path;
@@ -87,7 +88,8 @@ void MakeIcons(CWnd* window) {
   std::strcat(question, ProductName);
   std::strcat(question, LanguageId == 1 ? "?" : " icons?");
   if (MessageBoxA(window->m_hWnd, question, BoxTitle, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-  for (const IconEntry& row : IconTable) {
+  for (int i = 0; i < kIconCount; ++i) {
+    const IconEntry& row = IconTable[i];
     char path[2 * kMainDirSize];
     if (!Under(row.File, path, sizeof path) || !DOESFILEEXIST(path, 1)) continue;
     const bool french = LanguageId == 1;

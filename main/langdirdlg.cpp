@@ -20,13 +20,14 @@ const char kRejectedFr[] =
     "Le répertoire mentionné n' est pas valide.\nSi vous avez mentionné des sous répertoires\nceux ci doivent "
     "exister.\n";
 
-// Sizes from the engine and the default selection: the main files, not the DOS version.
+// Sizes from the engine and the product's default selection (Lexiloom's: the main
+// files, not the DOS version).
 void ResetComponents() {
-  for (ComponentEntry& row : ComponentTable) {
+  for (int i = 0; i < kComponentCount; ++i) {
+    ComponentEntry& row = ComponentTable[i];
     if (row.Section && *row.Section) row.SizeK = GETSECTIONSIZE(row.Section);
+    row.Flags = static_cast<uint16_t>((row.Flags & ~kComponentSelected) | ComponentDefaults[i]);
   }
-  ComponentTable[0].Flags |= kComponentSelected;
-  ComponentTable[1].Flags &= ~kComponentSelected;
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // MAIN's product configuration: the product strings, the component and icon tables,
-// the logo sets, and the run-time state that its dialogs share.
+// the logo sets, and the run-time state that its dialogs share. The values are the
+// product file's (demo/lexiloom.product unless the build is given another): the build
+// makes producttables.cpp and the counts of producttables.h of it.
 #pragma once
 #include <windows.h>
 
 #include <cstddef>
 #include <cstdint>
+
+#include "producttables.h"
 
 // Directory strings of MAIN: 159 characters and the NUL.
 constexpr size_t kMainDirSize = 160;
@@ -57,10 +61,28 @@ extern const char FinalFile[];
 extern const LogoSet InitLogoSet, ChoiceLogoSet, CopyLogoSet;
 extern const LogoStyle InitLogoStyle, ChoiceLogoStyle, CopyLogoStyle;
 
-constexpr int kComponentCount = 2;
+// kComponentCount rows (1 to 15), and the selection each starts with (Flags' bit 0).
 extern ComponentEntry ComponentTable[kComponentCount];
-constexpr int kIconCount = 2;
-extern const IconEntry IconTable[kIconCount];
+extern const uint16_t ComponentDefaults[kComponentCount];
+// kIconCount rows (perhaps none: then one unused row).
+extern const IconEntry IconTable[];
+
+// A guess at the destination from a development environment: when the profile file
+// exists, the association of Extension (or, with a Key, that value of Section in the
+// profile), less its last Drop characters, followed by Tail.
+struct DestinationGuess {
+  const char* Profile;
+  const char* Extension;
+  const char* Section;
+  const char* Key;  // empty: the association
+  size_t Drop;
+  const char* Tail;
+};
+// kGuessCount rows, each later one that finds something winning (perhaps none: then
+// one unused row).
+extern const DestinationGuess DestinationGuesses[];
+// The folder under the Windows drive's root when no guess finds anything.
+extern const char DefaultFolder[];
 
 // Shared run-time state.
 extern int16_t LanguageId;   // 0 English, 1 French

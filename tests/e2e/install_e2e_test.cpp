@@ -58,6 +58,7 @@ const std::string& DemoDisk1(bool uninstaller = true) {
     std::string text = ReadBytes(manifest);
     text.replace(text.find("[Product]"), 9, "[Product]\r\nUninstall=no");
     text.replace(text.find("Source=product"), 14, "Source=" + SourcePath("demo/product"));
+    text.replace(text.find("ProductFile=lexiloom.product"), 28, "ProductFile=" + SourcePath("demo/lexiloom.product"));
     manifest = folder.path() + "PLAIN.INI";
     WriteBytes(manifest, text);
   }
@@ -347,6 +348,27 @@ TEST_F(Install, FromOneCdImageWithNoDiskPrompt) {
   }
   EXPECT_NE(std::string::npos, Log("C:\\LXLM20\\").find("RESULT\tCOMPLETE"));
   EXPECT_TRUE(GoneWithin(staging_, 10000));
+}
+
+// The demo from one floppy drive, as a user with one drive installs it: A: holds disk 1,
+// and at the disk prompt the robot's disk step puts disk 2 in the same drive.
+TEST_F(Install, FromOneDriveWithTheDiskChangedAtThePrompt) {
+  // The set's folder: disk 1's without its DISK1 and backslash.
+  const std::string disks = DemoDisk1().substr(0, DemoDisk1().size() - 6);
+  const std::string link = UnixPath(WindowsDir()) + "/../../dosdevices/a:";
+  ASSERT_TRUE(RunUnix("Z:\\bin\\ln -sfn \"" + UnixPath(disks + "DISK1") + "\" \"" + link + "\""));
+  for (int waited = 0; waited < 10000 && !Exists("A:\\SETUP.EXE"); waited += 100) Sleep(100);
+  std::string steps = Scenario("install-english");
+  const std::string icons = "box Lexiloom 2.0 | question | yesno/yes | owned | Do you wish to install";
+  ASSERT_NE(std::string::npos, steps.find(icons));
+  steps.insert(steps.find(icons), "dialog 312\ndisk A: " + disks + "DISK2\npress retry\n");
+  const bool ran = RunsFrom("A:\\", steps);
+  RunUnix("Z:\\bin\\rm -f \"" + link + "\"");
+  ASSERT_TRUE(ran);
+  for (const char* name : {"READ.ME", "LXLM.HLP", "INCLUDE\\LXSTR.H", "SAMPLES\\MAKEFILE"}) {
+    EXPECT_EQ(Product(name), ReadBytes(std::string("C:\\LXLM20\\") + name)) << name;
+  }
+  EXPECT_NE(std::string::npos, Log("C:\\LXLM20\\").find("RESULT\tCOMPLETE"));
 }
 
 struct DialogSearch {

@@ -24,6 +24,9 @@
 
 namespace fs = std::filesystem;
 
+// The product file this mkdisks holds manifests against when they name none.
+extern const char kBuiltProductPath[];
+
 namespace {
 
 std::string Slurp(const fs::path& path) {
@@ -239,6 +242,12 @@ TEST_F(Product, TheCheckFindsWhatTheInstallationWouldFailOn) {
   EXPECT_FALSE(check(4096, &report));
   EXPECT_NE(std::string::npos, report.find("problem: DISK1: ")) << report;
   EXPECT_NE(std::string::npos, report.find("more than the disk's 4096")) << report;
+  // Without --disk-size, the size the set was made for, which disk 1 records.
+  ASSERT_TRUE(check(0, &report)) << report;
+  Spill(disks / "DISK2/EXTRA.BIN", std::string(24576, 'x'));
+  EXPECT_FALSE(check(0, &report));
+  EXPECT_NE(std::string::npos, report.find("more than the disk's 24576")) << report;
+  fs::remove(disks / "DISK2/EXTRA.BIN");
 
   SetupInf inf;
   ASSERT_TRUE(ParseSetupInf(Slurp(disks / "DISK1/SETUP.INF"), &inf, &error)) << error;
@@ -456,6 +465,60 @@ TEST_F(Product, FloppyImagesHoldTheDisksAndTheirLabels) {
   EXPECT_FALSE(WriteImages((root_ / "a").string(), 2000000, "19940601T120000", progress, &error));
 }
 
+// A manifest that names its product file is held against it: what the manifest leaves
+// out is the product's, every mismatch an error naming the line on its side.
+TEST_F(Product, AManifestIsHeldAgainstTheProductFileItNames) {
+  const std::string product =
+      "[Product]\nName=Probe 1.0\nShort=Probe\nVersion=1.0\nPublisher=Probe Makers\nCopyright=(c)\n"
+      "SetupTitle=Probe\nBoxTitle=Probe\nOptionsTitle=Probe\nDestinationTitle=Probe\nLogFile=SETUP.LOG\n"
+      "FinalFile=READ.ME\n[Destination]\nFolder=PROBE\n"
+      "[Component MAIN]\nDescription=Main files.\nDescriptionFr=Fichiers principaux.\nSelected=yes\n"  // 15
+      "[Component DOS]\nDescription=DOS.\nDescriptionFr=DOS.\n"                                      // 19
+      "[Icon SUB\\NOTES.TXT]\nGroup=Probe\nTitle=Notes\nGroupFr=Probe\nTitleFr=Notes\n";              // 22
+  // The fixture's manifest without its Name= line, naming the product file.
+  std::string manifest = Manifest();
+  manifest.replace(manifest.find("Name=Probe 1.0\n"), 15, "ProductFile=probe.product\n");
+  const std::string ini = (root_ / "product.ini").string(), file = (root_ / "probe.product").string();
+  const auto With = [&](const std::string& from, const std::string& to) {
+    std::string text = product;
+    return text.replace(text.find(from), from.size(), to);
+  };
+  const struct {
+    std::string product, manifest, error;
+  } cases[] = {
+      {product, manifest, ""},
+      {product, "[Product]\nName=Probe 2.0\n" + manifest.substr(10),
+       ini + ": [Product] Name=Probe 2.0, and the product file " + file + " says Probe 1.0"},
+      {product, manifest + "[Component EXTRAS]\nE.TXT=READ.ME\n",
+       ini + ":25: [Component EXTRAS] is no component of the product file " + file + ": MAIN would never install it"},
+      {With("[Component DOS]", "[Component DOCS]"), manifest,
+       ini + ":22: [Component DOS] is no component of the product file " + file + ": MAIN would never install it"},
+      {product + "[Component DOCS]\nDescription=x\nDescriptionFr=x\n", manifest,
+       file + ":27: MAIN offers the component DOCS, which " + ini + " lacks: choosing it makes the installation fail"},
+      {product, manifest + "READ.ME\n",
+       ini + ":25: READ.ME is in [Component MAIN] too (line 16): installed into one folder, the second replaces the first"},
+      {With("[Component DOS]\n", "[Component DOS]\nFolder=MORE\\\n"), manifest + "READ.ME\n", ""},
+      {With("FinalFile=READ.ME", "FinalFile=PROBE.HLP"), manifest,
+       file + ":12: the final file PROBE.HLP is installed by no component of " + ini},
+      {With("[Icon SUB\\NOTES.TXT]", "[Icon NOTES.TXT]"), manifest,
+       file + ":22: [Icon NOTES.TXT] is for a file no component of " + ini + " installs"},
+      {With("Short=Probe", "Short=Probe Tools"), manifest,
+       file + ":3: Short= is one word of letters, digits, \"-\" and \"_\" (at most 40)"},
+  };
+  for (const auto& c : cases) {
+    Spill(root_ / "probe.product", c.product);
+    Spill(root_ / "product.ini", c.manifest);
+    ::Manifest read;
+    std::string error;
+    EXPECT_EQ(c.error.empty(), ReadManifest(ini, "", &read, &error)) << c.error;
+    EXPECT_EQ(c.error, error);
+    if (!c.error.empty()) continue;
+    EXPECT_EQ("Probe 1.0", read.name);
+    EXPECT_EQ("1.0", read.version);
+    EXPECT_TRUE(read.warnings.empty()) << read.warnings.front();
+  }
+}
+
 // --iso: the whole set (here three disks) as one CD image, the same bytes from the same
 // input, read back (xorriso) as the disks' folders, the product as its label.
 TEST_F(Product, OneCdImageHoldsTheWholeSetTheSameEachTime) {
@@ -555,7 +618,7 @@ TEST_F(Product, BadManifestsAreRefusedWithTheirLine) {
       ini + ":5: \"MY GUIDE.TXT\" is no 8.3 name: the product's DOS version and DOS tools cannot use it",
       ini + ":9: DOCS\\GUIDE.TXT is in [Component MAIN] too (line 6): installed into one folder, the second replaces "
             "the first",
-      ini + ": [Component EXTRAS] is no component this build of MAIN offers (main/products.cpp): it is never installed"};
+      ini + ": [Component EXTRAS] is no component this build of MAIN offers (" + std::string(kBuiltProductPath) + "): it is never installed"};
   EXPECT_EQ(names, manifest.warnings);
   EXPECT_FALSE(ReadManifest((root_ / "none.ini").string(), "", &manifest, &error));
   EXPECT_EQ((root_ / "none.ini").string() + ": cannot be read", error);

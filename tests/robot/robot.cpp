@@ -4,6 +4,7 @@
 
 #include <tlhelp32.h>
 
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <sstream>
@@ -215,7 +216,7 @@ bool Robot::Load(const std::string& scenario) {
   std::string line;
   int number = 0;
   static const std::set<std::string> kVerbs = {"box", "press", "dialog", "item", "type", "click", "hold",
-                                               "call", "shot", "timeout", "end", "window", "close"};
+                                               "call", "shot", "timeout", "end", "window", "close", "disk"};
   while (std::getline(lines, line)) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -237,7 +238,7 @@ bool Robot::Load(const std::string& scenario) {
         return false;
       }
       for (std::string& field : step.fields) field = Expand(field);
-    } else if (step.verb == "item" || step.verb == "type" || step.verb == "hold") {
+    } else if (step.verb == "item" || step.verb == "type" || step.verb == "hold" || step.verb == "disk") {
       const size_t blank = rest.find(' ');
       step.argument = rest.substr(0, blank);
       step.text = blank == std::string::npos ? "" : Expand(rest.substr(blank + 1));
@@ -315,6 +316,7 @@ bool Robot::Step(const RobotStep& step) {
   if (step.verb == "end") return WaitEnd(step);
   if (step.verb == "window") return WaitWindow(step);
   if (step.verb == "close") return Close(step);
+  if (step.verb == "disk") return ChangeDisk(step);
   if (step.verb == "timeout") {
     timeoutMs_ = static_cast<DWORD>(std::atoi(step.argument.c_str())) * 1000;
     return true;
@@ -464,6 +466,72 @@ bool Robot::WaitWindow(const RobotStep& step) {
     }
     Sleep(kPollMs);
   }
+}
+
+namespace {
+
+// The volume and file number of a folder: the same for a drive's root and the folder
+// its link shows.
+bool FolderIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
+  HANDLE folder = CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return false;
+  const bool read = GetFileInformationByHandle(folder, info) != 0;
+  CloseHandle(folder);
+  return read;
+}
+
+// Wine's name of a Windows path on the Unix side ("" when not under Wine).
+std::string UnixName(const std::string& path) {
+  using ToUnix = char*(CDECL*)(LPCWSTR);
+  auto toUnix = reinterpret_cast<ToUnix>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"));
+  char* unix = toUnix ? toUnix(Widen(path).c_str()) : nullptr;
+  if (!unix) return "";
+  std::string out = unix;
+  HeapFree(GetProcessHeap(), 0, unix);
+  return out;
+}
+
+}  // namespace
+
+bool Robot::ChangeDisk(const RobotStep& step) {
+  const std::string& letter = step.argument;
+  if (letter.size() != 2 || letter[1] != ':' || !std::isalpha(static_cast<unsigned char>(letter[0]))) {
+    return Fail(step, "a drive is a letter and a colon (A:)");
+  }
+  char windows[MAX_PATH] = "";
+  GetWindowsDirectoryA(windows, MAX_PATH);
+  const std::string folder = UnixName(step.text), prefix = UnixName(windows);
+  BY_HANDLE_FILE_INFORMATION want{}, got{};
+  if (folder.empty() || prefix.empty() || !FolderIdentity(step.text, &want)) {
+    return Fail(step, "no folder " + step.text + " (or not under Wine)");
+  }
+  // Wine's drives are links in the prefix's dosdevices folder (the Windows folder is
+  // in drive_c, beside it); the link is changed by a native ln, started through
+  // unixrun (see tests/harness/unixrun.cpp).
+  std::string link = prefix + "/../../dosdevices/" + static_cast<char>(std::tolower(letter[0])) + ":";
+  char self[MAX_PATH] = "";
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  std::string runner = self;
+  runner = runner.substr(0, runner.find_last_of('\\') + 1) + "unixrun.exe";
+  std::wstring line = Widen("\"" + runner + "\" Z:\\bin\\ln -sfn \"" + folder + "\" \"" + link + "\"");
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    return Fail(step, "cannot start " + runner);
+  }
+  CloseHandle(process.hThread);
+  WaitForSingleObject(process.hProcess, timeoutMs_);
+  CloseHandle(process.hProcess);
+  Note("disk " + letter + " " + step.text);
+  for (DWORD waited = 0; waited < timeoutMs_; waited += 50, Sleep(50)) {
+    if (FolderIdentity(letter + "\\", &got) && got.dwVolumeSerialNumber == want.dwVolumeSerialNumber &&
+        got.nFileIndexHigh == want.nFileIndexHigh && got.nFileIndexLow == want.nFileIndexLow) {
+      return true;
+    }
+  }
+  return Fail(step, letter + " does not show " + step.text);
 }
 
 bool Robot::Close(const RobotStep& step) {

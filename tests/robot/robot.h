@@ -34,6 +34,10 @@
 //                    window, say) of the window class TEXT or whose caption starts
 //                    with TEXT; it is current. A message box coming up instead fails
 //   close            close the current window, and wait until it has gone
+//   disk DRIVE FOLDER  change the disk in DRIVE (A:): from now on the drive shows
+//                    FOLDER, as when a user puts another disk in (under Wine: the
+//                    drive's link in the prefix's dosdevices; unixrun.exe beside
+//                    the robot starts the native ln)
 //   timeout SECONDS  how long later steps wait (30 unless set)
 //   end CODE         wait until every process of the tree has ended; the first one's
 //                    exit code must be CODE, and no box may come up meanwhile
@@ -89,6 +93,7 @@ class Robot {
   bool WaitDialog(const RobotStep& step);
   bool WaitWindow(const RobotStep& step);
   bool Close(const RobotStep& step);
+  bool ChangeDisk(const RobotStep& step);
   bool CheckItem(const RobotStep& step);
   bool Hold(const RobotStep& step);
   bool WaitEnd(const RobotStep& step);

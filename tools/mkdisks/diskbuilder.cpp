@@ -312,6 +312,8 @@ bool BuildDisks(const Manifest& manifest, const std::string& outDir, std::ostrea
   inf.product = m.name;
   inf.version = m.version;
   inf.publisher = m.publisher;
+  inf.diskSize = m.diskSize;
+  inf.clusterSize = m.clusterSize;
   if (m.uninstall) inf.uninstallKey = m.name;
   const size_t fixedPieces = pieces.size();
   std::vector<InfFile*> placed;

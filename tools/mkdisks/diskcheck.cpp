@@ -160,6 +160,8 @@ bool Checker::Run() {
     Problem(0, "DISK1\\SETUP.INF " + error);
     return false;
   }
+  const unsigned long long diskSize = limits_.diskSize ? limits_.diskSize : inf.diskSize;
+  const unsigned long long clusterSize = limits_.clusterSize ? limits_.clusterSize : inf.clusterSize ? inf.clusterSize : 512;
   files_.assign(inf.disks.size(), 0);
   problems_.assign(inf.disks.size(), 0);
   std::error_code ignored;
@@ -187,10 +189,10 @@ bool Checker::Run() {
       Problem(static_cast<int>(d) + 1, inf.disks[d].folder + " is missing");
       continue;
     }
-    const unsigned long long used = Used(disk, limits_.clusterSize ? limits_.clusterSize : 512);
-    if (limits_.diskSize && used > limits_.diskSize) {
+    const unsigned long long used = Used(disk, clusterSize);
+    if (diskSize && used > diskSize) {
       Problem(static_cast<int>(d) + 1, inf.disks[d].folder + ": " + std::to_string(used) + " bytes used, more than the disk's " +
-              std::to_string(limits_.diskSize));
+              std::to_string(diskSize));
     }
     report_ << inf.disks[d].folder << " \"" << inf.disks[d].label << "\": " << files_[d] << " files of the script, "
             << used << " bytes used: " << (problems_[d] ? "problems " + std::to_string(problems_[d]) : std::string("ok"))

@@ -11,9 +11,11 @@
 #include <ostream>
 #include <string>
 
+// Sizes left 0 are the ones the set was made for (DISK1's SETUP.INF records them; a set
+// that records none: no size check, 512-byte clusters).
 struct CheckLimits {
-  unsigned long long diskSize = 0;  // 0: not checked
-  unsigned long long clusterSize = 512;
+  unsigned long long diskSize = 0;
+  unsigned long long clusterSize = 0;
   bool allowX64 = false;  // programs for x86-64 are no problem
   std::string signer;     // a CA certificate (PEM): every program signed, by a chain to it
 };

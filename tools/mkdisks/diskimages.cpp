@@ -29,11 +29,13 @@ int Run(const std::vector<std::string>& args, long long epoch) {
   return RunTool(args, {"MTOOLS_SKIP_CHECK=1", "SOURCE_DATE_EPOCH=" + std::to_string(epoch)});
 }
 
-// The folders of a disk get the manifest's time too, for the image's entries of them.
+// A disk's folder and those in it get the manifest's time too, for the image's entries
+// of them.
 void DateFolders(const fs::path& disk, long long epoch) {
 #ifndef _WIN32
   std::error_code ignored;
   const struct utimbuf times {static_cast<time_t>(epoch), static_cast<time_t>(epoch)};
+  utime(disk.c_str(), &times);
   for (const auto& entry : fs::recursive_directory_iterator(disk, ignored)) {
     if (entry.is_directory()) utime(entry.path().c_str(), &times);
   }
@@ -86,6 +88,8 @@ bool WriteIso(const std::string& outDir, const std::string& product, const std::
     DateFolders(fs::path(outDir) / disk.folder, epoch);
     make.insert(make.end(), {"-map", (fs::path(outDir) / disk.folder).string(), "/" + disk.folder});
   }
+  // The root is no folder on the host: made now, it would carry this second's time.
+  for (const char* times : {"b-c", "c"}) make.insert(make.end(), {"-alter_date", times, "=" + std::to_string(epoch), "/", "--"});
   make.push_back("-commit");
   const int made = RunTool(make, {"SOURCE_DATE_EPOCH=" + std::to_string(epoch)}, &text);
   if (made != 0) {

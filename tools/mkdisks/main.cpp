@@ -1,7 +1,8 @@
 // mkdisks: builds a product's installation disks from its manifest, or checks a set.
 //   mkdisks MANIFEST [--out DIR] [--programs DIR] [--disk-size BYTES] [--images] [--iso] [--allow-x64]
 //   mkdisks --check DIR [--disk-size BYTES] [--cluster-size BYTES] [--allow-x64]
-// DIR defaults to "disks" beside the manifest; --programs replaces the manifest's
+// --check takes the disk and cluster sizes the set was made for (DISK1's SETUP.INF
+// records them) unless given. DIR defaults to "disks" beside the manifest; --programs replaces the manifest's
 // Programs folder (where SETUP.EXE, UNSQZ.DLL and the system files are), --disk-size
 // its DiskSize; --images writes floppy images, or with DiskSize 0 (one disk of no
 // limit) the CD image that --iso writes. The programs are for x86 (32-bit) unless --allow-x64 takes a set for

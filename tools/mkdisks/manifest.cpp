@@ -3,11 +3,10 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 
 #include "filenames.h"
-#include "components.h"
+#include "productcheck.h"
 #include "textline.h"
 
 namespace fs = std::filesystem;
@@ -87,8 +86,7 @@ bool ReadManifest(const std::string& path, const std::string& programs, Manifest
         for (const ManifestComponent& other : out->components) {
           if (UpperAscii(other.section) == name) return fail("[Component " + component.section + "] comes twice");
         }
-        if (!IsSectionName(component.section) || name == "SETUP" || name == "DISKS" ||
-            name == UpperAscii(kUninstallSection) || component.section.find_first_of("=;,") != std::string::npos) {
+        if (!IsComponentName(component.section)) {
           return fail("\"" + component.section + "\" cannot name a component");
         }
         out->components.push_back(component);
@@ -119,6 +117,7 @@ bool ReadManifest(const std::string& path, const std::string& programs, Manifest
       }
       else if (k == "PROGRAMS") out->programs = Under(base, value);
       else if (k == "SOURCE") out->source = Under(base, value);
+      else if (k == "PRODUCTFILE" && !value.empty()) out->productFile = Under(base, value);
       else if (k == "VERSION") out->version = value;
       else if (k == "PUBLISHER") out->publisher = value;
       else if (k == "SOURCESOUTSIDE" && (UpperAscii(value) == "YES" || UpperAscii(value) == "NO")) {
@@ -186,18 +185,7 @@ bool ReadManifest(const std::string& path, const std::string& programs, Manifest
   }
   if (!programs.empty()) out->programs = programs;
   number = 0;
-  // Components go into one destination: a name in two of them is installed twice, the
-  // second replacing the first (unless MAIN gives them folders of their own).
-  std::map<std::string, std::pair<const ManifestComponent*, int>> placed;
-  for (const ManifestComponent& component : out->components) {
-    for (const ManifestFile& file : component.files) {
-      const auto [at, fresh] = placed.insert({UpperAscii(file.destination), {&component, file.line}});
-      if (fresh) continue;
-      out->warnings.push_back(path + ":" + std::to_string(file.line) + ": " + file.destination + " is in [Component " +
-                              at->second.first->section + "] too (line " + std::to_string(at->second.second) +
-                              "): installed into one folder, the second replaces the first");
-    }
-  }
+  if (!HoldAgainstProduct(out, error)) return false;
   if (out->name.empty()) return fail("[Product] Name= is missing");
   if (out->uninstall && !IsUninstallKey(out->name)) return fail("\"" + out->name + "\" cannot name an uninstall entry");
   if (out->programs.empty()) out->programs = base;
@@ -215,23 +203,6 @@ bool ReadManifest(const std::string& path, const std::string& programs, Manifest
         return fail("\"" + from + "\" lies outside " + (program ? "Programs" : "Source") +
                     " ([Product] SourcesOutside=yes allows it)");
       }
-    }
-  }
-  // What this build's MAIN offers, against what the manifest has.
-  for (const ManifestComponent& component : out->components) {
-    bool offered = false;
-    for (const char* section : kOfferedSections) offered = offered || UpperAscii(component.section) == section;
-    if (!offered) {
-      out->warnings.push_back(path + ": [Component " + component.section +
-                              "] is no component this build of MAIN offers (main/products.cpp): it is never installed");
-    }
-  }
-  for (const char* section : kOfferedSections) {
-    bool there = false;
-    for (const ManifestComponent& component : out->components) there = there || UpperAscii(component.section) == section;
-    if (!there) {
-      out->warnings.push_back(path + ": MAIN offers the component " + section +
-                              ", which the manifest lacks: choosing it makes the installation fail");
     }
   }
   // The uninstaller comes first, so that it lies on disk 1 and is copied first.

@@ -9,6 +9,9 @@
 //   Time=19940601T120000           every file's time (UTC); else each file's own
 //   Programs=../build/win-x86/bin  where SETUP.EXE, UNSQZ.DLL and [System] files are
 //   Source=product                 the product tree
+//   ProductFile=lexiloom.product   the product file MAIN is built from: the manifest
+//                                  is held against it (tools/mkdisks/productcheck.h);
+//                                  Name, Version and Publisher may then be left out
 //   Version=2.0                    what Add/Remove Programs shows (optional)
 //   Publisher=...                  the same (optional)
 //   SourcesOutside=yes             files may come from outside Source (and
@@ -30,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "productfile.h"
 #include "setupinf.h"
 #include "signing.h"
 
@@ -58,6 +62,8 @@ struct Manifest {
   std::string source;
   std::string version;
   std::string publisher;
+  std::string productFile;  // empty: the product this mkdisks was built with
+  Product product;          // what the manifest was held against
   bool uninstall = true;
   bool sourcesOutside = false;
   bool allowX64 = false;  // --allow-x64: programs for x86-64 Windows only

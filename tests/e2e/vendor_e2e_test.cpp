@@ -1,0 +1,254 @@
+// A product other than Lexiloom, as a vendor ships it: Quillpad 1.5, whose five programs
+// the build makes from tests/e2e/quill/quill.product alone (bin/quill/); its disks made
+// by the Linux mkdisks with the programs signed and checked against the vendor's CA, on
+// one CD image; installed from a CD drive, removed as Add/Remove Programs removes it,
+// and after the restart's removals the machine (drive and registry) as it was before.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shlobj.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2esupport.h"
+#include "robot.h"
+#include "setupinf.h"
+#include "testfiles.h"
+
+namespace {
+
+std::string SourcePath(const std::string& relative) {
+  std::string path = std::string("Z:") + LX_SOURCE_DIR + "/" + relative;
+  for (char& c : path) c = c == '/' ? '\\' : c;
+  return path;
+}
+
+using Snapshot = std::map<std::string, std::string>;
+
+// Every file (its size) and folder under `dir`, but those below `skip`.
+void TakeFiles(const std::string& dir, const std::string& skip, Snapshot* out) {
+  ForEachEntry(dir, [&](const WIN32_FIND_DATAA& found) {
+    const std::string path = dir + found.cFileName;
+    if (_stricmp(path.c_str(), skip.c_str()) == 0) return;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      (*out)[path + "\\"] = "folder";
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) TakeFiles(path + "\\", skip, out);
+    } else {
+      (*out)[path] = std::to_string(found.nFileSizeLow);
+    }
+  });
+}
+
+// Every key and value (its type and data) under `root\path`.
+void TakeKeys(HKEY root, const std::string& path, Snapshot* out) {
+  HKEY key;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+  (*out)[path + "\\"] = "key";
+  char name[16384];
+  std::vector<BYTE> data(1 << 16);
+  for (DWORD i = 0;; ++i) {
+    DWORD nameSize = sizeof name, dataSize = static_cast<DWORD>(data.size()), type = 0;
+    if (RegEnumValueA(key, i, name, &nameSize, nullptr, &type, data.data(), &dataSize) != ERROR_SUCCESS) break;
+    (*out)[path + "\\" + name] = std::to_string(type) + ":" + std::string(data.begin(), data.begin() + dataSize);
+  }
+  std::vector<std::string> children;
+  for (DWORD i = 0;; ++i) {
+    DWORD nameSize = sizeof name;
+    if (RegEnumKeyExA(key, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    children.push_back(name);
+  }
+  RegCloseKey(key);
+  for (const std::string& child : children) TakeKeys(root, path + "\\" + child, out);
+}
+
+// The machine as an installation can change it: drive C: (without this test's own
+// temporary folder) and the registry's software keys and the session manager's (the
+// restart's removals).
+Snapshot Machine(const std::string& temp) {
+  Snapshot machine;
+  TakeFiles("C:\\", temp.substr(0, temp.size() - 1), &machine);
+  Snapshot keys;
+  TakeKeys(HKEY_LOCAL_MACHINE, "Software", &keys);
+  TakeKeys(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", &keys);
+  for (const auto& [name, value] : keys) machine["HKLM\\" + name] = value;
+  keys.clear();
+  TakeKeys(HKEY_CURRENT_USER, "Software", &keys);
+  // Not the machine's: Wine's own record of the Linux desktop's menu entries that it
+  // makes for Start-menu shortcuts (winemenubuilder), which it never forgets.
+  const std::string wines = "Software\\Wine\\MenuFiles\\";
+  for (const auto& [name, value] : keys) {
+    if (name.compare(0, wines.size(), wines) != 0) machine["HKCU\\" + name] = value;
+  }
+  return machine;
+}
+
+std::string Differences(const Snapshot& before, const Snapshot& after) {
+  std::string said;
+  for (const auto& [name, value] : before) {
+    const auto at = after.find(name);
+    if (at == after.end()) said += "gone: " + name + "\n";
+    else if (at->second != value) said += "changed: " + name + "\n";
+  }
+  for (const auto& [name, value] : after) {
+    if (!before.count(name)) said += "new: " + name + "\n";
+  }
+  return said;
+}
+
+std::string VersionValue(const std::string& program, const char* name) {
+  DWORD ignored = 0;
+  std::vector<char> info(GetFileVersionInfoSizeA(program.c_str(), &ignored));
+  if (info.empty() || !GetFileVersionInfoA(program.c_str(), 0, static_cast<DWORD>(info.size()), info.data())) return "";
+  char* value = nullptr;
+  UINT length = 0;
+  const std::string query = std::string("\\StringFileInfo\\040904E4\\") + name;
+  if (!VerQueryValueA(info.data(), query.c_str(), reinterpret_cast<void**>(&value), &length)) return "";
+  return std::string(value, length ? length - 1 : 0);
+}
+
+struct CaptionSearch {
+  int id;
+  std::string caption;
+};
+
+BOOL CALLBACK TakeCaption(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<CaptionSearch*>(data);
+  char text[256] = "";
+  if (IsWindowVisible(window) && GetDlgItem(window, search->id) && GetWindowTextA(window, text, sizeof text)) {
+    search->caption = text;
+  }
+  return TRUE;
+}
+
+// The caption of the shown top-level window that has control `id`.
+std::string CaptionOfDialogWith(int id) {
+  CaptionSearch search{id, ""};
+  EnumWindows(TakeCaption, reinterpret_cast<LPARAM>(&search));
+  return search.caption;
+}
+
+uint64_t SectionK(const SetupInf& script, const char* section) {
+  uint64_t k = 0;
+  if (script.Find(section)) {
+    for (const InfFile& file : script.Find(section)->files) k += (file.size + 1023) / 1024;
+  }
+  return k;
+}
+
+class VendorProduct : public ::testing::Test {
+ protected:
+  void SetUp() override { Clean(); }
+  void TearDown() override {
+    RunUnix("Z:\\bin\\rm -f \"" + link_ + "\"");
+    HKEY drives;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Wine\\Drives", 0, KEY_SET_VALUE, &drives) == ERROR_SUCCESS) {
+      RegDeleteValueA(drives, "n:");
+      RegCloseKey(drives);
+    }
+    Clean();
+  }
+  void Clean() {
+    RemoveTree("C:\\QUILL15");
+    RemoveTree(Group());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillpad 1.5");
+  }
+  static std::string Group() {
+    char dir[MAX_PATH];
+    SHGetFolderPathA(nullptr, CSIDL_COMMON_PROGRAMS, nullptr, SHGFP_TYPE_CURRENT, dir);
+    return std::string(dir) + "\\Quillpad 1.5";
+  }
+  // The vendor's signed CD, read back into `out`CD; false with the script's log.
+  bool MakesTheSignedCd(const std::string& out) {
+    const std::string programs = ProgramDir() + "quill";
+    if (!RunUnix("Z:\\bin\\sh \"" + UnixPath(SourcePath("tests/e2e/signed-cd.sh")) + "\" \"" LX_HOST_MKDISKS "\" \"" +
+                 UnixPath(SourcePath("tests/e2e/quill/quill.ini")) + "\" \"" + UnixPath(programs) + "\" \"" +
+                 UnixPath(out) + "\"")) {
+      return false;
+    }
+    for (int waited = 0; waited < 120000 && !Exists(out + "done"); waited += 100) Sleep(100);
+    const bool made = ReadBytes(out + "done") == "0\n";
+    if (!made) ADD_FAILURE() << ReadBytes(out + "log.txt");
+    return made;
+  }
+  // Wine's drive N: of type cdrom, showing `folder`.
+  bool PutsInTheCdDrive(const std::string& folder) {
+    if (!RunUnix("Z:\\bin\\ln -sfn \"" + UnixPath(folder) + "\" \"" + link_ + "\"")) return false;
+    HKEY drives;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Wine\\Drives", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &drives,
+                        nullptr) != ERROR_SUCCESS) {
+      return false;
+    }
+    RegSetValueExA(drives, "n:", 0, REG_SZ, reinterpret_cast<const BYTE*>("cdrom"), 6);
+    RegCloseKey(drives);
+    for (int waited = 0; waited < 10000 && !Exists("N:\\DISK1\\SETUP.EXE"); waited += 100) Sleep(100);
+    return Exists("N:\\DISK1\\SETUP.EXE");
+  }
+  bool Runs(const std::string& steps, const std::string& commandLine, const std::string& folder,
+            const std::function<void(Robot&)>& prepare = {}) {
+    Robot robot;
+    if (prepare) prepare(robot);
+    const bool ran = robot.Load(steps) && robot.Run(commandLine, folder);
+    if (!ran) ADD_FAILURE() << robot.Failure() << "\ntranscript:\n" << robot.Transcript();
+    return ran;
+  }
+
+  const std::string link_ = UnixPath(WindowsDir()) + "/../../dosdevices/n:";
+};
+
+TEST_F(VendorProduct, IsBuiltSignedImagedInstalledAndRemovedFromItsOwnProductFile) {
+  ASSERT_TRUE(Exists(ProgramDir() + "quill\\MAIN.EXE")) << "the build made no Quillpad programs";
+  EXPECT_EQ("Quillpad 1.5", VersionValue(ProgramDir() + "quill\\SETUP.EXE", "ProductName"));
+  EXPECT_EQ("Quill Works", VersionValue(ProgramDir() + "quill\\MAIN.EXE", "CompanyName"));
+  TempDir out;
+  ASSERT_TRUE(MakesTheSignedCd(out.path()));
+  // The machine as it stands after a restart: what earlier runs left for the restart
+  // to remove goes first.
+  ASSERT_EQ(0, RunAndWait("wineboot.exe -r"));
+  const Snapshot before = Machine(out.path());
+  ASSERT_TRUE(PutsInTheCdDrive(out.path() + "CD"));
+
+  SetupInf script;
+  std::string error;
+  ASSERT_TRUE(ParseSetupInf(ReadBytes("N:\\DISK1\\SETUP.INF"), &script, &error)) << error;
+  std::string caption;
+  ASSERT_TRUE(Runs(ReadBytes(ProgramDir() + "scenarios\\quill-install.txt"), "\"N:\\DISK1\\SETUP.EXE\"", "N:\\DISK1\\",
+                   [&](Robot& robot) {
+                     robot.Define("coresize", std::to_string(SectionK(script, "CORE")));
+                     robot.Define("examplessize", std::to_string(SectionK(script, "EXAMPLES")));
+                     robot.Define("bothsize", std::to_string(SectionK(script, "CORE") + SectionK(script, "EXAMPLES")));
+                     robot.OnCall("destination-title", [&] { caption = CaptionOfDialogWith(106); });
+                   }));
+  EXPECT_EQ("Quillpad 1.5 \x96 Destination", caption);
+  for (const char* name : {"QUILL.TXT", "QUILL.DAT", "EXAMPLES\\FIRST.QPD", "EXAMPLES\\SECOND.QPD"}) {
+    EXPECT_EQ(ReadBytes(SourcePath(std::string("tests/e2e/quill/product/") + name)),
+              ReadBytes(std::string("C:\\QUILL15\\") + name))
+        << name;
+  }
+  EXPECT_NE(std::string::npos, ReadBytes("C:\\QUILL15\\SETUP.LOG").find("RESULT\tCOMPLETE"));
+  EXPECT_TRUE(Exists(Group() + "\\Quillpad notes.lnk"));
+  // The installed uninstaller is the vendor's, signed as it was on the CD.
+  EXPECT_EQ("Quillpad 1.5 Uninstall", VersionValue("C:\\QUILL15\\UNINSTAL.EXE", "FileDescription"));
+  EXPECT_NE(std::string::npos, ReadBytes("C:\\QUILL15\\UNINSTAL.EXE").find("Quill Works CA"));
+
+  RunUnix("Z:\\bin\\rm -f \"" + link_ + "\"");
+  ASSERT_TRUE(Runs("timeout 60\n"
+                   "box Uninstall | question | yesno/no | none | Remove Quillpad 1.5 and all of its components?\n"
+                   "press yes\n"
+                   "box Uninstall | information | ok | none | Quillpad 1.5 was removed from this computer.\n"
+                   "press ok\nend 0\n",
+                   "uninstaller.exe --remove \"Quillpad 1.5\"", "C:\\"));
+  ASSERT_TRUE(GoneWithin("C:\\QUILL15", 10000));
+  // What could not go while it ran goes at the restart (Wine's: wineboot -r).
+  HKEY drives;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Wine\\Drives", 0, KEY_SET_VALUE, &drives) == ERROR_SUCCESS) {
+    RegDeleteValueA(drives, "n:");
+    RegCloseKey(drives);
+  }
+  Sleep(2000);
+  EXPECT_EQ(0, RunAndWait("wineboot.exe -r"));
+  EXPECT_EQ("", Differences(before, Machine(out.path())));
+}
+
+}  // namespace

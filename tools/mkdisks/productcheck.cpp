@@ -1,0 +1,117 @@
+#include "productcheck.h"
+
+#include <map>
+#include <set>
+
+#include "textline.h"
+
+extern const char kBuiltProductPath[];
+extern const char kBuiltProductText[];
+
+namespace {
+
+const ProductComponent* Offered(const Product& product, const std::string& section) {
+  for (const ProductComponent& component : product.components) {
+    if (UpperAscii(component.section) == UpperAscii(section)) return &component;
+  }
+  return nullptr;
+}
+
+// The value of the manifest, or the product's when the manifest has none.
+bool Agree(Manifest* m, const char* key, std::string* value, const std::string& product, std::string* error) {
+  if (value->empty()) *value = product;
+  if (*value == product) return true;
+  *error = m->path + ": [Product] " + key + "=" + *value + ", and the product file " + m->product.path + " says " + product;
+  return false;
+}
+
+// Each file of the destination (with the components' folders) from one component only;
+// `placed` gets them all.
+bool OneSourceForEachFile(Manifest* m, bool own, std::set<std::string>* names, std::string* error) {
+  std::map<std::string, std::pair<const ManifestComponent*, int>> placed;
+  for (const ManifestComponent& component : m->components) {
+    const ProductComponent* offered = Offered(m->product, component.section);
+    const std::string folder = offered ? offered->folder : "";
+    for (const ManifestFile& file : component.files) {
+      const auto [at, fresh] = placed.insert({UpperAscii(folder + file.destination), {&component, file.line}});
+      names->insert(at->first);
+      if (fresh) continue;
+      const std::string why = m->path + ":" + std::to_string(file.line) + ": " + folder + file.destination +
+                              " is in [Component " + at->second.first->section + "] too (line " +
+                              std::to_string(at->second.second) +
+                              "): installed into one folder, the second replaces the first";
+      if (own) {
+        *error = why;
+        return false;
+      }
+      m->warnings.push_back(why);
+    }
+  }
+  return true;
+}
+
+// The final file and every icon's file installed by some component.
+bool InstallsWhatIsOffered(const Manifest* m, const std::set<std::string>& placed, std::string* error) {
+  const auto Installed = [&](const std::string& name) { return placed.count(UpperAscii(name)) > 0; };
+  if (!m->product.finalFile.empty() && !Installed(m->product.finalFile)) {
+    *error = m->product.path + ":" + std::to_string(m->product.finalFileLine) + ": the final file " +
+             m->product.finalFile + " is installed by no component of " + m->path;
+    return false;
+  }
+  for (const ProductIcon& icon : m->product.icons) {
+    if (Installed(icon.file)) continue;
+    *error = m->product.path + ":" + std::to_string(icon.line) + ": [Icon " + icon.file +
+             "] is for a file no component of " + m->path + " installs";
+    return false;
+  }
+  return true;
+}
+
+bool SameComponents(Manifest* m, bool own, std::string* error) {
+  for (const ManifestComponent& component : m->components) {
+    if (Offered(m->product, component.section)) continue;
+    if (own) {
+      *error = m->path + ":" + std::to_string(component.line) + ": [Component " + component.section +
+               "] is no component of the product file " + m->product.path + ": MAIN would never install it";
+      return false;
+    }
+    m->warnings.push_back(m->path + ": [Component " + component.section +
+                          "] is no component this build of MAIN offers (" + m->product.path +
+                          "): it is never installed");
+  }
+  for (const ProductComponent& offered : m->product.components) {
+    bool there = false;
+    for (const ManifestComponent& component : m->components) {
+      there = there || UpperAscii(component.section) == UpperAscii(offered.section);
+    }
+    if (there) continue;
+    if (own) {
+      *error = m->product.path + ":" + std::to_string(offered.line) + ": MAIN offers the component " +
+               offered.section + ", which " + m->path + " lacks: choosing it makes the installation fail";
+      return false;
+    }
+    m->warnings.push_back(m->path + ": MAIN offers the component " + offered.section +
+                          ", which the manifest lacks: choosing it makes the installation fail");
+  }
+  return true;
+}
+
+}  // namespace
+
+bool HoldAgainstProduct(Manifest* m, std::string* error) {
+  const bool own = !m->productFile.empty();
+  std::string failed;
+  if (own ? !ReadProduct(m->productFile, &m->product, &failed)
+          : !ParseProduct(kBuiltProductText, kBuiltProductPath, &m->product, &failed)) {
+    *error = failed;
+    return false;
+  }
+  if (own && (!Agree(m, "Name", &m->name, m->product.name, error) ||
+              !Agree(m, "Version", &m->version, m->product.version, error) ||
+              !Agree(m, "Publisher", &m->publisher, m->product.publisher, error))) {
+    return false;
+  }
+  std::set<std::string> placed;
+  return OneSourceForEachFile(m, own, &placed, error) && SameComponents(m, own, error) &&
+         (!own || InstallsWhatIsOffered(m, placed, error));
+}
