@@ -1,7 +1,8 @@
 // The mkdisks manifest reader on any text: read or refused with FILE:LINE, and what it
 // takes has only safe relative destinations. And the property the end user relies on:
 // every manifest mkdisks accepts, with its files there, gives disks whose SETUP.INF the
-// engine's reader and whose SETUP.LST SETUP's reader accept. The manifest lies in a
+// engine's reader and whose SETUP.LST SETUP's reader accept, each disk within the size
+// disk 1 records for it. The manifest lies in a
 // scratch folder with a small product (READ.ME, A.TXT, SUB/B.TXT, DOS/D.EXE) and stand-in
 // programs, so that its lines can name files that are there.
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "diskbuilder.h"
+#include "diskcheck.h"
 #include "listreader.h"
 #include "manifest.h"
 #include "scratchdir.h"
@@ -81,5 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string list = (out / "DISK1/SETUP.LST").string();
   const int32_t header = FindSection(list.c_str(), "[Files]");
   if (header == 0 || ScanSystemFileList(list.c_str(), header).problem != ListProblem::Ok) std::abort();
+  // And every disk holds what was put on it, in the sizes disk 1 records: an image of
+  // that size takes the folder (the floppy images are made from these figures).
+  if (inf.diskSize != manifest.diskSize || inf.clusterSize != manifest.clusterSize) std::abort();
+  for (const InfDisk& disk : inf.disks) {
+    if (DiskBytesUsed((out / disk.folder).string(), inf.clusterSize) > inf.diskSize) std::abort();
+  }
   return 0;
 }

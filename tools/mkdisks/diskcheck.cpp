@@ -37,15 +37,6 @@ bool Expand(const std::string& stored, PackMethod method, std::string* out) {
   return false;
 }
 
-unsigned long long Used(const fs::path& disk, unsigned long long cluster) {
-  unsigned long long used = 0;
-  std::error_code error;
-  for (const auto& entry : fs::recursive_directory_iterator(disk, error)) {
-    used += entry.is_regular_file() ? (entry.file_size() + cluster - 1) / cluster * cluster : cluster;
-  }
-  return used;
-}
-
 class Checker {
  public:
   Checker(const std::string& dir, const CheckLimits& limits, std::ostream& report)
@@ -189,7 +180,7 @@ bool Checker::Run() {
       Problem(static_cast<int>(d) + 1, inf.disks[d].folder + " is missing");
       continue;
     }
-    const unsigned long long used = Used(disk, clusterSize);
+    const unsigned long long used = DiskBytesUsed(disk.string(), clusterSize);
     if (diskSize && used > diskSize) {
       Problem(static_cast<int>(d) + 1, inf.disks[d].folder + ": " + std::to_string(used) + " bytes used, more than the disk's " +
               std::to_string(diskSize));
@@ -202,6 +193,15 @@ bool Checker::Run() {
 }
 
 }  // namespace
+
+unsigned long long DiskBytesUsed(const std::string& disk, unsigned long long cluster) {
+  unsigned long long used = 0;
+  std::error_code error;
+  for (const auto& entry : fs::recursive_directory_iterator(disk, error)) {
+    used += entry.is_regular_file() ? (entry.file_size() + cluster - 1) / cluster * cluster : cluster;
+  }
+  return used;
+}
 
 bool CheckDisks(const std::string& dir, const CheckLimits& limits, std::ostream& report) {
   return Checker(dir, limits, report).Run();

@@ -20,6 +20,10 @@ struct CheckLimits {
   std::string signer;     // a CA certificate (PEM): every program signed, by a chain to it
 };
 
+// What the folder `disk` takes on a disk: every file in whole clusters of `cluster`
+// bytes, and a cluster for every folder in it.
+unsigned long long DiskBytesUsed(const std::string& disk, unsigned long long cluster);
+
 // Checks the set in `dir` (its DISK1, DISK2, ... folders): a line per problem and a
 // one-line summary per disk to `report`; true when there was no problem.
 bool CheckDisks(const std::string& dir, const CheckLimits& limits, std::ostream& report);
