@@ -134,6 +134,12 @@ start_wine() {
     wineserver -w
   fi
   wineserver -p
+  # The symbol font window frames draw their buttons with: without it the title bars
+  # of screenshots show letters. Debian's fonts-wine has it where this Wine does not look.
+  if [ -f /usr/share/wine/fonts/marlett.ttf ] && [ ! -f "$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf" ]; then
+    mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+    cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+  fi
   # The first program of a wineserver session starts Wine's resident helpers
   # (services, explorer); started here with no output, they hold no test's pipes open.
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true

@@ -573,6 +573,20 @@ void SetProcessRunning(DWORD process, bool running) {
 
 // A window that is up for a moment only: its program is held still for the screenshot.
 // Not seeing it within 5 seconds is noted, not failed.
+namespace {
+
+// Whether the window and its controls have nothing left to paint: a dialog just shown
+// has its frame but perhaps not yet its texts.
+bool Painted(HWND window) {
+  if (GetUpdateRect(window, nullptr, FALSE)) return false;
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (IsWindowVisible(child) && GetUpdateRect(child, nullptr, FALSE)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool Robot::Hold(const RobotStep& step) {
   const int id = std::atoi(step.argument.c_str());
   // "NAME" or "NAME FROM TO": with a range, only a moment when the control reads a
@@ -594,7 +608,7 @@ bool Robot::Hold(const RobotStep& step) {
       DWORD process = 0;
       GetWindowThreadProcessId(window, &process);
       SetProcessRunning(process, false);
-      if (!inRange(control)) {
+      if (!inRange(control) || !Painted(window)) {
         SetProcessRunning(process, true);
         continue;
       }

@@ -25,8 +25,8 @@
 //   shot NAME        save a screenshot of the screen as NAME.png (when the caller
 //                    gave a folder)
 //   hold ID NAME     for a dialog that is up for a moment only: as soon as a dialog
-//                    with control ID shows, hold its program still, save the screen
-//                    as NAME.png, and let it go on; not seeing it within 5 seconds
+//                    with control ID shows, painted, hold its program still, save
+//                    the screen as NAME.png, and let it go on; not seeing it within 5 seconds
 //                    is only noted
 //   hold ID NAME FROM TO   the same, at a moment when control ID reads a number from
 //                    FROM to TO (a percentage, say)
