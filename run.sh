@@ -60,14 +60,22 @@ install_packages() {
 
 build_all() {
   say "building (host tree: build/host, Windows trees: build/win-x86, build/win)"
-  [ -f "$BUILD/host/build.ninja" ] ||
-    step cmake-host cmake -S "$ROOT" -B "$BUILD/host" -G Ninja -DCMAKE_BUILD_TYPE=Release
+  # LX_PRODUCT=FILE: the product file MAIN and the programs are made from (every tree
+  # configured again with it); else the trees keep theirs, the demo's at first.
+  local product=()
+  if [ -n "${LX_PRODUCT:-}" ]; then
+    [ -f "$LX_PRODUCT" ] || { echo "run.sh: no product file $LX_PRODUCT" >&2; exit 1; }
+    product=(-DLX_PRODUCT="$(realpath "$LX_PRODUCT")")
+    say "the product file: $LX_PRODUCT"
+  fi
+  [ -f "$BUILD/host/build.ninja" ] && [ ${#product[@]} -eq 0 ] ||
+    step cmake-host cmake -S "$ROOT" -B "$BUILD/host" -G Ninja -DCMAKE_BUILD_TYPE=Release "${product[@]}"
   step build-host ninja -C "$BUILD/host"
   local tree
   for tree in "${WIN_TREES[@]}"; do
-    [ -f "$BUILD/${tree%%:*}/build.ninja" ] ||
+    [ -f "$BUILD/${tree%%:*}/build.ninja" ] && [ ${#product[@]} -eq 0 ] ||
       step "cmake-${tree%%:*}" cmake -S "$ROOT" -B "$BUILD/${tree%%:*}" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DLX_ARCH="${tree#*:}" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake"
+        -DLX_ARCH="${tree#*:}" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" "${product[@]}"
     step "build-${tree%%:*}" ninja -C "$BUILD/${tree%%:*}"
   done
   echo "SETUP.EXE: $(stat -c %s "$BUILD/win-x86/bin/SETUP.EXE") bytes (x86), $(stat -c %s "$BUILD/win/bin/SETUP.EXE") bytes (x86-64), stripped"
