@@ -505,7 +505,20 @@ TEST_F(Product, AManifestIsHeldAgainstTheProductFileItNames) {
       {With("Short=Probe", "Short=Probe Tools"), manifest,
        file + ":3: Short= is one word of letters, digits, \"-\" and \"_\" (at most 40)"},
   };
+  // MAIN.EXE says in its version resource which product it was built from.
+  const auto VersionString = [](const std::string& key, const std::string& value) {
+    const auto Wide = [](const std::string& text) {
+      std::string wide;
+      for (const char c : text + '\0') wide += std::string{c, '\0'};
+      return wide;
+    };
+    std::string block = std::string("\0\0", 2) + static_cast<char>(value.size() + 1) + std::string("\0\1\0", 3) +
+                        Wide(key);
+    block.append((4 - block.size() % 4) % 4, '\0');
+    return block + Wide(value);
+  };
   for (const auto& c : cases) {
+    Spill(root_ / "bin/MAIN.EXE", "MZ main " + VersionString("ProductName", "Probe 1.0"));
     Spill(root_ / "probe.product", c.product);
     Spill(root_ / "product.ini", c.manifest);
     ::Manifest read;
@@ -517,6 +530,15 @@ TEST_F(Product, AManifestIsHeldAgainstTheProductFileItNames) {
     EXPECT_EQ("1.0", read.version);
     EXPECT_TRUE(read.warnings.empty()) << read.warnings.front();
   }
+  Spill(root_ / "bin/MAIN.EXE", "MZ main " + VersionString("ProductName", "Lexiloom 2.0"));
+  Spill(root_ / "probe.product", product);
+  Spill(root_ / "product.ini", manifest);
+  ::Manifest read;
+  std::string error;
+  EXPECT_FALSE(ReadManifest(ini, "", &read, &error));
+  EXPECT_EQ(ini + ":12: " + (root_ / "bin/MAIN.EXE").string() + " is the MAIN of \"Lexiloom 2.0\", not of " + file +
+                " (\"Probe 1.0\"): build the programs from it (LX_PRODUCT)",
+            error);
 }
 
 // --iso: the whole set (here three disks) as one CD image, the same bytes from the same

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "filebytes.h"
 #include "textline.h"
 
 extern const char kBuiltProductPath[];
@@ -96,7 +97,50 @@ bool SameComponents(Manifest* m, bool own, std::string* error) {
   return true;
 }
 
+// The value of the version resource's string `key` in a program's bytes, in code page
+// 1252 ("" when it has none): the String block (length, value length in characters,
+// type 1, the key in UTF-16 and its NUL, padded to 4 bytes, then the value).
+std::string VersionString(const std::string& image, const std::string& key) {
+  std::string wide;
+  for (const char c : key) wide += std::string{c, '\0'};
+  wide += std::string(2, '\0');
+  const auto Word = [&](size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(image[at])) |
+           static_cast<unsigned>(static_cast<unsigned char>(image[at + 1])) << 8;
+  };
+  for (size_t at = image.find(wide); at != std::string::npos; at = image.find(wide, at + 1)) {
+    if (at < 6 || Word(at - 2) != 1) continue;
+    const size_t characters = Word(at - 4), value = at - 6 + ((6 + wide.size() + 3) & ~size_t{3});
+    if (characters == 0 || value + 2 * characters > image.size()) continue;
+    std::string text;
+    for (size_t i = 0; i + 1 < characters; ++i) {
+      const unsigned code = Word(value + 2 * i);
+      char c = '?';
+      for (unsigned b = 1; b < 256; ++b) {
+        if (UnicodeOf(static_cast<unsigned char>(b)) == code) c = static_cast<char>(b);
+      }
+      text += c;
+    }
+    return text;
+  }
+  return "";
+}
+
 }  // namespace
+
+bool MainIsTheProducts(const Manifest& m, std::string* error) {
+  if (m.productFile.empty()) return true;
+  for (const ManifestFile& file : m.system) {
+    std::string image;
+    if (UpperAscii(file.destination) != "MAIN.EXE" || !ReadFileBytes(file.source, &image)) continue;
+    const std::string built = VersionString(image, "ProductName");
+    if (built.empty() || built == m.product.name) continue;
+    *error = m.path + ":" + std::to_string(file.line) + ": " + file.source + " is the MAIN of \"" + built +
+             "\", not of " + m.product.path + " (\"" + m.product.name + "\"): build the programs from it (LX_PRODUCT)";
+    return false;
+  }
+  return true;
+}
 
 bool HoldAgainstProduct(Manifest* m, std::string* error) {
   const bool own = !m->productFile.empty();

@@ -13,3 +13,8 @@
 #include "manifest.h"
 
 bool HoldAgainstProduct(Manifest* manifest, std::string* error);
+
+// With a product file of its own, the manifest's MAIN.EXE must be built from it: the
+// product name in its version resource is the file's (a stock MAIN on another
+// product's disks shows Lexiloom's titles). A MAIN without one is not judged.
+bool MainIsTheProducts(const Manifest& manifest, std::string* error);
