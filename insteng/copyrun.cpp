@@ -140,6 +140,8 @@ class CopyRun {
   Try Fill(Handle& out, const std::string& source, const Planned& planned, Then then, std::string* problem);
   Try PutInPlace(const std::string& temp, DWORD attributes, const Planned& planned, std::string* problem);
   void PlanBatch(size_t from);
+  bool LeftAlone(const Planned& planned) const;
+  void KeepRecord(const Planned& planned);
   bool Missing(const std::string& path);
   bool Locate(const InfFile& file, std::string* source);
   void PrefetchAfter(const Planned& planned);
@@ -171,6 +173,7 @@ class CopyRun {
   enum class Admission { Pending, Done, Refused };
   Admission admission_ = Admission::Pending;  // of the targets (Admit)
   QueuedSection uninstaller_;  // the uninstaller's place in the queue, when it has one
+  std::map<std::string, SetupLog::Record> records_;  // a repair: what the log said
 };
 
 int16_t CopyRun::Run() {
@@ -211,6 +214,10 @@ bool CopyRun::WriteLog(RunOutcome outcome) {
   const EngineState& engine = Engine();
   const bool installed = outcome == RunOutcome::Complete || outcome == RunOutcome::Incomplete;
   const auto makeTemp = [this](const std::string& folder, std::string* path) { return journal_.NewTemp(folder, path); };
+  // A repair that did not end with the files in place leaves the log as it was: the
+  // installation is as it was before it.
+  if (engine.repair.on && !installed) return false;
+  if (engine.repair.on) log_.Repairing();
   log_.CarryEarlier(engine.logPath, engine.script.product);
   if (installed) log_.Folders(journal_.MadeFolders());
   while (!log_.Write(engine.logPath, engine.script.product, outcome, makeTemp)) {
@@ -221,6 +228,11 @@ bool CopyRun::WriteLog(RunOutcome outcome) {
 
 RunOutcome CopyRun::RecoverAndCopy() {
   if (!Admit() || !Recover()) return RunOutcome::Failed;
+  const EngineState& engine = Engine();
+  // A repair works from the log of the installation: without one there is nothing to do.
+  if (engine.repair.on && !SetupLog::ReadRecords(engine.logPath, engine.script.product, &records_)) {
+    return RunOutcome::Failed;
+  }
   std::string problem;
   if (Engine().ready && Plan(&problem)) return CopyAll();
   if (!problem.empty()) MessageBoxA(owner_, problem.c_str(), Caption().c_str(), MB_OK | MB_ICONSTOP);
@@ -297,6 +309,10 @@ RunOutcome CopyRun::CopyAll() {
     });
     for (const Planned& planned : plan_) {
       if (planned.first) log_.Section(planned.section->name, planned.queued->target);
+      if (LeftAlone(planned)) {
+        KeepRecord(planned);
+        continue;
+      }
       const Step step = Install(planned);
       if (step == Step::Cancelled) {
         stopped = true;
@@ -337,7 +353,13 @@ bool CopyRun::Plan(std::string* problem) {
     uninstaller_ = {kUninstallSection, DirectoryOf(engine.logPath)};
     queue.push_back(&uninstaller_);
   }
-  for (const QueuedSection& queued : engine.queue) queue.push_back(&queued);
+  for (const QueuedSection& queued : engine.queue) {
+    // A repair queues the sections its log names, the uninstaller's among them: that
+    // one is the uninstaller's own place already.
+    const bool again = engine.repair.on && !queue.empty() && queue.front() == &uninstaller_ &&
+                       SameName(queued.section, kUninstallSection) && SameName(queued.target, uninstaller_.target);
+    if (!again) queue.push_back(&queued);
+  }
   for (const QueuedSection* each : queue) {
     const QueuedSection& queued = *each;
     const InfSection* section = engine.script.Find(queued.section);
@@ -441,7 +463,7 @@ void CopyRun::PlanBatch(size_t from) {
     const Planned& planned = plan_[at];
     if (planned.file->disk != plan_[from].file->disk) break;
     bytes += planned.file->size;
-    if (Missing(planned.destination)) {
+    if (!LeftAlone(planned) && Missing(planned.destination)) {
       create_[at] = true;
       created.push_back(planned.destination);
     }
@@ -453,6 +475,26 @@ void CopyRun::PlanBatch(size_t from) {
     DWORD ignored = 0;
     journal_.TakeFailure(&ignored);
   }
+}
+
+// A repair puts back only the files chosen that the log has as copied: a file kept as
+// newer, or skipped, stays as it is.
+bool CopyRun::LeftAlone(const Planned& planned) const {
+  const EngineState::Repair& repair = Engine().repair;
+  if (!repair.on) return false;
+  const std::string name = UpperAscii(planned.destination);
+  const auto record = records_.find(name);
+  return !repair.chosen.count(name) || record == records_.end() || record->second.action != FileAction::Copied;
+}
+
+// A file the repair leaves alone keeps what the log said of it (nothing, when it said
+// nothing).
+void CopyRun::KeepRecord(const Planned& planned) {
+  const auto record = records_.find(UpperAscii(planned.destination));
+  if (record != records_.end()) {
+    log_.File(record->second.action, record->second.size, record->second.crc, planned.destination);
+  }
+  done_ += planned.file->size;
 }
 
 // Whether nothing stands at `path` as far as the run knows (the folder listed once,
@@ -509,9 +551,11 @@ CopyRun::Try CopyRun::Replace(const Planned& planned, std::string* problem) {
   // drive or a copy moved) is installed as it is; one that differs is kept only when
   // it is newer, by more than FAT's 2-second step.
   const FileAge age = exists ? AgeAgainst(found, file.time) : FileAge::Older;
+  // A repair puts back what it was asked to, a newer file too.
+  const bool putBack = Engine().repair.on;
   if (!uninstaller && age != FileAge::Older) {
     const bool same = HoldsScriptFile(planned.destination, found, file);
-    if (same || age == FileAge::Newer) {
+    if (same || (age == FileAge::Newer && !putBack)) {
       log_.File(same ? FileAction::Copied : FileAction::KeptNewer, file.size, file.crc, planned.destination);
       done_ += file.size;
       return Try::Done;
@@ -658,6 +702,19 @@ bool CopyRun::Locate(const InfFile& file, std::string* source) {
 }  // namespace
 
 int16_t RunCopy(HWND owner) {
+  CopyRun run(owner);
+  return run.Run();
+}
+
+int16_t RunRepair(HWND owner, const std::set<std::string>& chosen) {
+  EngineState::Repair& repair = Engine().repair;
+  repair.on = true;
+  repair.chosen.clear();
+  for (const std::string& path : chosen) repair.chosen.insert(UpperAscii(path));
+  struct Off {
+    EngineState::Repair& repair;
+    ~Off() { repair = {}; }
+  } off{repair};
   CopyRun run(owner);
   return run.Run();
 }

@@ -19,5 +19,11 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <set>
+#include <string>
 
 int16_t RunCopy(HWND owner);
+
+// REPAIRSETUP (engine/repair.h): the same run over the queue, putting back only the
+// files in `chosen` (full paths) that the log has as copied.
+int16_t RunRepair(HWND owner, const std::set<std::string>& chosen);

@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,12 @@ struct EngineState {
   std::vector<QueuedSection> queue;
   std::string group;  // the current Start-menu group
   bool registered = false;  // the last GOSETUP wrote the entry in Add/Remove Programs
+  // A repair (REPAIRSETUP, engine/repair.h): only these files (full paths, capitals)
+  // are put back; every other file of the queue keeps the line the log had for it.
+  struct Repair {
+    bool on = false;
+    std::set<std::string> chosen;
+  } repair;
 };
 
 EngineState& Engine();

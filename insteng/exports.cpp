@@ -3,6 +3,10 @@
 // ever reaches MAIN.
 #include <windows.h>
 
+#include <cstring>
+#include <set>
+#include <string>
+
 #define INSTENG_API extern "C"
 #include "insteng.h"
 
@@ -10,6 +14,7 @@
 #include "background.h"
 #include "cleanup.h"
 #include "copyrun.h"
+#include "repair.h"
 #include "engine.h"
 #include "errormode.h"
 #include "filenames.h"
@@ -159,6 +164,15 @@ INSTENG_API int16_t WINAPI GOSETUP(HWND window, int16_t) {
     const QuietDriveErrors quiet;
     return RunCopy(window);
   }, int16_t{0}, "GOSETUP");
+}
+
+INSTENG_API int16_t WINAPI REPAIRSETUP(HWND window, const char* chosen) {
+  return NoThrow([&] {
+    std::set<std::string> files;
+    for (const char* at = chosen; at && *at; at += std::strlen(at) + 1) files.insert(at);
+    const QuietDriveErrors quiet;
+    return RunRepair(window, files);
+  }, int16_t{0}, "REPAIRSETUP");
 }
 
 INSTENG_API void WINAPI ADDITEMTOPROGMAN(const char* group, const char* path, const char* title,

@@ -101,6 +101,24 @@ void SetupLog::CarryEarlier(const std::string& path, const std::string& product)
   }
 }
 
+bool SetupLog::ReadRecords(const std::string& path, const std::string& product, std::map<std::string, Record>* records) {
+  std::vector<std::string> lines;
+  if (!ReadLog(path, product, &lines)) return false;
+  static const std::pair<const char*, FileAction> kActions[] = {
+      {"COPIED", FileAction::Copied}, {"KEPTNEWER", FileAction::KeptNewer}, {"SKIPPED", FileAction::Skipped},
+      {"FAILED", FileAction::Failed}, {"ROLLEDBACK", FileAction::RolledBack}};
+  for (const std::string& line : lines) {
+    const std::vector<std::string> f = Fields(line);
+    if (f.size() != 4 || f[2].size() != 8) continue;
+    for (const auto& [name, action] : kActions) {
+      if (f[0] != name) continue;
+      (*records)[UpperAscii(f[3])] = {action, std::strtoull(f[1].c_str(), nullptr, 10),
+                                       static_cast<uint32_t>(std::strtoul(f[2].c_str(), nullptr, 16)), f[3]};
+    }
+  }
+  return true;
+}
+
 uint64_t SetupLog::InstalledBytes() const {
   uint64_t bytes = 0;
   for (const Entry& entry : entries_) {
@@ -145,7 +163,7 @@ bool SetupLog::Write(const std::string& path, const std::string& product, RunOut
   // run copied anew.
   std::set<std::string> copied, folders(folders_.begin(), folders_.end());
   for (const Entry& entry : entries_) {
-    if (!entry.section && entry.action == FileAction::Copied) copied.insert(entry.name);
+    if (!entry.section && (entry.action == FileAction::Copied || repairing_)) copied.insert(entry.name);
   }
   std::string earlier;
   for (const std::string& line : earlier_) {

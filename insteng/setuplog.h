@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,18 @@ class SetupLog {
   // one, and it is no link): what it installed, kept or made goes on in this log,
   // except the files this run copies anew, so that one uninstall removes both.
   void CarryEarlier(const std::string& path, const std::string& product);
+  // A repair: every file this run logs replaces the earlier line of that file, whatever
+  // the action (CarryEarlier's lines of the other files go on).
+  void Repairing() { repairing_ = true; }
+  // What the log of `product` at `path` says of each file (the last line for a path;
+  // key: the path in capitals); false when there is no such log.
+  struct Record {
+    FileAction action;
+    uint64_t size;
+    uint32_t crc;
+    std::string path;
+  };
+  static bool ReadRecords(const std::string& path, const std::string& product, std::map<std::string, Record>* records);
   // The bytes of every file on record as installed (this run's and the earlier ones').
   uint64_t InstalledBytes() const;
   // Writes the whole log with the outcome into a new file made by `makeTemp` in the
@@ -53,4 +66,5 @@ class SetupLog {
   std::vector<Entry> entries_;
   std::vector<std::string> folders_;
   std::vector<std::string> earlier_;  // the earlier log's lines that go on, as they were
+  bool repairing_ = false;
 };
