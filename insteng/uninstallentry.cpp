@@ -49,8 +49,13 @@ bool RegisterUninstall(const std::string& folder, uint64_t bytes) {
             SetText(key, "UninstallString", "\"" + uninstaller + "\" \"" + script.uninstallKey + "\"") &&
             SetText(key, "DisplayIcon", uninstaller) && SetText(key, "InstallDate", Today()) &&
             SetNumber(key, "EstimatedSize", static_cast<DWORD>((bytes + 1023) / 1024)) &&
-            SetNumber(key, "NoModify", 1) && SetNumber(key, "NoRepair", 1) &&
+            // Change (ModifyPath) repairs the installation: docs/repair.md.
+            SetText(key, "ModifyPath", "\"" + uninstaller + "\" /repair \"" + script.uninstallKey + "\"") &&
+            SetNumber(key, "NoModify", 0) && SetNumber(key, "NoRepair", 1) &&
             SetNumber(key, "Language", engine.language == 1 ? kFrenchLcid : kEnglishLcid);
+  // Where the disks were: the repair looks for them there first.
+  const std::string& source = engine.sourceDir;
+  if (source.size() > 1) ok = SetText(key, "InstallSource", source.substr(0, source.size() - 1)) && ok;
   if (!script.version.empty()) ok = SetText(key, "DisplayVersion", script.version) && ok;
   if (!script.publisher.empty()) ok = SetText(key, "Publisher", script.publisher) && ok;
   RegCloseKey(key);

@@ -1,6 +1,7 @@
 // UNINSTAL.EXE: removes an installation that the engine put on record (SETUP.LOG, its
 // entry in Add/Remove Programs). Started as the entry's UninstallString,
-//   UNINSTAL.EXE "KEY"
+//   UNINSTAL.EXE "KEY"            (and UNINSTAL.EXE /repair "KEY", the entry's
+//                                 ModifyPath: repair.h)
 // it copies itself into the administrators' own folder under the Windows directory
 // and hands over to that copy (UNINSTAL.EXE /run PROCESS EVENT KEY), which waits for it
 // to end: the copy can then remove the installed UNINSTAL.EXE and its folder, and
@@ -13,69 +14,17 @@
 #include <algorithm>
 
 #include "folderrights.h"
+#include "installation.h"
 #include "linktag.h"
 #include "removelater.h"
+#include "repair.h"
 #include "logrecords.h"
 #include "systemdll.h"
 #include "uninstallres.h"
 
 namespace {
 
-constexpr char kUninstallRoot[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-constexpr char kHelperFolder[] = "~LXCLEAN";
-constexpr char kHelperAcl[] = "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
-constexpr DWORD kLogLimit = 16 << 20;
 constexpr int kListed = 15;  // names shown in a list, the rest counted
-
-int Language = 0;  // 0 English, 1 French (the installation's)
-char Product[256] = "";
-
-const char* Tr(const char* english, const char* french) { return Language == 1 ? french : english; }
-const char* Caption() { return Tr("Uninstall", "D\xE9sinstallation"); }
-
-int Tell(const char* text, UINT flags) { return MessageBoxA(nullptr, text, Caption(), flags | MB_SETFOREGROUND); }
-
-bool IsPlainFolder(const char* path) {
-  const DWORD attributes = GetFileAttributesA(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-         !IsLinkAt(path, attributes);
-}
-
-// The whole file, read through no link, into memory of the process heap.
-char* ReadWhole(const char* path, DWORD limit, DWORD* length) {
-  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
-                            nullptr);
-  if (file == INVALID_HANDLE_VALUE) return nullptr;
-  BY_HANDLE_FILE_INFORMATION info;
-  char* data = nullptr;
-  if (GetFileInformationByHandle(file, &info) && !IsLinkOpen(file, info.dwFileAttributes) &&
-      info.nFileSizeHigh == 0 && info.nFileSizeLow <= limit) {
-    data = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, info.nFileSizeLow + 1));
-    DWORD got = 0;
-    if (data && (!ReadFile(file, data, info.nFileSizeLow, &got, nullptr) || got != info.nFileSizeLow)) {
-      HeapFree(GetProcessHeap(), 0, data);
-      data = nullptr;
-    }
-    *length = info.nFileSizeLow;
-  }
-  CloseHandle(file);
-  return data;
-}
-
-// CRC-32 (zlib's), by a table made at the first call: the files are small, and the
-// program stays small without zlib's larger tables.
-DWORD Crc32Update(DWORD crc, const char* data, DWORD length) {
-  static DWORD table[256];
-  if (!table[1]) {
-    for (DWORD n = 0; n < 256; ++n) {
-      DWORD c = n;
-      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      table[n] = c;
-    }
-  }
-  for (DWORD i = 0; i < length; ++i) crc = table[(crc ^ static_cast<unsigned char>(data[i])) & 0xFF] ^ (crc >> 8);
-  return crc;
-}
 
 bool SameBytes(const char* a, const char* b, DWORD length) {
   for (DWORD i = 0; i < length; ++i) {
@@ -92,36 +41,6 @@ bool StartsWith(const char* text, const char* start) {
 }
 
 // ---- The hand-over to a copy in the administrators' folder ----
-
-// WINDIR\~LXCLEAN\ (SYSTEM and administrators only), without the copies that earlier
-// runs of ours and of the clean-up helper left (removelater.h).
-bool PrepareHelperFolder(char* folder) {
-  char windows[MAX_PATH];
-  const UINT length = GetWindowsDirectoryA(windows, MAX_PATH);
-  if (length == 0 || length + 12 >= MAX_PATH) return false;
-  wsprintfA(folder, "%s%s%s", windows, windows[length - 1] == '\\' ? "" : "\\", kHelperFolder);
-  PSECURITY_DESCRIPTOR acl = nullptr;
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kHelperAcl, SDDL_REVISION_1, &acl, nullptr)) return false;
-  SECURITY_ATTRIBUTES security = {sizeof security, acl, FALSE};
-  if (!CreateDirectoryA(folder, &security)) SetFileSecurityA(folder, DACL_SECURITY_INFORMATION, acl);
-  LocalFree(acl);
-  if (!IsPlainFolder(folder)) return false;
-  lstrcatA(folder, "\\");
-  char pattern[MAX_PATH + 16];
-  wsprintfA(pattern, "%s~L*", folder);  // earlier uninstallers' copies, and the clean-up helper's
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA(pattern, &found);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      char old[MAX_PATH + 16];
-      wsprintfA(old, "%s%s", folder, found.cFileName);
-      SetFileAttributesA(old, FILE_ATTRIBUTE_NORMAL);
-      DeleteFileA(old);
-    } while (FindNextFileA(find, &found));
-    FindClose(find);
-  }
-  return true;
-}
 
 // This program's bytes in a new file of `folder`, then held open with nobody allowed to
 // write it, and read back; INVALID_HANDLE_VALUE when it cannot be made sound.
@@ -157,7 +76,7 @@ HANDLE MakeCopy(const char* folder, char* copy) {
 // Starts the copy, handing it nothing (no handle is inherited: the copy takes the
 // "done" event from this process itself), and waits until it says that this program
 // may end: the copy then removes it.
-int HandOver(const char* key) {
+int HandOver(const char* key, bool repair) {
   char folder[MAX_PATH], copy[MAX_PATH + 16];
   HANDLE held = PrepareHelperFolder(folder) ? MakeCopy(folder, copy) : INVALID_HANDLE_VALUE;
   if (held == INVALID_HANDLE_VALUE) {
@@ -169,8 +88,8 @@ int HandOver(const char* key) {
   }
   HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   char command[MAX_PATH + 400];
-  wsprintfA(command, "\"%s\" /run %lu %lu %s", copy, GetCurrentProcessId(),
-            static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(done)), key);
+  wsprintfA(command, "\"%s\" /run %lu %lu %s%s", copy, GetCurrentProcessId(),
+            static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(done)), repair ? "/repair " : "", key);
   STARTUPINFOA startup = {sizeof startup};
   PROCESS_INFORMATION process;
   char windows[MAX_PATH];
@@ -179,8 +98,10 @@ int HandOver(const char* key) {
       done && CreateProcessA(copy, command, nullptr, nullptr, FALSE, 0, nullptr, windows, &startup, &process);
   DWORD result = 2;
   if (started) {
-    HANDLE waits[2] = {done, process.hProcess};
-    WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+    // A removal lets this program go early (its copy then removes it); a repair removes
+    // nothing of it, and its result is the copy's.
+    HANDLE waits[2] = {process.hProcess, done};
+    WaitForMultipleObjects(repair ? 1 : 2, waits, FALSE, INFINITE);
     if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &result);
     else result = 0;
     CloseHandle(process.hThread);
@@ -247,19 +168,6 @@ Gone Failure(DWORD error) {
   return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION
              ? Gone::Failed
              : Gone::Changed;
-}
-
-// Whether the open file still holds what was installed: its size and CRC-32.
-bool Unchanged(HANDLE file, DWORD size, DWORD crc) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(file, &info) || info.nFileSizeHigh || info.nFileSizeLow != size) return false;
-  static char block[64 << 10];
-  DWORD sum = 0xFFFFFFFFu, got = 0, total = 0;
-  while (ReadFile(file, block, sizeof block, &got, nullptr) && got > 0) {
-    sum = Crc32Update(sum, block, got);
-    total += got;
-  }
-  return total == size && (sum ^ 0xFFFFFFFFu) == crc;
 }
 
 // Removes `path`, a plain file (with the size and CRC-32 of `record`, when given) or an
@@ -341,84 +249,6 @@ bool RemoveEmptyFolders(const LogRecords& records, RecordKind kind, const char* 
   for (int i = 0; i < count; ++i) whole = RemoveHeld(scope, records.items[order[i]].path, true, nullptr) != Gone::Failed && whole;
   HeapFree(GetProcessHeap(), 0, order);
   return whole;
-}
-
-bool ProgramsFolder(int which, char* out) {
-  out[0] = '\0';
-  if (FAILED(SHGetFolderPathA(nullptr, which, nullptr, SHGFP_TYPE_CURRENT, out))) return false;
-  if (lstrlenA(out) + 2 >= MAX_PATH) return false;
-  if (out[lstrlenA(out) - 1] != '\\') lstrcatA(out, "\\");
-  return true;
-}
-
-struct Entry {
-  char key[256];                // its name under the Uninstall key
-  char root[MAX_PATH + 1];      // the installation's folder, with its backslash
-  char drive[4];                // its drive's root, "X:\\"
-  char log[MAX_PATH + 16];
-  char group[MAX_PATH + 1];     // its Start-menu group, with its backslash; empty for none
-  char programs[MAX_PATH + 1];  // the Programs folder that holds the group
-};
-
-// The group the entry names, when it lies directly in a Programs folder of the Start
-// menu (the user's or all users').
-void ReadGroup(HKEY handle, Entry* entry) {
-  char group[MAX_PATH];
-  DWORD type = 0, size = MAX_PATH - 2;
-  entry->group[0] = '\0';
-  if (RegQueryValueExA(handle, "StartMenuGroup", nullptr, &type, reinterpret_cast<BYTE*>(group), &size) !=
-          ERROR_SUCCESS ||
-      type != REG_SZ) {
-    return;
-  }
-  group[size < MAX_PATH ? size : MAX_PATH - 1] = '\0';
-  char programs[MAX_PATH];
-  const int folders[2] = {CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS};
-  for (const int which : folders) {
-    if (ProgramsFolder(which, programs) && IsDirectlyIn(group, programs)) {
-      wsprintfA(entry->group, "%s\\", group);
-      lstrcpynA(entry->programs, programs, MAX_PATH + 1);
-      return;
-    }
-  }
-}
-
-bool ReadEntry(const char* key, Entry* entry) {
-  lstrcpynA(entry->key, key, sizeof entry->key);
-  char path[400];
-  wsprintfA(path, "%s%s", kUninstallRoot, key);
-  HKEY handle;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS) return false;
-  DWORD type = 0, size = MAX_PATH - 1;
-  bool ok = RegQueryValueExA(handle, "InstallLocation", nullptr, &type, reinterpret_cast<BYTE*>(entry->root), &size) ==
-                ERROR_SUCCESS &&
-            type == REG_SZ && size > 3;
-  if (ok) {
-    entry->root[size] = '\0';
-    const int length = lstrlenA(entry->root);
-    if (entry->root[length - 1] != '\\') lstrcatA(entry->root, "\\");
-    wsprintfA(entry->log, "%sSETUP.LOG", entry->root);
-    lstrcpynA(entry->drive, entry->root, 4);
-  }
-  DWORD language = 0;
-  size = sizeof language;
-  if (RegQueryValueExA(handle, "Language", nullptr, &type, reinterpret_cast<BYTE*>(&language), &size) == ERROR_SUCCESS &&
-      type == REG_DWORD) {
-    // An LCID (French: 1036, any French locale); entries of earlier versions held 1.
-    Language = language == 1 || PRIMARYLANGID(LANGIDFROMLCID(language)) == LANG_FRENCH ? 1 : 0;
-  }
-  size = sizeof Product - 1;
-  if (RegQueryValueExA(handle, "DisplayName", nullptr, &type, reinterpret_cast<BYTE*>(Product), &size) !=
-          ERROR_SUCCESS ||
-      type != REG_SZ) {
-    lstrcpynA(Product, key, sizeof Product);
-  }
-  ReadGroup(handle, entry);
-  RegCloseKey(handle);
-  // Only a canonical folder that is no drive's root.
-  char withoutSlash[MAX_PATH + 1];
-  lstrcpynA(withoutSlash, entry->root, lstrlenA(entry->root));
-  return ok && lstrlenA(entry->root) > 3 && IsInside(withoutSlash, entry->root, true);
 }
 
 void RemoveEntry(const Entry& entry) {
@@ -516,37 +346,10 @@ void RemoveAll(const Entry& entry, LogRecords& records, Outcome* outcome) {
   if (progress.window) DestroyWindow(progress.window);
 }
 
-// The installation's folder must be the administrators' (as the engine made it): the
-// uninstaller acts in no folder that others can change. Held from the drive root down
-// while the removal runs; false, with the user told, when it is not the administrators'.
-bool HoldInstallation(const Entry& entry, HeldChain* chain) {
-  const ChainEnd end = HoldChain(entry.root, 3, chain);
-  char named[MAX_PATH];
-  if (end != kChainWhole || JudgeChain(entry.root, *chain, named) == kRightsAdministrators) return true;
-  ReleaseChain(chain);
-  char text[1200];
-  wsprintfA(text,
-            Tr("Other users of this computer can change the folder %s, where %s is installed: the uninstall removes "
-               "nothing there. Let only administrators change that folder, then run the uninstall again.",
-               "D'autres utilisateurs de cet ordinateur peuvent modifier le dossier %s, o\xF9 %s est install\xE9 : la "
-               "d\xE9sinstallation n'y supprime rien. Ne laissez que les administrateurs modifier ce dossier, puis "
-               "relancez la d\xE9sinstallation."),
-            named, Product);
-  Tell(text, MB_OK | MB_ICONSTOP);
-  return false;
-}
-
 // `first` and `done`: the program that started this copy, and its event that lets it end.
 int Uninstall(const char* key, HANDLE first, HANDLE done) {
   Entry entry = {};
-  if (!ReadEntry(key, &entry)) {
-    char text[600];
-    wsprintfA(text, Tr("The installation of %s cannot be found on this computer.",
-                       "L'installation de %s est introuvable sur cet ordinateur."),
-              Product[0] ? Product : key);
-    Tell(text, MB_OK | MB_ICONSTOP);
-    return 2;
-  }
+  if (!FindEntry(key, &entry)) return 2;
   char question[600];
   wsprintfA(question, Tr("Remove %s and all of its components?", "Supprimer %s et tous ses composants ?"), Product);
   if (Tell(question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return 1;
@@ -573,11 +376,7 @@ int Uninstall(const char* key, HANDLE first, HANDLE done) {
   }
   if (!read) {
     ReleaseChain(&held);
-    char message[800];
-    wsprintfA(message, Tr("The record of the installation (%s) cannot be read: nothing was removed.",
-                          "Le journal de l'installation (%s) ne peut pas \xEAtre lu : rien n'a \xE9t\xE9 supprim\xE9."),
-              entry.log);
-    Tell(message, MB_OK | MB_ICONSTOP);
+    TellUnreadableLog(entry);
     return 2;
   }
   static Outcome outcome;
@@ -664,14 +463,17 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   const char* rest = SkipToken(GetCommandLineA());
   char key[256];
   if (!StartsWith(rest, "/run ")) {
-    TakeKey(rest, key, sizeof key);
+    const bool repair = StartsWith(rest, "/repair ");
+    TakeKey(repair ? rest + 8 : rest, key, sizeof key);
     if (!key[0]) return 2;
-    return HandOver(key);
+    return HandOver(key, repair);
   }
   rest += 4;
   const DWORD firstId = static_cast<DWORD>(NextNumber(&rest));
   const ULONG_PTR theirs = NextNumber(&rest);
-  TakeKey(rest, key, sizeof key);
+  rest = SkipBlanks(rest);
+  const bool repair = StartsWith(rest, "/repair ");
+  TakeKey(repair ? rest + 8 : rest, key, sizeof key);
   // Held closed to writers while it runs.
   char self[MAX_PATH];
   GetModuleFileNameA(nullptr, self, MAX_PATH);
@@ -679,7 +481,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   HANDLE first = OpenProcess(SYNCHRONIZE | PROCESS_DUP_HANDLE, FALSE, firstId);
   HANDLE done = nullptr;
   if (first) DuplicateHandle(first, reinterpret_cast<HANDLE>(theirs), GetCurrentProcess(), &done, EVENT_MODIFY_STATE, FALSE, 0);
-  const int result = key[0] ? Uninstall(key, first, done) : 2;
+  Repairing = repair;
+  const int result = !key[0] ? 2 : repair ? Repair(key) : Uninstall(key, first, done);
   if (done) {
     SetEvent(done);
     CloseHandle(done);

@@ -582,7 +582,9 @@ TEST_F(Uninstall, TheInstallationIsListedAndRemovedWhole) {
   EXPECT_EQ("Lexiloom Software", EntryValue("Publisher"));
   EXPECT_EQ("C:\\LXLM20", EntryValue("InstallLocation"));
   EXPECT_EQ("\"C:\\LXLM20\\UNINSTAL.EXE\" \"Lexiloom 2.0\"", EntryValue("UninstallString"));
-  EXPECT_EQ("1", EntryValue("NoModify"));
+  EXPECT_EQ("0", EntryValue("NoModify"));
+  EXPECT_EQ("\"C:\\LXLM20\\UNINSTAL.EXE\" /repair \"Lexiloom 2.0\"", EntryValue("ModifyPath"));
+  EXPECT_EQ(UpperAscii(DemoDisk1().substr(0, DemoDisk1().size() - 1)), UpperAscii(EntryValue("InstallSource")));
   EXPECT_EQ("1", EntryValue("NoRepair"));
   EXPECT_EQ("1033", EntryValue("Language"));
   EXPECT_EQ(group_, EntryValue("StartMenuGroup"));
@@ -799,6 +801,145 @@ TEST_F(Uninstall, AnInstallationThatDidNotEndCompleteRegistersNothing) {
     EXPECT_FALSE(HasEntry());
     EXPECT_NE(std::string::npos, Log("C:\\LXLM20\\").find(*answer == 'c' ? "RESULT\tFAILED" : "RESULT\tINCOMPLETE"));
   }
+}
+
+// Repair, started as Programs and Features starts Change: the entry's ModifyPath.
+class Repair : public Uninstall {
+ protected:
+  // The ModifyPath command under the scenario `steps`, `prepare` registering its calls.
+  bool Repairs(const std::string& steps, const std::function<void(Robot&)>& prepare = {}) {
+    Robot robot;
+    if (prepare) prepare(robot);
+    const bool ran = robot.Load("timeout 60\n" + steps) && robot.Run(EntryValue("ModifyPath"), "C:\\");
+    if (!ran) ADD_FAILURE() << robot.Failure() << "\ntranscript:\n" << robot.Transcript() << "\nprocesses:\n" << Processes();
+    return ran;
+  }
+  // What the repair's window shows: its summary, then each list with its tick.
+  static std::string Window() {
+    DialogSearch search = {212, nullptr};
+    EnumWindows(TakeDialogWith, reinterpret_cast<LPARAM>(&search));
+    if (!search.found) return "no window";
+    std::string shown = ItemText(search.found, 210);
+    for (const int check : {211, 213, 215}) {
+      shown += std::string("\n") + (IsDlgButtonChecked(search.found, check) == BST_CHECKED ? "[x] " : "[ ] ") +
+               ItemText(search.found, check + 1);
+    }
+    return shown;
+  }
+  static std::string ItemText(HWND dialog, int id) {
+    char text[4096] = "";
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+  }
+  // The installation's files, without the log (a repair writes it anew) and `except`.
+  FileListing Installed(const std::string& except) {
+    FileListing listing = Drive();
+    listing.erase("C:\\LXLM20\\SETUP.LOG");
+    listing.erase(except);
+    return listing;
+  }
+  static int InstalledCount() {
+    const std::string log = ReadBytes("C:\\LXLM20\\SETUP.LOG");
+    int count = 0;
+    for (size_t at = log.find("\nCOPIED\t"); at != std::string::npos; at = log.find("\nCOPIED\t", at + 1)) ++count;
+    return count;
+  }
+};
+
+// One file deleted, one damaged where it lies (a byte changed, its time kept), one
+// changed by its user (written since): the window lists exactly those, the first two
+// ticked; Repair puts them back and keeps the third; the installation is a fresh one's
+// but for it.
+TEST_F(Repair, ListsTheMissingDamagedAndChangedFilesAndPutsBackTheFirstTwo) {
+  ASSERT_TRUE(Runs("install-english"));
+  ASSERT_TRUE(GoneWithin(staging_, 10000));
+  const int installed = InstalledCount();
+  const FileListing fresh = Installed("C:\\LXLM20\\INCLUDE\\LXSTR.H");
+  DeleteFileA("C:\\LXLM20\\READ.ME");
+  std::string help = ReadBytes("C:\\LXLM20\\LXLM.HLP");
+  const ULONGLONG helpTime = WriteTime("C:\\LXLM20\\LXLM.HLP");
+  help[help.size() / 2] ^= 0x10;
+  WriteBytes("C:\\LXLM20\\LXLM.HLP", help);
+  SetWriteTime("C:\\LXLM20\\LXLM.HLP", helpTime);
+  Sleep(50);
+  WriteBytes("C:\\LXLM20\\INCLUDE\\LXSTR.H", "// my own string class\r\n");
+
+  std::string shown;
+  ASSERT_TRUE(Repairs("dialog 212\ncall look\npress ok\n"
+                      "box Repair | information | ok | none | Lexiloom 2.0 is repaired: 2 files were put back.\n"
+                      "press ok\nend 0\n",
+                      [&](Robot& robot) { robot.OnCall("look", [&] { shown = Window(); }); }));
+  EXPECT_EQ(std::to_string(installed - 3) + " of the " + std::to_string(installed) +
+                " files of Lexiloom 2.0 are as they were installed.\n"
+                "[x] C:\\LXLM20\\READ.ME\n[x] C:\\LXLM20\\LXLM.HLP\n[ ] C:\\LXLM20\\INCLUDE\\LXSTR.H",
+            shown);
+  EXPECT_EQ(Product("READ.ME"), ReadBytes("C:\\LXLM20\\READ.ME"));
+  EXPECT_EQ(Product("LXLM.HLP"), ReadBytes("C:\\LXLM20\\LXLM.HLP"));
+  EXPECT_EQ("// my own string class\r\n", ReadBytes("C:\\LXLM20\\INCLUDE\\LXSTR.H"));
+  EXPECT_EQ("", ListingDifferences(fresh, Installed("C:\\LXLM20\\INCLUDE\\LXSTR.H")));
+  EXPECT_NE(std::string::npos, Log("C:\\LXLM20\\").find("RESULT\tCOMPLETE"));
+  EXPECT_TRUE(HasEntry());
+  // Nothing to repair now but the changed file, which stays unticked; Cancel leaves it.
+  ASSERT_TRUE(Repairs("dialog 212\npress cancel\nend 1\n"));
+  EXPECT_EQ("// my own string class\r\n", ReadBytes("C:\\LXLM20\\INCLUDE\\LXSTR.H"));
+}
+
+// The disks moved since the installation: the repair asks where disk 1 is, and takes
+// the answer; at the engine's prompt for disk 2 (hidden meanwhile) Cancel stops it with
+// the installation as it was.
+TEST_F(Repair, AsksForTheDisksWhenTheyMovedAndCancelLeavesTheInstallationAsItWas) {
+  ASSERT_TRUE(Runs("install-english"));
+  ASSERT_TRUE(GoneWithin(staging_, 10000));
+  DeleteFileA("C:\\LXLM20\\READ.ME");
+  const FileListing before = Drive();
+  const std::string set = DemoDisk1().substr(0, DemoDisk1().size() - 7);  // the set's folder
+  const std::string moved = set + "-MOVED";
+  ASSERT_TRUE(MoveFileA(set.c_str(), moved.c_str()));
+  const std::string disk2 = moved + "\\DISK2", hidden = moved + "\\LATER";
+  ASSERT_TRUE(MoveFileA(disk2.c_str(), hidden.c_str()));
+  const bool stopped = Repairs("dialog 212\npress ok\ndialog 223\ntype 223 " + moved + "\\DISK1\npress ok\n"
+                               "dialog 312\npress cancel\n"
+                               "box Repair | exclamation | ok | none | The repair of Lexiloom 2.0 was stopped: the "
+                               "installation is as it was before.\npress ok\nend 2\n");
+  MoveFileA(hidden.c_str(), disk2.c_str());
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ("", ListingDifferences(before, Drive()));
+  const bool repaired = Repairs("dialog 212\npress ok\ndialog 223\ntype 223 " + moved + "\\DISK1\npress ok\n"
+                                "box Repair | information | ok | none | Lexiloom 2.0 is repaired: 1 file was put "
+                                "back.\npress ok\nend 0\n");
+  MoveFileA(moved.c_str(), set.c_str());
+  ASSERT_TRUE(repaired);
+  EXPECT_EQ(Product("READ.ME"), ReadBytes("C:\\LXLM20\\READ.ME"));
+  // The entry now says where the disks were found.
+  EXPECT_EQ(moved + "\\DISK1", EntryValue("InstallSource"));
+}
+
+// The ownership issue's attacks, against Repair: a log that names files outside the
+// installation puts nothing back there; an installation folder others can change is
+// left alone.
+TEST_F(Repair, NothingOutsideTheInstallationAndNothingInAFolderOthersCanChange) {
+  ASSERT_TRUE(Runs("install-english"));
+  ASSERT_TRUE(GoneWithin(staging_, 10000));
+  const std::string victim = "planted";
+  char crc[16];
+  std::snprintf(crc, sizeof crc, "%08X", Crc32(victim));
+  std::string log = Log("C:\\LXLM20\\");
+  log.insert(log.find("RESULT\t"), "COPIED\t" + std::to_string(victim.size()) + "\t" + crc +
+                                       "\tC:\\OTHER\\VICTIM.TXT\r\nSECTION\tMAIN\tC:\\OTHER\\\r\n");
+  WriteBytes("C:\\LXLM20\\SETUP.LOG", log);
+  ASSERT_TRUE(Repairs("box Repair | information | ok | none | Every file of Lexiloom 2.0 is as it was installed (" +
+                      std::to_string(InstalledCount() - 1) + " files): nothing needs repairing.\npress ok\nend 0\n"));
+  EXPECT_FALSE(Exists("C:\\OTHER"));
+
+  DeleteFileA("C:\\LXLM20\\READ.ME");
+  if (!SetFolderMode("C:\\LXLM20", "0777")) GTEST_SKIP() << "no Unix modes here";
+  const FileListing installed = Drive();
+  const bool ran = Repairs("box Repair | stop | ok | none | Other users of this computer can change the folder "
+                           "C:\\LXLM20, where Lexiloom 2.0 is installed: the repair changes nothing there. Let only "
+                           "administrators change that folder, then run the repair again.\npress ok\nend 2\n");
+  SetFolderMode("C:\\LXLM20", "0755");
+  ASSERT_TRUE(ran);
+  EXPECT_EQ("", ListingDifferences(installed, Drive()));
 }
 
 }  // namespace

@@ -13,6 +13,11 @@
 //                                         and the peak working set
 //                                         GOSETUP took: "gosetup_ms N"; exit code 0
 //                                         when it answered 1
+//   enginedriver repair DISK1 TARGET FILE...
+//                                         repairs the installation in TARGET (its
+//                                         log's sections MAIN, DOS and PLAIN) from
+//                                         DISK1, putting back TARGET\FILE...
+//                                         (REPAIRSETUP); exit code 0 when it answered 1
 //   enginedriver kill-at FUNCTION N COMMAND...
 //                                         runs COMMAND with the engine's N-th call of
 //                                         kernel32's FUNCTION (MoveFileA, DeleteFileA)
@@ -39,6 +44,7 @@
 #include "insteng.h"
 #include "mainlike.h"
 #include "products.h"
+#include "repair.h"
 #include "screenshot.h"
 
 namespace {
@@ -82,6 +88,20 @@ int Install(int count, char** args) {
   return result == 1 ? 0 : 1;
 }
 
+int Repair(int count, char** args) {
+  const auto repair =
+      reinterpret_cast<RepairSetupFunction>(GetProcAddress(GetModuleHandleA("INSTENG.DLL"), "REPAIRSETUP"));
+  if (!repair || !SETUPINITIALIZE(0, args[0], args[0])) return 1;
+  SETVERIFYMODE(1);
+  const std::string target = args[1];
+  SETLOGFILE((target + "SETUP.LOG").c_str());
+  for (const char* section : {"MAIN", "DOS", "PLAIN"}) ADDSECTIONTOCOPYLIST(section, target.c_str());
+  std::string chosen;
+  for (int i = 2; i < count; ++i) chosen += target + args[i] + std::string(1, '\0');
+  chosen += '\0';
+  return repair(nullptr, chosen.c_str()) == 1 ? 0 : 1;
+}
+
 long Flushes = 0;
 
 BOOL WINAPI NoFlush(HANDLE) {
@@ -119,6 +139,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc >= 5 && std::strcmp(argv[1], "install") == 0) return Install(argc - 2, argv + 2);
+  if (argc >= 5 && std::strcmp(argv[1], "repair") == 0) return Repair(argc - 2, argv + 2);
   if (argc == 5 && std::strcmp(argv[1], "screens") == 0) return Screens(argv[2], argv[3], argv[4]);
   return 2;
 }

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "faultpoints.h"
 #include "insteng.h"
 #include "msgboxscript.h"
+#include "repair.h"
 #include "testfiles.h"
 
 namespace {
@@ -325,6 +327,135 @@ TEST_F(FaultMatrix, AKillDuringTheRecoveryIsFinishedByTheRunAfter) {
         EXPECT_EQ(0, Go({"NOSUCH"}));
         EXPECT_EQ("", ListingDifferences(committed ? complete_ : before_, Now()));
       }
+    }
+  }
+}
+
+// A repair (REPAIRSETUP) of an installation with one file deleted and one damaged, on
+// two disks: each call k of the K a clean repair makes is failed (Cancel leaves the
+// installation and its log as before the repair, Retry ends repaired) and the place of
+// a kill (the next repair undoes the killed one and ends repaired).
+class RepairMatrix : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(CopyDisks(disks_.path()));
+    disk1_ = disks_ / "DISK1\\";
+    target_ = place_ / "LXLM\\";
+    owner_ = CreateWindowExA(0, "STATIC", "Owner", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                             nullptr, nullptr);
+    {
+      MessageBoxScript boxes;
+      ASSERT_TRUE(SETUPINITIALIZE(0, disk1_.c_str(), disk1_.c_str()));
+      SETVERIFYMODE(1);
+      SETLOGFILE((target_ + "SETUP.LOG").c_str());
+      for (const char* section : {"MAIN", "DOS", "PLAIN"}) ADDSECTIONTOCOPYLIST(section, target_.c_str());
+      ASSERT_EQ(1, GOSETUP(owner_, 1));
+    }
+    DeleteFileA((target_ + "READ.ME").c_str());
+    std::string bytes = ReadBytes(target_ + "BIG2.BIN");
+    const ULONGLONG time = WriteTime(target_ + "BIG2.BIN");
+    bytes[bytes.size() / 2] ^= 0x44;
+    WriteBytes(target_ + "BIG2.BIN", bytes);
+    SetWriteTime(target_ + "BIG2.BIN", time);
+    broken_ = std::make_unique<TreeCopy>(target_);
+    before_ = Now();
+    {
+      FaultPoints count(Engine(), FaultMode::Count, 0);
+      MessageBoxScript boxes;
+      ASSERT_EQ(1, Repair());
+      ASSERT_TRUE(boxes.Boxes().empty());
+      calls_ = count.calls();
+      trace_ = count.trace();
+    }
+    complete_ = Now();
+    ASSERT_NE(before_, complete_);
+    for (size_t i = 0; i < trace_.size(); ++i) {
+      if (trace_[i].find("~SETUP.JNL COMMITTED") != std::string::npos) commitCall_ = static_cast<long>(i) + 1;
+    }
+    ASSERT_GT(commitCall_, 0);
+    // The commit stands once its line is flushed.
+    for (size_t i = commitCall_; i < trace_.size() && !committed_; ++i) {
+      if (trace_[i].compare(0, 16, "FlushFileBuffers") == 0) committed_ = static_cast<long>(i) + 1;
+    }
+    ASSERT_GT(committed_, commitCall_);
+  }
+  void TearDown() override { DestroyWindow(owner_); }
+
+  int Repair() {
+    const auto repair = reinterpret_cast<RepairSetupFunction>(GetProcAddress(Engine(), "REPAIRSETUP"));
+    if (!repair || !SETUPINITIALIZE(0, disk1_.c_str(), disk1_.c_str())) return -1;
+    SETVERIFYMODE(1);
+    SETLOGFILE((target_ + "SETUP.LOG").c_str());
+    for (const char* section : {"MAIN", "DOS", "PLAIN"}) ADDSECTIONTOCOPYLIST(section, target_.c_str());
+    const std::string chosen = target_ + "READ.ME" + std::string(1, '\0') + target_ + "BIG2.BIN" + std::string(2, '\0');
+    return repair(owner_, chosen.c_str());
+  }
+  FileListing Now() { return TreeListing(place_.path()); }
+  // The installation's files, its log left out.
+  FileListing Files() {
+    FileListing files = Now();
+    files.erase("LXLM\\SETUP.LOG");
+    return files;
+  }
+  std::string Call(long k) const {
+    return "call " + std::to_string(k) + " of " + std::to_string(calls_) + ": " + trace_[k - 1];
+  }
+
+  TempDir disks_, place_;
+  std::string disk1_, target_;
+  HWND owner_ = nullptr;
+  std::unique_ptr<TreeCopy> broken_;
+  FileListing before_, complete_;
+  long calls_ = 0, commitCall_ = 0, committed_ = 0;
+  std::vector<std::string> trace_;
+};
+
+TEST_F(RepairMatrix, EveryFailedCallIsAskedAboutAndCancelLeavesItAsBeforeOrRetryRepairs) {
+  std::printf("K = %ld mutating calls of a repair, the commit at %ld (flushed at %ld)\n", calls_, commitCall_, committed_);
+  for (long k = 1; k <= calls_; ++k) {
+    SCOPED_TRACE(Call(k));
+    for (int answer : {IDCANCEL, IDRETRY}) {
+      SCOPED_TRACE(answer == IDCANCEL ? "Cancel" : "Retry");
+      broken_->PutBack(target_);
+      std::string problem;
+      int result;
+      {
+        FaultPoints faults(Engine(), FaultMode::Fail, k);
+        MessageBoxScript boxes;
+        AnswerFileError(boxes, answer, &problem);
+        result = Repair();
+        ASSERT_TRUE(faults.fired());
+      }
+      if (problem.empty() || answer == IDRETRY || k > committed_) {
+        // Retried, or past the commit (a backup left, or the log kept as it was): repaired.
+        EXPECT_EQ(1, result) << problem;
+        FileListing want = complete_;
+        want.erase("LXLM\\SETUP.LOG");
+        FileListing files = Files();
+        files.erase("LXLM\\~SETUP.JNL");
+        for (auto at = files.begin(); at != files.end();) at = at->first.find("\\~LB") != std::string::npos ? files.erase(at) : std::next(at);
+        EXPECT_EQ("", ListingDifferences(want, files)) << problem;
+        if (problem.empty()) break;
+      } else {
+        EXPECT_EQ(0, result) << problem;
+        EXPECT_EQ("", ListingDifferences(before_, Now())) << problem;
+      }
+    }
+  }
+}
+
+TEST_F(RepairMatrix, AKillAnywhereIsUndoneByTheNextRepair) {
+  for (const char* mode : {"kill-before", "kill-after"}) {
+    for (long k = 1; k <= calls_; ++k) {
+      SCOPED_TRACE(std::string(mode) + " " + Call(k));
+      broken_->PutBack(target_);
+      ASSERT_EQ(static_cast<int>(kFaultKillCode),
+                RunAndWait("\"" + ProgramDir() + "enginedriver.exe\" " + mode + " " + std::to_string(k) + " repair " +
+                           disk1_ + " " + target_ + " READ.ME BIG2.BIN"));
+      MessageBoxScript boxes;
+      EXPECT_EQ(1, Repair());
+      EXPECT_TRUE(boxes.Boxes().empty());
+      EXPECT_EQ("", ListingDifferences(complete_, Now()));
     }
   }
 }

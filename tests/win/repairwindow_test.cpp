@@ -1,0 +1,37 @@
+// The repair's window and its disk prompt with UNINSTAL.EXE's resources: every text
+// measured in its own font, in both languages, with the longest summary and prompt a
+// product name of 40 characters gives (the lists scroll).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "dialogfit.h"
+#include "uninstallres.h"
+
+namespace {
+
+INT_PTR CALLBACK Plain(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+std::string Misfits(int id, int text, const std::string& shown) {
+  HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), nullptr, Plain, 0);
+  if (!dialog) return "no dialog " + std::to_string(id);
+  SetDlgItemTextA(dialog, text, shown.c_str());
+  const std::string misfits = TextsThatDoNotFit(dialog);
+  DestroyWindow(dialog);
+  return misfits;
+}
+
+TEST(RepairWindow, ItsTextsFitInBothLanguages) {
+  const std::string product = "Lexiloom Professional 2.0 for Windows NT";  // 40 characters
+  EXPECT_EQ("", Misfits(IDD_REPAIR, IDC_REPAIR_SUMMARY,
+                        "9999 of the 9999 files of " + product + " are as they were installed."));
+  EXPECT_EQ("", Misfits(IDD_REPAIR_FR, IDC_REPAIR_SUMMARY,
+                        "9999 des 9999 fichiers de " + product + " sont tels qu'ils ont \xE9t\xE9 install\xE9s."));
+  EXPECT_EQ("", Misfits(IDD_REPAIRDISK, IDC_REPAIRDISK_TEXT,
+                        "Insert disk 1 of " + product + ", or give the folder that holds it:"));
+  EXPECT_EQ("", Misfits(IDD_REPAIRDISK_FR, IDC_REPAIRDISK_TEXT,
+                        "Ins\xE9rez la disquette 1 de " + product + ", ou indiquez le dossier qui la contient :"));
+}
+
+}  // namespace

@@ -1,0 +1,344 @@
+#include "repair.h"
+
+#include <windows.h>
+
+#include "installation.h"
+#include "linktag.h"
+#include "logrecords.h"
+#include "repair_engine.h"
+#include "uninstallres.h"
+
+namespace {
+
+constexpr int kShown = 15;  // names shown in a list, the rest counted
+
+bool StartsWithText(const char* text, const char* start) {
+  while (*start) {
+    if (*text++ != *start++) return false;
+  }
+  return true;
+}
+
+// What the check found: indexes into the log's records.
+struct Found {
+  int* missing;
+  int* damaged;
+  int* changed;
+  int counts[3];  // missing, damaged, changed
+  int whole;
+  int installed;
+};
+
+enum Look { kWhole, kMissing, kDamaged, kChanged };
+
+// One installed file, opened through no link while the folders from the drive root
+// down to it are held: missing, whole (its size and CRC-32 as logged), or differing:
+// damaged when it was not written after the log, changed when it was.
+Look LookAt(const Entry& entry, const LogRecord& record, const FILETIME& logged) {
+  char parent[MAX_PATH];
+  FolderOf(record.path, parent);
+  HeldChain chain;
+  const ChainEnd end = HoldChain(parent, lstrlenA(entry.drive), &chain);
+  Look look = end == kChainMissing ? kMissing : kChanged;
+  if (end == kChainWhole) {
+    HANDLE file = CreateFileA(record.path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (file == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      look = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? kMissing : kChanged;
+    } else if (GetFileInformationByHandle(file, &info) && !IsLinkOpen(file, info.dwFileAttributes) &&
+               !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      look = Unchanged(file, record.size, record.crc) ? kWhole
+             : CompareFileTime(&info.ftLastWriteTime, &logged) > 0 ? kChanged
+                                                                  : kDamaged;
+    }
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  }
+  ReleaseChain(&chain);
+  return look;
+}
+
+bool Check(const Entry& entry, const LogRecords& records, const FILETIME& logged, Found* found) {
+  const SIZE_T size = (records.count + 1) * sizeof(int);
+  found->missing = static_cast<int*>(HeapAlloc(GetProcessHeap(), 0, size));
+  found->damaged = static_cast<int*>(HeapAlloc(GetProcessHeap(), 0, size));
+  found->changed = static_cast<int*>(HeapAlloc(GetProcessHeap(), 0, size));
+  if (!found->missing || !found->damaged || !found->changed) return false;
+  for (int i = 0; i < records.count; ++i) {
+    if (records.items[i].kind != kInstalled) continue;
+    ++found->installed;
+    switch (LookAt(entry, records.items[i], logged)) {
+      case kWhole: ++found->whole; break;
+      case kMissing: found->missing[found->counts[0]++] = i; break;
+      case kDamaged: found->damaged[found->counts[1]++] = i; break;
+      case kChanged: found->changed[found->counts[2]++] = i; break;
+    }
+  }
+  return true;
+}
+
+void FreeFound(Found* found) {
+  int* lists[3] = {found->missing, found->damaged, found->changed};
+  for (int* list : lists) {
+    if (list) HeapFree(GetProcessHeap(), 0, list);
+  }
+}
+
+// ---- The window ----
+
+struct Window {
+  const LogRecords* records;
+  Found* found;
+  bool put[3];  // what to put back: missing, damaged, changed
+};
+
+void FillList(HWND dialog, int check, int list, const LogRecords& records, const int* indexes, int count, bool on) {
+  static char text[kShown * (MAX_PATH + 2) + 64];
+  text[0] = '\0';
+  for (int i = 0; i < count && i < kShown; ++i) {
+    if (i) lstrcatA(text, "\r\n");
+    lstrcatA(text, records.items[indexes[i]].path);
+  }
+  if (count > kShown) {
+    char more[64];
+    wsprintfA(more, Tr("\r\n... and %d more", "\r\n... et %d autres"), count - kShown);
+    lstrcatA(text, more);
+  }
+  if (!count) lstrcpyA(text, Tr("(none)", "(aucun)"));
+  SetDlgItemTextA(dialog, list, text);
+  CheckDlgButton(dialog, check, on && count ? BST_CHECKED : BST_UNCHECKED);
+  EnableWindow(GetDlgItem(dialog, check), count > 0);
+}
+
+INT_PTR CALLBACK WindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  Window* window = reinterpret_cast<Window*>(GetWindowLongPtrA(dialog, DWLP_USER));
+  if (message == WM_INITDIALOG) {
+    window = reinterpret_cast<Window*>(lParam);
+    SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+    const Found& found = *window->found;
+    char summary[600];
+    wsprintfA(summary, Tr("%d of the %d files of %s are as they were installed.",
+                          "%d des %d fichiers de %s sont tels qu'ils ont \xE9t\xE9 install\xE9s."),
+              found.whole, found.installed, Product);
+    SetDlgItemTextA(dialog, IDC_REPAIR_SUMMARY, summary);
+    FillList(dialog, IDC_REPAIR_MISSING, IDC_REPAIR_MISSINGLIST, *window->records, found.missing, found.counts[0], true);
+    FillList(dialog, IDC_REPAIR_DAMAGED, IDC_REPAIR_DAMAGEDLIST, *window->records, found.damaged, found.counts[1], true);
+    FillList(dialog, IDC_REPAIR_CHANGED, IDC_REPAIR_CHANGEDLIST, *window->records, found.changed, found.counts[2], false);
+    SetForegroundWindow(dialog);
+    return TRUE;
+  }
+  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+    const int checks[3] = {IDC_REPAIR_MISSING, IDC_REPAIR_DAMAGED, IDC_REPAIR_CHANGED};
+    for (int i = 0; i < 3; ++i) window->put[i] = IsDlgButtonChecked(dialog, checks[i]) == BST_CHECKED;
+    EndDialog(dialog, LOWORD(wParam));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// ---- The disks ----
+
+// "X:\" of a path.
+void DriveOf(const char* path, char* drive) { lstrcpynA(drive, path, 4); }
+
+// The disks are taken from a CD or floppy drive, or from a folder only administrators
+// can change: the engine staged from there runs with their rights.
+bool IsTrustedPlace(const char* folder) {
+  char drive[4];
+  DriveOf(folder, drive);
+  const UINT type = GetDriveTypeA(drive);
+  if (type == DRIVE_CDROM || type == DRIVE_REMOVABLE) return true;
+  HeldChain chain;
+  char named[MAX_PATH];
+  const bool whole = HoldChain(folder, 3, &chain) == kChainWhole;
+  const bool theirs = whole && JudgeChain(folder, chain, named) == kRightsAdministrators;
+  ReleaseChain(&chain);
+  return theirs;
+}
+
+// Whether `folder` (with its backslash) holds disk 1 of this product: its SETUP.INF
+// names it.
+bool HoldsDisk1(const char* folder) {
+  char path[MAX_PATH + 16];
+  wsprintfA(path, "%sSETUP.INF", folder);
+  DWORD length = 0;
+  char* text = ReadWhole(path, 1 << 20, &length);
+  if (!text) return false;
+  text[length] = '\0';
+  char line[300];
+  wsprintfA(line, "\nProduct=%s\r\n", Product);
+  bool found = false;
+  for (const char* at = text; *at && !found; ++at) found = StartsWithText(at, line);
+  HeapFree(GetProcessHeap(), 0, text);
+  return found;
+}
+
+struct DiskPrompt {
+  char folder[MAX_PATH + 1];
+};
+
+INT_PTR CALLBACK DiskPromptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* prompt = reinterpret_cast<DiskPrompt*>(GetWindowLongPtrA(dialog, DWLP_USER));
+  if (message == WM_INITDIALOG) {
+    prompt = reinterpret_cast<DiskPrompt*>(lParam);
+    SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+    char text[600];
+    wsprintfA(text, Tr("Insert disk 1 of %s, or give the folder that holds it:",
+                       "Ins\xE9rez la disquette 1 de %s, ou indiquez le dossier qui la contient :"),
+              Product);
+    SetDlgItemTextA(dialog, IDC_REPAIRDISK_TEXT, text);
+    SetDlgItemTextA(dialog, IDC_REPAIRDISK_PATH, prompt->folder);
+    SetForegroundWindow(dialog);
+    return TRUE;
+  }
+  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+    GetDlgItemTextA(dialog, IDC_REPAIRDISK_PATH, prompt->folder, MAX_PATH - 2);
+    EndDialog(dialog, LOWORD(wParam));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// Disk 1's folder (with its backslash) into `folder`: where the installation found it,
+// else where the administrator says; false when they stop.
+bool FindDisk1(const Entry& entry, char* folder) {
+  DiskPrompt prompt;
+  lstrcpynA(prompt.folder, entry.source, MAX_PATH - 1);
+  for (bool asked = false;; asked = true) {
+    const int length = lstrlenA(prompt.folder);
+    if (length > 0 && length < MAX_PATH - 2 && prompt.folder[length - 1] != '\\') lstrcatA(prompt.folder, "\\");
+    if (prompt.folder[0] && HoldsDisk1(prompt.folder)) {
+      if (IsTrustedPlace(prompt.folder)) {
+        lstrcpyA(folder, prompt.folder);
+        return true;
+      }
+      char text[900];
+      wsprintfA(text,
+                Tr("Other users of this computer can change the folder %s: the repair takes nothing from there. Give "
+                   "the installation disks, or a copy of them in a folder only administrators can change.",
+                   "D'autres utilisateurs de cet ordinateur peuvent modifier le dossier %s : la r\xE9paration n'y "
+                   "prend rien. Indiquez les disquettes d'installation, ou une copie dans un dossier que seuls les "
+                   "administrateurs peuvent modifier."),
+                prompt.folder);
+      Tell(text, MB_OK | MB_ICONEXCLAMATION);
+    } else if (asked) {
+      Tell(Tr("That is not disk 1 of the product.", "Ce n'est pas la disquette 1 du produit."), MB_OK | MB_ICONEXCLAMATION);
+    }
+    const int id = Language == 1 ? IDD_REPAIRDISK_FR : IDD_REPAIRDISK;
+    if (DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), nullptr, DiskPromptProc,
+                        reinterpret_cast<LPARAM>(&prompt)) != IDOK) {
+      return false;
+    }
+  }
+}
+
+// ---- The repair ----
+
+// The chosen files' paths, each ended by a NUL, the list by another.
+char* ChosenList(const LogRecords& records, const Found& found, const bool put[3], int* count) {
+  const int* lists[3] = {found.missing, found.damaged, found.changed};
+  SIZE_T size = 2;
+  for (int l = 0; l < 3; ++l) {
+    for (int i = 0; put[l] && i < found.counts[l]; ++i) size += lstrlenA(records.items[lists[l][i]].path) + 1;
+  }
+  char* list = static_cast<char*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size));
+  *count = 0;
+  char* at = list;
+  for (int l = 0; list && l < 3; ++l) {
+    for (int i = 0; put[l] && i < found.counts[l]; ++i) {
+      lstrcpyA(at, records.items[lists[l][i]].path);
+      at += lstrlenA(at) + 1;
+      ++*count;
+    }
+  }
+  return list;
+}
+
+int Report(const char* english, const char* french, int count, UINT icon) {
+  char text[600];
+  wsprintfA(text, Tr(english, french), Product, count);
+  Tell(text, MB_OK | icon);
+  return icon == MB_ICONINFORMATION ? 0 : 2;
+}
+
+}  // namespace
+
+int Repair(const char* key) {
+  Entry entry = {};
+  if (!FindEntry(key, &entry)) return 2;
+  HeldChain held;
+  if (!HoldInstallation(entry, &held)) return 2;
+  DWORD length = 0;
+  WIN32_FILE_ATTRIBUTE_DATA logInfo;
+  char* text = held.reached == lstrlenA(entry.root) &&
+                       GetFileAttributesExA(entry.log, GetFileExInfoStandard, &logInfo)
+                   ? ReadWhole(entry.log, kLogLimit, &length)
+                   : nullptr;
+  LogRecords records;
+  const bool read = text && ReadLogRecords(text, length, entry.root, entry.group, &records);
+  if (!read) {
+    if (text) HeapFree(GetProcessHeap(), 0, text);
+    ReleaseChain(&held);
+    TellUnreadableLog(entry);
+    return 2;
+  }
+  Found found = {};
+  const bool checked = Check(entry, records, logInfo.ftLastWriteTime, &found);
+  ReleaseChain(&held);
+  int result = 2;
+  if (!checked) {
+    result = Report("%s cannot be checked: memory ran out.", "%s ne peut pas \xEAtre v\xE9rifi\xE9 : m\xE9moire insuffisante.",
+                    0, MB_ICONSTOP);
+  } else if (found.counts[0] + found.counts[1] + found.counts[2] == 0) {
+    result = Report("Every file of %s is as it was installed (%d files): nothing needs repairing.",
+                    "Tous les fichiers de %s sont tels qu'ils ont \xE9t\xE9 install\xE9s (%d fichiers) : rien \xE0 "
+                    "r\xE9parer.",
+                    found.installed, MB_ICONINFORMATION);
+  } else {
+    Window window = {&records, &found, {true, true, false}};
+    const int id = Language == 1 ? IDD_REPAIR_FR : IDD_REPAIR;
+    if (DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), nullptr, WindowProc,
+                        reinterpret_cast<LPARAM>(&window)) != IDOK) {
+      result = 1;
+    } else {
+      int count = 0;
+      char* chosen = ChosenList(records, found, window.put, &count);
+      char disk1[MAX_PATH + 1];
+      if (!chosen) {
+        result = 2;
+      } else if (count == 0) {
+        result = Report("Nothing was put back: %s is as it was.", "Rien n'a \xE9t\xE9 remis : %s est tel qu'il \xE9tait.",
+                        0, MB_ICONINFORMATION);
+      } else if (!FindDisk1(entry, disk1)) {
+        result = 1;
+      } else {
+        switch (PutBack(entry, disk1, text, length, chosen)) {
+          case PutBackResult::Done:
+            result = count == 1 ? Report("%s is repaired: %d file was put back.",
+                                         "%s est r\xE9par\xE9 : %d fichier a \xE9t\xE9 remis.", count, MB_ICONINFORMATION)
+                                : Report("%s is repaired: %d files were put back.",
+                                         "%s est r\xE9par\xE9 : %d fichiers ont \xE9t\xE9 remis.", count, MB_ICONINFORMATION);
+            break;
+          case PutBackResult::Stopped:
+            result = Report("The repair of %s was stopped: the installation is as it was before.",
+                            "La r\xE9paration de %s a \xE9t\xE9 arr\xEAt\xE9e : l'installation est telle qu'elle "
+                            "\xE9tait.",
+                            0, MB_ICONEXCLAMATION);
+            break;
+          case PutBackResult::NoEngine:
+            result = Report("The setup engine cannot be taken from the disks of %s: nothing was repaired.",
+                            "Le moteur d'installation ne peut pas \xEAtre pris sur les disquettes de %s : rien n'a "
+                            "\xE9t\xE9 r\xE9par\xE9.",
+                            0, MB_ICONSTOP);
+            break;
+        }
+      }
+      if (chosen) HeapFree(GetProcessHeap(), 0, chosen);
+    }
+  }
+  FreeFound(&found);
+  FreeLogRecords(&records);
+  HeapFree(GetProcessHeap(), 0, text);
+  return result;
+}
