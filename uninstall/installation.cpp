@@ -29,7 +29,7 @@ bool IsPlainFolder(const char* path) {
 }
 
 // The whole file, read through no link, into memory of the process heap.
-char* ReadWhole(const char* path, DWORD limit, DWORD* length) {
+char* ReadWhole(const char* path, DWORD limit, DWORD* length, FILETIME* written) {
   HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
                             nullptr);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
@@ -44,6 +44,7 @@ char* ReadWhole(const char* path, DWORD limit, DWORD* length) {
       data = nullptr;
     }
     *length = info.nFileSizeLow;
+    if (written) *written = info.ftLastWriteTime;
   }
   CloseHandle(file);
   return data;

@@ -20,8 +20,8 @@ int Tell(const char* text, UINT flags);
 
 bool IsPlainFolder(const char* path);
 // The whole file, read through no link, into memory of the process heap (nullptr when
-// it cannot be, or is larger than `limit`).
-char* ReadWhole(const char* path, DWORD limit, DWORD* length);
+// it cannot be, or is larger than `limit`), with its time of writing when asked.
+char* ReadWhole(const char* path, DWORD limit, DWORD* length, FILETIME* written = nullptr);
 DWORD Crc32Update(DWORD crc, const char* data, DWORD length);
 // Whether the open file still holds what was installed: its size and CRC-32.
 bool Unchanged(HANDLE file, DWORD size, DWORD crc);

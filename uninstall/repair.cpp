@@ -270,11 +270,8 @@ int Repair(const char* key) {
   HeldChain held;
   if (!HoldInstallation(entry, &held)) return 2;
   DWORD length = 0;
-  WIN32_FILE_ATTRIBUTE_DATA logInfo;
-  char* text = held.reached == lstrlenA(entry.root) &&
-                       GetFileAttributesExA(entry.log, GetFileExInfoStandard, &logInfo)
-                   ? ReadWhole(entry.log, kLogLimit, &length)
-                   : nullptr;
+  FILETIME logged = {};
+  char* text = held.reached == lstrlenA(entry.root) ? ReadWhole(entry.log, kLogLimit, &length, &logged) : nullptr;
   LogRecords records;
   const bool read = text && ReadLogRecords(text, length, entry.root, entry.group, &records);
   if (!read) {
@@ -284,7 +281,7 @@ int Repair(const char* key) {
     return 2;
   }
   Found found = {};
-  const bool checked = Check(entry, records, logInfo.ftLastWriteTime, &found);
+  const bool checked = Check(entry, records, logged, &found);
   ReleaseChain(&held);
   int result = 2;
   if (!checked) {
