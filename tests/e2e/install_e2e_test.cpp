@@ -942,4 +942,40 @@ TEST_F(Repair, NothingOutsideTheInstallationAndNothingInAFolderOthersCanChange) 
   EXPECT_EQ("", ListingDifferences(installed, Drive()));
 }
 
+// A French installation is repaired in French.
+TEST_F(Repair, AFrenchInstallationIsRepairedInFrench) {
+  SetLanguage("FRA");
+  ASSERT_TRUE(Runs("install-french"));
+  ASSERT_TRUE(GoneWithin(staging_, 10000));
+  DeleteFileA("C:\\LXLM20\\READ.ME");
+  ASSERT_TRUE(Repairs(Scenario("repair-french")));
+  EXPECT_EQ(Product("READ.ME"), ReadBytes("C:\\LXLM20\\READ.ME"));
+}
+
+// A folder of the installation swapped for a link to another program's folder: its
+// files count as changed (unticked); ticked, the engine refuses to write through the
+// link, and Cancel stops the repair with nothing changed there or here.
+TEST_F(Repair, NothingIsPutBackThroughALinkedFolder) {
+  CreateDirectoryA("C:\\OTHER", nullptr);
+  CreateDirectoryA("C:\\OTHER\\INC", nullptr);
+  const char* const headers[] = {"LXLM.H", "LXSTR.H", "LXLIST.H"};
+  for (const char* name : headers) WriteBytes(std::string("C:\\OTHER\\INC\\") + name, "another program's header");
+  ASSERT_TRUE(Runs("install-english"));
+  ASSERT_TRUE(GoneWithin(staging_, 10000));
+  RemoveTree("C:\\LXLM20\\INCLUDE");
+  ASSERT_TRUE(MakeLink("C:\\LXLM20\\INCLUDE", "C:\\OTHER\\INC\\"));
+  std::string shown;
+  const bool ran = Repairs("dialog 212\ncall look\nclick 215\npress ok\ndialog 311\npress cancel\n"
+                           "box Repair | exclamation | ok | none | The repair of Lexiloom 2.0 was stopped: the "
+                           "installation is as it was before.\npress ok\nend 2\n",
+                           [&](Robot& robot) { robot.OnCall("look", [&] { shown = Window(); }); });
+  RemoveLink("C:\\LXLM20\\INCLUDE");
+  ASSERT_TRUE(ran);
+  EXPECT_NE(std::string::npos, shown.find("[ ] C:\\LXLM20\\INCLUDE\\LXLM.H")) << shown;
+  for (const char* name : headers) {
+    EXPECT_EQ("another program's header", ReadBytes(std::string("C:\\OTHER\\INC\\") + name)) << name;
+  }
+  EXPECT_FALSE(Exists("C:\\OTHER\\INC\\~SETUP.JNL"));
+}
+
 }  // namespace
