@@ -80,9 +80,12 @@ int HandOver(const char* key, bool repair) {
   char folder[MAX_PATH], copy[MAX_PATH + 16];
   HANDLE held = PrepareHelperFolder(folder) ? MakeCopy(folder, copy) : INVALID_HANDLE_VALUE;
   if (held == INVALID_HANDLE_VALUE) {
-    Tell(Tr("The uninstall cannot start: it cannot prepare its folder in the Windows directory.",
-            "La d\xE9sinstallation ne peut pas commencer : elle ne peut pas pr\xE9parer son dossier dans le "
-            "r\xE9pertoire de Windows."),
+    Tell(repair ? Tr("The repair cannot start: it cannot prepare its folder in the Windows directory.",
+                     "La r\xE9paration ne peut pas commencer : elle ne peut pas pr\xE9parer son dossier dans le "
+                     "r\xE9pertoire de Windows.")
+                : Tr("The uninstall cannot start: it cannot prepare its folder in the Windows directory.",
+                     "La d\xE9sinstallation ne peut pas commencer : elle ne peut pas pr\xE9parer son dossier dans le "
+                     "r\xE9pertoire de Windows."),
          MB_OK | MB_ICONSTOP);
     return 2;
   }
@@ -466,6 +469,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const bool repair = StartsWith(rest, "/repair ");
     TakeKey(repair ? rest + 8 : rest, key, sizeof key);
     if (!key[0]) return 2;
+    Repairing = repair;
     return HandOver(key, repair);
   }
   rest += 4;
