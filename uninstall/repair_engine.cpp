@@ -87,7 +87,18 @@ bool StageEngine(const char* disk1, const char* stage) {
   return staged && CopyFileA(source, target, TRUE);
 }
 
+// A staged copy keeps what the disk's file had: a CD's files are read-only.
+void MakePlain(const char* stage) {
+  const char* names[3] = {"INSTENG.DLL", "UNSQZ.DLL", "SETUP.INF"};
+  for (const char* name : names) {
+    char path[MAX_PATH + 16];
+    wsprintfA(path, "%s%s", stage, name);
+    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+  }
+}
+
 void RemoveStage(const char* stage) {
+  MakePlain(stage);
   const char* names[3] = {"INSTENG.DLL", "UNSQZ.DLL", "SETUP.INF"};
   for (const char* name : names) {
     char path[MAX_PATH + 16];
@@ -115,7 +126,11 @@ void QueueSections(const Entry& entry, const char* log, DWORD length, QueueFunct
       while (*target && *target != '\t') ++target;
       if (*target) {
         *target++ = '\0';
-        if (IsInside(target, entry.root, false) || !lstrcmpiA(target, entry.root)) queue(name, target);
+        // A folder with its backslash: the installation's own, or one inside it.
+        char folder[MAX_PATH];
+        const int length = lstrlenA(target);
+        lstrcpynA(folder, target, length < MAX_PATH ? length : MAX_PATH);
+        if (length > 3 && target[length - 1] == '\\' && IsInside(folder, entry.root, true)) queue(name, target);
       }
     }
     at = end;

@@ -232,6 +232,24 @@ TEST_F(VendorProduct, IsBuiltSignedImagedInstalledAndRemovedFromItsOwnProductFil
   EXPECT_EQ("Quillpad 1.5 Uninstall", VersionValue("C:\\QUILL15\\UNINSTAL.EXE", "FileDescription"));
   EXPECT_NE(std::string::npos, ReadBytes("C:\\QUILL15\\UNINSTAL.EXE").find("Quill Works CA"));
 
+  // Repaired from its CD (where it was installed from): a file of the component with a
+  // folder of its own put back.
+  DeleteFileA("C:\\QUILL15\\EXAMPLES\\FIRST.QPD");
+  HKEY entry;
+  char modify[600] = "";
+  DWORD size = sizeof modify;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE,
+                                         "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillpad 1.5", 0,
+                                         KEY_QUERY_VALUE, &entry));
+  RegQueryValueExA(entry, "ModifyPath", nullptr, nullptr, reinterpret_cast<BYTE*>(modify), &size);
+  RegCloseKey(entry);
+  ASSERT_TRUE(Runs("timeout 60\ndialog 212\npress ok\n"
+                   "box Repair | information | ok | none | Quillpad 1.5 is repaired: 1 file was put back.\n"
+                   "press ok\nend 0\n",
+                   modify, "C:\\"));
+  EXPECT_EQ(ReadBytes(SourcePath("tests/e2e/quill/product/EXAMPLES/FIRST.QPD")),
+            ReadBytes("C:\\QUILL15\\EXAMPLES\\FIRST.QPD"));
+
   RunUnix("Z:\\bin\\rm -f \"" + link_ + "\"");
   ASSERT_TRUE(Runs("timeout 60\n"
                    "box Uninstall | question | yesno/no | none | Remove Quillpad 1.5 and all of its components?\n"
