@@ -978,4 +978,41 @@ TEST_F(Repair, NothingIsPutBackThroughALinkedFolder) {
   EXPECT_FALSE(Exists("C:\\OTHER\\INC\\~SETUP.JNL"));
 }
 
+// Disks whose engine is damaged (a byte of INSTENG.DL_ changed): nothing is run from
+// them, nothing is changed, and nothing is left in the administrators' folder.
+TEST_F(Repair, AnEngineThatCannotBeTakenFromTheDisksChangesNothing) {
+  ASSERT_TRUE(Runs("install-english"));
+  ASSERT_TRUE(GoneWithin(staging_, 10000));
+  DeleteFileA("C:\\LXLM20\\READ.ME");
+  TempDir copy;
+  const std::string disk1 = copy.path() + "DISK1\\";
+  CreateDirectoryA(disk1.c_str(), nullptr);
+  ForEachEntry(DemoDisk1(), [&](const WIN32_FIND_DATAA& found) {
+    WriteBytes(disk1 + found.cFileName, ReadBytes(DemoDisk1() + found.cFileName));
+  });
+  std::string engine = ReadBytes(disk1 + "INSTENG.DL_");
+  engine[engine.size() / 2] ^= 0x01;
+  WriteBytes(disk1 + "INSTENG.DL_", engine);
+  HKEY entry;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_SET_VALUE, &entry));
+  const std::string source = disk1.substr(0, disk1.size() - 1);
+  RegSetValueExA(entry, "InstallSource", 0, REG_SZ, reinterpret_cast<const BYTE*>(source.c_str()),
+                 static_cast<DWORD>(source.size() + 1));
+  RegCloseKey(entry);
+  const FileListing before = Drive();
+  const auto stages = [] {
+    std::string names;
+    ForEachEntry(WindowsDir() + "\\~LXCLEAN\\", [&](const WIN32_FIND_DATAA& found) {
+      if (std::string(found.cFileName).compare(0, 3, "~LR") == 0) names += std::string(found.cFileName) + " ";
+    });
+    return names;
+  };
+  const std::string earlier = stages();
+  ASSERT_TRUE(Repairs("dialog 212\npress ok\n"
+                      "box Repair | stop | ok | none | The setup engine cannot be taken from the disks of Lexiloom "
+                      "2.0: nothing was repaired.\npress ok\nend 2\n"));
+  EXPECT_EQ("", ListingDifferences(before, Drive()));
+  EXPECT_EQ(earlier, stages()) << "a stage of the repair is left";
+}
+
 }  // namespace
