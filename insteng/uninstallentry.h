@@ -1,5 +1,6 @@
-// The installation's entry in Add/Remove Programs: HKLM\Software\Microsoft\Windows\
-// CurrentVersion\Uninstall\<the script's Uninstall key> (docs/uninstall.md). Made when
+// The installation's entry in Add/Remove Programs, the key named after the script's
+// Uninstall key under HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall
+// (docs/uninstall.md). Made when
 // an installation ends complete, and made again by every later one into the same
 // folder; its uninstaller, UNINSTAL.EXE, lies in the log's folder.
 #pragma once

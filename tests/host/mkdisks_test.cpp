@@ -488,7 +488,7 @@ TEST_F(Product, AManifestIsHeldAgainstTheProductFileItNames) {
   } cases[] = {
       {product, manifest, ""},
       {product, "[Product]\nName=Probe 2.0\n" + manifest.substr(10),
-       ini + ": [Product] Name=Probe 2.0, and the product file " + file + " says Probe 1.0"},
+       ini + ":2: [Product] Name=Probe 2.0, and the product file " + file + " says Probe 1.0"},
       {product, manifest + "[Component EXTRAS]\nE.TXT=READ.ME\n",
        ini + ":25: [Component EXTRAS] is no component of the product file " + file + ": MAIN would never install it"},
       {With("[Component DOS]", "[Component DOCS]"), manifest,

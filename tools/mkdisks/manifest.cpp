@@ -104,7 +104,7 @@ bool ReadManifest(const std::string& path, const std::string& programs, Manifest
       const std::string k = UpperAscii(key);
       if (equals == std::string::npos) return fail("a [Product] line is Key=Value");
       if (!IsScriptText(value)) return fail("a [Product] value holds a control character");
-      if (k == "NAME") out->name = value;
+      if (k == "NAME") out->name = value, out->nameLine = number;
       else if (k == "LABEL") {
         out->label = value;
         if (value.find("%d") == std::string::npos) {
@@ -118,8 +118,8 @@ bool ReadManifest(const std::string& path, const std::string& programs, Manifest
       else if (k == "PROGRAMS") out->programs = Under(base, value);
       else if (k == "SOURCE") out->source = Under(base, value);
       else if (k == "PRODUCTFILE" && !value.empty()) out->productFile = Under(base, value);
-      else if (k == "VERSION") out->version = value;
-      else if (k == "PUBLISHER") out->publisher = value;
+      else if (k == "VERSION") out->version = value, out->versionLine = number;
+      else if (k == "PUBLISHER") out->publisher = value, out->publisherLine = number;
       else if (k == "SOURCESOUTSIDE" && (UpperAscii(value) == "YES" || UpperAscii(value) == "NO")) {
         out->sourcesOutside = UpperAscii(value) == "YES";
         continue;

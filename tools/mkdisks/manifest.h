@@ -62,6 +62,7 @@ struct Manifest {
   std::string source;
   std::string version;
   std::string publisher;
+  int nameLine = 0, versionLine = 0, publisherLine = 0;  // where they were given
   std::string productFile;  // empty: the product this mkdisks was built with
   Product product;          // what the manifest was held against
   bool uninstall = true;

@@ -18,11 +18,13 @@ const ProductComponent* Offered(const Product& product, const std::string& secti
   return nullptr;
 }
 
-// The value of the manifest, or the product's when the manifest has none.
-bool Agree(Manifest* m, const char* key, std::string* value, const std::string& product, std::string* error) {
+// The value of the manifest (given at `line`), or the product's when the manifest has
+// none.
+bool Agree(Manifest* m, const char* key, int line, std::string* value, const std::string& product, std::string* error) {
   if (value->empty()) *value = product;
   if (*value == product) return true;
-  *error = m->path + ": [Product] " + key + "=" + *value + ", and the product file " + m->product.path + " says " + product;
+  *error = m->path + ":" + std::to_string(line) + ": [Product] " + key + "=" + *value + ", and the product file " +
+           m->product.path + " says " + product;
   return false;
 }
 
@@ -150,9 +152,9 @@ bool HoldAgainstProduct(Manifest* m, std::string* error) {
     *error = failed;
     return false;
   }
-  if (own && (!Agree(m, "Name", &m->name, m->product.name, error) ||
-              !Agree(m, "Version", &m->version, m->product.version, error) ||
-              !Agree(m, "Publisher", &m->publisher, m->product.publisher, error))) {
+  if (own && (!Agree(m, "Name", m->nameLine, &m->name, m->product.name, error) ||
+              !Agree(m, "Version", m->versionLine, &m->version, m->product.version, error) ||
+              !Agree(m, "Publisher", m->publisherLine, &m->publisher, m->product.publisher, error))) {
     return false;
   }
   std::set<std::string> placed;
