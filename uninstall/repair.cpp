@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 #include "installation.h"
 #include "linktag.h"
 #include "logrecords.h"
@@ -11,13 +13,6 @@
 namespace {
 
 constexpr int kShown = 15;  // names shown in a list, the rest counted
-
-bool StartsWithText(const char* text, const char* start) {
-  while (*start) {
-    if (*text++ != *start++) return false;
-  }
-  return true;
-}
 
 // What the check found: indexes into the log's records.
 struct Found {
@@ -168,8 +163,7 @@ bool HoldsDisk1(const char* folder) {
   text[length] = '\0';
   char line[300];
   wsprintfA(line, "\nProduct=%s\r\n", Product);
-  bool found = false;
-  for (const char* at = text; *at && !found; ++at) found = StartsWithText(at, line);
+  const bool found = std::strstr(text, line) != nullptr;
   HeapFree(GetProcessHeap(), 0, text);
   return found;
 }

@@ -3,13 +3,16 @@
 #include <windows.h>
 #include <lzexpand.h>
 
+#include <cstring>
+
 #include "logrecords.h"
-#include "repair.h"
 #include "systemdll.h"
 
 namespace {
 
 constexpr short kUnsqzCode = 0x5351;  // UNSQZ.DLL's call code
+// What a stage holds.
+constexpr const char* kStaged[] = {"INSTENG.DLL", "UNSQZ.DLL", "SETUP.INF"};
 
 using IsPackedFunction = short(WINAPI*)(const char*);
 using ExpandFunction = short(WINAPI*)(short, const char*, const char*, const char*, short, short);
@@ -24,10 +27,7 @@ using RepairFunction = short(WINAPI*)(HWND, const char*);
 bool MakeStage(char* stage) {
   char self[MAX_PATH];
   if (!GetModuleFileNameA(nullptr, self, MAX_PATH)) return false;
-  char* slash = nullptr;
-  for (char* at = self; *at; ++at) {
-    if (*at == '\\') slash = at;
-  }
+  char* slash = std::strrchr(self, '\\');
   if (!slash || slash - self > MAX_PATH - 32) return false;
   slash[1] = '\0';
   for (DWORD attempt = 0; attempt < 32; ++attempt) {
@@ -89,8 +89,7 @@ bool StageEngine(const char* disk1, const char* stage) {
 
 // A staged copy keeps what the disk's file had: a CD's files are read-only.
 void MakePlain(const char* stage) {
-  const char* names[3] = {"INSTENG.DLL", "UNSQZ.DLL", "SETUP.INF"};
-  for (const char* name : names) {
+  for (const char* name : kStaged) {
     char path[MAX_PATH + 16];
     wsprintfA(path, "%s%s", stage, name);
     SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
@@ -99,8 +98,7 @@ void MakePlain(const char* stage) {
 
 void RemoveStage(const char* stage) {
   MakePlain(stage);
-  const char* names[3] = {"INSTENG.DLL", "UNSQZ.DLL", "SETUP.INF"};
-  for (const char* name : names) {
+  for (const char* name : kStaged) {
     char path[MAX_PATH + 16];
     wsprintfA(path, "%s%s", stage, name);
     if (!DeleteFileA(path) && GetLastError() != ERROR_FILE_NOT_FOUND) {

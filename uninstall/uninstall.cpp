@@ -8,8 +8,6 @@
 // nothing runs from a folder that other users may write. See docs/uninstall.md.
 #include <windows.h>
 #include <commctrl.h>
-#include <sddl.h>
-#include <shlobj.h>
 
 #include <algorithm>
 

@@ -140,19 +140,11 @@ std::string Text(const Product& p, const std::string& text) {
   out << "// Made by mkproduct: the product file MAIN was built from, for mkdisks.\n"
       << "extern const char kBuiltProductPath[] = " << Quoted(p.path) << ";\n"
       << "extern const char kBuiltProductText[] =\n";
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = std::min(text.size(), text.find('\n', start) == std::string::npos ? text.size()
-                                                                                         : text.find('\n', start) + 1);
-    // Bytes as they are in the file (UTF-8): the reader converts them.
-    std::string piece = "    \"";
-    for (size_t i = start; i < end; ++i) {
-      char octal[8];
-      const unsigned char u = static_cast<unsigned char>(text[i]);
-      if (u >= 0x20 && u < 0x7F && u != '"' && u != '\\' && u != '?') piece += text[i];
-      else std::snprintf(octal, sizeof octal, "\\%03o", u), piece += octal;
-    }
-    out << piece << "\"\n";
+  // The bytes as they are in the file (UTF-8), a line a literal: the reader converts them.
+  for (size_t start = 0; start < text.size();) {
+    const size_t newline = text.find('\n', start);
+    const size_t end = newline == std::string::npos ? text.size() : newline + 1;
+    out << "    " << Quoted(text.substr(start, end - start)) << "\n";
     start = end;
   }
   out << "    \"\";\n";
