@@ -46,7 +46,8 @@ TEST(Sha256, AgreesWithSha256sumAtThePaddingsEdgesAndOnALargeFile) {
     ASSERT_EQ(64u, expected.size());
     EXPECT_EQ(expected, Hex(data, data.size() + 1)) << size << " bytes whole";
     for (size_t piece : {1u, 7u, 64u, 4096u}) {
-      if (size < (1u << 20) || piece == 4096) EXPECT_EQ(expected, Hex(data, piece)) << size << " bytes in " << piece;
+      if (size >= (1u << 20) && piece != 4096) continue;  // byte by byte only where it is quick
+      EXPECT_EQ(expected, Hex(data, piece)) << size << " bytes in " << piece;
     }
   }
   EXPECT_EQ("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad", Hex("abc", 3));
