@@ -465,6 +465,24 @@ TEST_F(Product, FloppyImagesHoldTheDisksAndTheirLabels) {
   EXPECT_FALSE(WriteImages((root_ / "a").string(), 2000000, "19940601T120000", progress, &error));
 }
 
+// mtools hands an image's name to the shell: an output folder whose name is a command
+// (and has blanks and quotes) runs nothing, and gets its images.
+TEST_F(Product, AnOutputFolderNamedLikeACommandRunsNothing) {
+  if (std::system("command -v mformat >/dev/null 2>&1") != 0) GTEST_SKIP() << "no mtools";
+  std::string text = Manifest();
+  text.replace(text.find("DiskSize=24576"), 14, "DiskSize=362496");
+  const std::string marker = "mkdisks-shell-marker";
+  fs::remove(fs::current_path() / marker);
+  for (const std::string out : {"dir $(touch " + marker + ")", "it's \"a\" `touch " + marker + "` dir"}) {
+    std::string error;
+    ASSERT_TRUE(Build(text, out, &error)) << error;
+    std::ostringstream progress;
+    EXPECT_TRUE(WriteImages((root_ / out).string(), 362496, "19940601T120000", progress, &error)) << out << ": " << error;
+    EXPECT_TRUE(fs::exists(root_ / out / "DISK1.IMG")) << out;
+    EXPECT_FALSE(fs::exists(fs::current_path() / marker)) << out;
+  }
+}
+
 // A manifest that names its product file is held against it: what the manifest leaves
 // out is the product's, every mismatch an error naming the line on its side.
 TEST_F(Product, AManifestIsHeldAgainstTheProductFileItNames) {

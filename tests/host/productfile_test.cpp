@@ -2,6 +2,10 @@
 // MAIN's windows need refused with the file's name and line.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -107,6 +111,9 @@ TEST(ProductFile, MistakesAreRefusedWithTheirLine) {
       {kProbe + "[Icon ..\\BOOT.INI]\nGroup=x\nTitle=x\nGroupFr=x\nTitleFr=x\n",
        ":31: \"..\\BOOT.INI\" is no file of the destination"},
       {kProbe + "[Features]\nFast,\n", ":32: a feature line begins with \"[] \""},
+      {kProbe + "[Features]\n[] Fast" + std::string(1, '\0') + "er\n", ":32: a line holds a control character"},
+      {Replaced("BoxTitle=Probe 1.0", "BoxTitle=Probe\x7F 1.0\n"), ":8: a line holds a control character"},
+      {kProbe + "[Icon A\x01.TXT]\nGroup=x\nTitle=x\nGroupFr=x\nTitleFr=x\n", ":31: a line holds a control character"},
       {kProbe + "[Features]\n[] Fast\n[] Safe\n", ":32: every feature line but the last ends with \",\""},
       {kProbe + "[Features]\n[] Fast,\n", ":32: the last feature line ends without \",\""},
       {kProbe + "[Features]\n[] 1,\n[] 2,\n[] 3,\n[] 4,\n[] 5,\n[] 6,\n[] 7,\n[] 8\n",
@@ -133,6 +140,30 @@ TEST(ProductFile, MistakesAreRefusedWithTheirLine) {
     EXPECT_FALSE(ParseProduct(c.text, "probe.product", &p, &error)) << c.error;
     EXPECT_EQ("probe.product" + c.error, error);
   }
+}
+
+// The product file's path goes into the generated code only as a C string: a folder
+// whose name holds a line break and code adds no line to it.
+TEST(ProductFile, ItsPathBecomesNoCode) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(testing::TempDir()) / "p\nint planted = 1;\n";
+  fs::create_directories(folder);
+  std::ofstream(folder / "probe.product", std::ios::binary) << kProbe;
+  const fs::path out = fs::path(testing::TempDir()) / "mkproduct-out";
+  const std::string command = std::string("'") + MKPRODUCT + "' \"$IN\" '" + out.string() + "'";
+  ASSERT_EQ(0, setenv("IN", (folder / "probe.product").c_str(), 1));
+  ASSERT_EQ(0, std::system(command.c_str())) << command;
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(out)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    ++files;
+    EXPECT_EQ(std::string::npos, text.str().find("\nint planted")) << entry.path();
+  }
+  EXPECT_GE(files, 4);
+  fs::remove_all(folder);
+  fs::remove_all(out);
 }
 
 }  // namespace

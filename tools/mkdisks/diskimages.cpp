@@ -11,6 +11,7 @@
 #include "setupinf.h"
 
 #ifndef _WIN32
+#include <stdlib.h>
 #include <utime.h>
 #endif
 
@@ -43,6 +44,38 @@ void DateFolders(const fs::path& disk, long long epoch) {
   (void)disk;
   (void)epoch;
 #endif
+}
+
+// A new folder of this user's own for mtools' image: mtools hands an image's name to
+// the shell to expand it, so it only ever gets a fixed plain name there. Removed with
+// what it holds when it goes.
+struct PlainPlace {
+  fs::path folder;
+  PlainPlace() {
+#ifndef _WIN32
+    std::string pattern = (fs::temp_directory_path() / "mkdisks-XXXXXX").string();
+    if (mkdtemp(&pattern[0])) folder = pattern;
+#endif
+  }
+  ~PlainPlace() {
+    std::error_code ignored;
+    if (!folder.empty()) fs::remove_all(folder, ignored);
+  }
+  fs::path image() const { return folder / "DISK.IMG"; }
+};
+
+// `from` moved to `to` (copied when they lie on two file systems); false when it could
+// not be, with the reason in `error`.
+bool MoveInto(const fs::path& from, const fs::path& to, std::error_code& error) {
+  fs::rename(from, to, error);
+  if (!error) return true;
+  const fs::path partial = to.parent_path() / ("~mkdisks-" + to.filename().string());
+  error.clear();
+  fs::copy_file(from, partial, fs::copy_options::overwrite_existing, error);
+  if (!error) fs::rename(partial, to, error);
+  std::error_code ignored;
+  if (error) fs::remove(partial, ignored);
+  return !error;
 }
 
 }  // namespace
@@ -115,10 +148,12 @@ bool WriteImages(const std::string& outDir, unsigned long long diskSize, const s
   SetupInf inf;
   if (!ParseSetupInf(text, &inf, error)) return *error = "--images: DISK1/SETUP.INF " + *error, false;
   const long long epoch = EpochOf(time.empty() ? "19940601T120000" : time);
+  const PlainPlace place;
+  if (place.folder.empty()) return *error = "--images: no private temporary folder can be made", false;
   for (size_t d = 0; d < inf.disks.size(); ++d) {
     const fs::path folder = fs::path(outDir) / inf.disks[d].folder;
     const fs::path image = fs::path(outDir) / (inf.disks[d].folder + ".IMG");
-    const fs::path partial = fs::path(outDir) / ("~mkdisks-" + inf.disks[d].folder + ".IMG");
+    const fs::path partial = place.image();
     std::error_code ignored;
     fs::remove(partial, ignored);
     const std::string label = VolumeLabel(inf.disks[d].label, static_cast<int>(d) + 1);
@@ -139,8 +174,7 @@ bool WriteImages(const std::string& outDir, unsigned long long diskSize, const s
                inf.disks[d].folder + (formatted == -1 ? " (is mtools installed?)" : "");
       return false;
     }
-    fs::rename(partial, image, ignored);
-    if (ignored) return *error = image.string() + ": " + ignored.message(), false;
+    if (!MoveInto(partial, image, ignored)) return *error = image.string() + ": " + ignored.message(), false;
     progress << inf.disks[d].folder << ".IMG: " << format->size << " KB floppy, label \"" << label << "\"\n";
   }
   return true;

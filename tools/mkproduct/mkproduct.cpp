@@ -70,7 +70,7 @@ std::string Logo(const char* name, const ProductLogo& logo) {
 
 std::string TablesHeader(const Product& p) {
   std::ostringstream out;
-  out << "// Made by mkproduct from " << p.path << ": change that file, not this one.\n#pragma once\n\n"
+  out << "// Made by mkproduct from " << Quoted(p.path) << ": change that file, not this one.\n#pragma once\n\n"
       << "constexpr int kComponentCount = " << p.components.size() << ";\n"
       << "constexpr int kIconCount = " << p.icons.size() << ";\n"
       << "constexpr int kGuessCount = " << p.guesses.size() << ";\n";
@@ -79,7 +79,7 @@ std::string TablesHeader(const Product& p) {
 
 std::string Tables(const Product& p) {
   std::ostringstream out;
-  out << "// Made by mkproduct from " << p.path << ": change that file, not this one.\n"
+  out << "// Made by mkproduct from " << Quoted(p.path) << ": change that file, not this one.\n"
       << "#include \"products.h\"\n\n";
   const std::pair<const char*, const std::string*> strings[] = {
       {"ProductName", &p.name},          {"SetupTitle", &p.setupTitle},
@@ -118,7 +118,7 @@ std::string Tables(const Product& p) {
 std::string Info(const Product& p) {
   const std::vector<std::string> v = FourNumbers(p.version);
   std::ostringstream out;
-  out << "// Made by mkproduct from " << p.path << ": change that file, not this one.\n"
+  out << "// Made by mkproduct from " << Quoted(p.path) << ": change that file, not this one.\n"
       << "#define LX_COMPANY " << Quoted(p.publisher, true) << "\n"
       << "#define LX_PRODUCT_NAME " << Quoted(p.name, true) << "\n"
       << "#define LX_SHORT_NAME " << Quoted(p.shortName, true) << "\n"

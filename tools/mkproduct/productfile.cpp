@@ -101,6 +101,12 @@ class Reader {
       }
       line = TrimLine(converted);
       if (line.empty() || line[0] == ';') continue;
+      // The texts end up in C strings and resource scripts: a NUL would end one early.
+      for (const char c : line) {
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F) {
+          return Fail(number, "a line holds a control character");
+        }
+      }
       const bool feature = !sections->empty() && UpperAscii(sections->back().name) == "FEATURES" && line.rfind("[]", 0) == 0;
       if (line[0] == '[' && !feature) {
         if (line.back() != ']') return Fail(number, "a section header is [Name]");
@@ -115,9 +121,6 @@ class Reader {
       }
       const size_t equals = line.find('=');
       if (equals == std::string::npos) return Fail(number, "a line is Key=Value");
-      for (const char c : line) {
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return Fail(number, "a value holds a control character");
-      }
       const std::string key = UpperAscii(TrimLine(line.substr(0, equals)));
       section.entries.insert({key, {TrimLine(line.substr(equals + 1)), number}});
     }
