@@ -32,12 +32,29 @@ bool IsOwnAccount(PSID sid) {
   return same;
 }
 
+// Vista's token information class and its answers, which XP's headers lack.
+constexpr int kTokenElevationType = 18;
+constexpr DWORD kElevationDefault = 1;
+
 }  // namespace
+
+bool IsSplitToken() {
+  HANDLE token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return true;
+  DWORD type = 0, size = 0;
+  // XP knows no such class: its tokens are never split.
+  const bool known = GetTokenInformation(token, static_cast<TOKEN_INFORMATION_CLASS>(kTokenElevationType), &type,
+                                         sizeof type, &size) != 0;
+  CloseHandle(token);
+  if (!known || type == kElevationDefault) return false;
+  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return !(ntdll && GetProcAddress(ntdll, "wine_get_version"));
+}
 
 bool IsTrustedOwner(PSID sid) {
   if (!sid || !IsValidSid(sid)) return false;
   for (const char* each : kTrusted) {
     if (IsSid(sid, each)) return true;
   }
-  return IsOwnAccount(sid);
+  return IsOwnAccount(sid) && !IsSplitToken();
 }

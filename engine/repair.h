@@ -6,12 +6,15 @@
 // `chosen` is a list of full paths, each ended by a NUL, the list by another NUL: the
 // files to put back from the disks. Only those the log has as copied are: a file kept
 // as newer, or skipped, stays as it is, and every file not chosen keeps the line the
-// log had for it. A chosen file is put back unless it is the script's file already
-// (size and CRC-32), a newer one too; through the same copy, journal, check and
-// rollback as GOSETUP, the disks asked for where they are not found. Returns 1 when
-// every chosen file is in place, and the log is then written anew (the other lines of
-// the old log go on); 0 after Cancel or a failure, with the installation, its log
-// among it, as it was.
+// log had for it. A chosen file is put back unless it holds what the log recorded
+// already (its SHA-256), a newer one too; through the same copy, journal, check and
+// rollback as GOSETUP, the disks asked for where they are not found. A file from the
+// disks is put in place only when what its written copy reads back hashes to the
+// SHA-256 the log recorded (a log without one lets none through); any other stays as it
+// is, with its line. Returns 1 when every chosen file is in place, 2 when all but those
+// the disks do not hold as installed are (the log is written anew in both cases: the
+// other lines of the old log go on); 0 after Cancel or a failure, with the
+// installation, its log among it, as it was.
 #pragma once
 #include <windows.h>
 

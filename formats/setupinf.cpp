@@ -1,5 +1,7 @@
 #include "setupinf.h"
 
+#include "crc32.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -273,7 +275,7 @@ std::string WriteSetupInf(const SetupInf& inf) {
     out += "\r\n[" + section.name + "]\r\n";
     for (const InfFile& f : section.files) {
       char crc[9];
-      std::snprintf(crc, sizeof crc, "%08X", f.crc);
+      Crc32Text(f.crc, crc);
       out += f.destination + "=" + std::to_string(f.disk) + "," + f.diskName + "," + PackMethodName(f.method) +
              "," + std::to_string(f.size) + "," + f.time + "," + crc + "\r\n";
     }

@@ -1,6 +1,7 @@
 // The uninstaller's log reader: whatever a SETUP.LOG holds (it lies in a folder that
 // others may have been able to write), every record it keeps is canonical and inside
-// the installation's folder, or its Start-menu group. The first byte of the input picks
+// the installation's folder, or its Start-menu group; a section's folder is the
+// installation's or one inside it; a kept engine's file always has its SHA-256. The first byte of the input picks
 // the folder, the rest is the log. The check is written apart from the reader's rules,
 // and compares bytes ordinally, ASCII letters in either case only: a linguistic
 // comparison (which ignores a soft hyphen and takes "\xDF" for "ss") would let a path
@@ -51,11 +52,22 @@ bool Canonical(const std::string& path) {
 
 bool Allowed(const LogRecord& record, const std::string& root) {
   const std::string path = record.path;
-  if (!Canonical(path)) return false;
+  if (!Canonical(record.kind == kSection && !path.empty() ? path.substr(0, path.size() - 1) : path)) return false;
   switch (record.kind) {
+    case kEngine:
+      if (!record.hashed) return false;  // the kept engine is only ever taken by its hash
+      return path.size() > root.size() && StartsWith(path, root);
     case kInstalled:
     case kKept:
       return path.size() > root.size() && StartsWith(path, root);
+    case kSection: {
+      const std::string name = record.section;
+      if (name.empty() || name.size() > kLongestSectionName) return false;
+      for (unsigned char c : name) {
+        if (c < 0x20) return false;
+      }
+      return path.back() == '\\' && (Same(path, root) || (path.size() > root.size() && StartsWith(path, root)));
+    }
     case kFolder:
       return Same(path + "\\", root) || StartsWith(path, root) || StartsWith(root, path + "\\");
     case kGroup:

@@ -12,6 +12,7 @@
 #include "filewrite.h"
 #include "handle.h"
 #include "journal.h"
+#include "keptengine.h"
 #include "paths.h"
 #include "progressdlg.h"
 #include "quietretry.h"
@@ -47,12 +48,21 @@ FileAge AgeAgainst(const WIN32_FILE_ATTRIBUTE_DATA& found, const std::string& sc
   return AgeOf(ticks(found.ftLastWriteTime), ticks(time));
 }
 
-// A file with the script's size and CRC-32 is the script's file, whatever its time.
-bool HoldsScriptFile(const std::string& path, const WIN32_FILE_ATTRIBUTE_DATA& found, const InfFile& file) {
+// A file with the script's size and CRC-32 is the script's file, whatever its time;
+// `sha` gets the SHA-256 of what it holds.
+bool HoldsScriptFile(const std::string& path, const WIN32_FILE_ATTRIBUTE_DATA& found, const InfFile& file,
+                     unsigned char sha[kSha256Bytes]) {
   if ((static_cast<uint64_t>(found.nFileSizeHigh) << 32 | found.nFileSizeLow) != file.size) return false;
   Handle in(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                         FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  return in.ok() && MatchesScript(in.get(), file);
+  return in.ok() && MatchesScript(in.get(), file, sha);
+}
+
+bool SameSha(const unsigned char* a, const unsigned char* b) {
+  for (int i = 0; i < kSha256Bytes; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
 }
 
 bool IsPlainAscii(const std::string& name) {
@@ -122,7 +132,8 @@ class CopyRun {
  private:
   enum class Step { Done, Skipped, Cancelled };
   // Look: the file could not be created where nothing stood; it is looked at first.
-  enum class Try { Done, Problem, Cancelled, Look };
+  // Foreign: a repair's file from the disks is not the one the log recorded.
+  enum class Try { Done, Problem, Cancelled, Look, Foreign };
 
   RunOutcome RecoverAndCopy();
   bool Admit();
@@ -130,6 +141,8 @@ class CopyRun {
   bool Plan(std::string* problem);
   RunOutcome CopyAll();
   bool CommitOrAsk();
+  bool KeepOrAsk();
+  bool AsInstalled(const Planned& planned, const unsigned char* sha) const;
   bool WriteLog(RunOutcome outcome);
   std::string Problem(Msg msg, const std::string& path);
   Step Install(const Planned& planned);
@@ -174,6 +187,8 @@ class CopyRun {
   Admission admission_ = Admission::Pending;  // of the targets (Admit)
   QueuedSection uninstaller_;  // the uninstaller's place in the queue, when it has one
   std::map<std::string, SetupLog::Record> records_;  // a repair: what the log said
+  unsigned char sha_[kSha256Bytes] = {};  // of the file Fill wrote last
+  int foreign_ = 0;  // a repair's files not put back: not on the disks as installed, or ignored
 };
 
 int16_t CopyRun::Run() {
@@ -204,6 +219,7 @@ int16_t CopyRun::Run() {
     // The outcome stands; a journal left behind is finished by the next run.
   }
   engine.queue.clear();
+  if (outcome == RunOutcome::Complete && foreign_) return 2;
   return outcome == RunOutcome::Complete ? 1 : 0;
 }
 
@@ -290,6 +306,35 @@ bool CopyRun::CommitOrAsk() {
   return true;
 }
 
+// An installation with an entry in Add/Remove Programs keeps its engine and script for
+// its repairs (keptengine.h), before the commit, so a rollback takes them back too. One
+// that cannot be kept is asked about like a file: Retry, Ignore (installed without:
+// it cannot be repaired later), or Cancel (rolled back); false when cancelled.
+bool CopyRun::KeepOrAsk() {
+  const EngineState& engine = Engine();
+  if (engine.repair.on || engine.logPath.empty() || engine.script.uninstallKey.empty()) return true;
+  int kept = 0;
+  for (std::string failed; !KeepEngine(DirectoryOf(engine.logPath), journal_, destinations_, &log_, &kept, &failed);) {
+    const DWORD error = GetLastError();
+    BeforeAsking();
+    DWORD own = 0;
+    const std::string problem = journal_.TakeFailure(&own) ? WriteProblem(journal_.path(), own) : WriteProblem(failed, error);
+    switch (AskAboutFile(window(), problem)) {
+      case Choice::Retry: continue;
+      case Choice::Ignore: return true;
+      case Choice::Cancel: failed_ = true; return false;
+    }
+  }
+  return true;
+}
+
+// Whether `sha` is what the repair's log recorded of the file: only such bytes are put
+// back (a log without a SHA-256 lets none through).
+bool CopyRun::AsInstalled(const Planned& planned, const unsigned char* sha) const {
+  const auto record = records_.find(UpperAscii(planned.destination));
+  return record != records_.end() && record->second.hashed && SameSha(record->second.sha, sha);
+}
+
 // The problem to tell about `path`; the journal's own when it was the journal that could
 // not record the change.
 std::string CopyRun::Problem(Msg msg, const std::string& path) {
@@ -322,7 +367,7 @@ RunOutcome CopyRun::CopyAll() {
     }
     if (!stopped) {
       progress_->Advance(total_, total_);
-      stopped = !CommitOrAsk();
+      stopped = !KeepOrAsk() || !CommitOrAsk();
     }
   } catch (...) {
     stopped = unexpected = failed_ = true;
@@ -379,8 +424,11 @@ bool CopyRun::Plan(std::string* problem) {
         *problem = Say(Msg::BadTarget, {queued.target});
         return false;
       }
-      // The log and the journal are the engine's own: no file of the script replaces them.
-      if (SameName(destination, engine.logPath) || SameName(destination, journal)) {
+      // The log, the journal and the kept engine are the engine's own: no file of the
+      // script replaces them.
+      const std::string kept = engine.logPath.empty() ? "" : UpperAscii(DirectoryOf(engine.logPath) + kKeptFolder);
+      const bool inKept = !kept.empty() && UpperAscii(destination).compare(0, kept.size(), kept) == 0;
+      if (SameName(destination, engine.logPath) || SameName(destination, journal) || inKept) {
         *problem = Say(Msg::ReservedFile, {destination});
         return false;
       }
@@ -404,11 +452,17 @@ CopyRun::Step CopyRun::Install(const Planned& planned) {
       case Choice::Retry:
         continue;
       case Choice::Ignore:
-        log_.File(FileAction::Skipped, planned.file->size, planned.file->crc, planned.destination);
+        // A repair that goes on without a file leaves it as it is, with its line.
+        if (Engine().repair.on) {
+          ++foreign_;
+          KeepRecord(planned);
+          return Step::Done;
+        }
+        log_.File(FileAction::Skipped, planned.file->size, planned.file->crc, nullptr, planned.destination);
         done_ += planned.file->size;
         return Step::Skipped;
       case Choice::Cancel:
-        log_.File(FileAction::Failed, planned.file->size, planned.file->crc, planned.destination);
+        log_.File(FileAction::Failed, planned.file->size, planned.file->crc, nullptr, planned.destination);
         failed_ = true;
         return Step::Cancelled;
     }
@@ -432,8 +486,9 @@ CopyRun::Try CopyRun::Attempt(const Planned& planned, std::string* problem) {
         *problem = Problem(Msg::FolderFailed, folder);
         return Try::Problem;
       }
-      if (!destinations_.Hold(folder, &link) && link.empty()) {
-        *problem = Say(Msg::FolderFailed, {folder});
+      std::string refusal;
+      if (!destinations_.Hold(folder, &link, &refusal) && link.empty()) {
+        *problem = refusal.empty() ? Say(Msg::FolderFailed, {folder}) : refusal;
         return Try::Problem;
       }
     }
@@ -443,7 +498,8 @@ CopyRun::Try CopyRun::Attempt(const Planned& planned, std::string* problem) {
     }
   }
   const size_t at = static_cast<size_t>(&planned - plan_.data());
-  if (at >= batchEnd_) PlanBatch(at);
+  // A repair puts every file in place by a move, after its bytes were checked.
+  if (at >= batchEnd_ && !Engine().repair.on) PlanBatch(at);
   if (create_[at]) {
     create_[at] = false;  // a second attempt looks at the destination first
     const Try created = Create(planned, problem);
@@ -492,7 +548,8 @@ bool CopyRun::LeftAlone(const Planned& planned) const {
 void CopyRun::KeepRecord(const Planned& planned) {
   const auto record = records_.find(UpperAscii(planned.destination));
   if (record != records_.end()) {
-    log_.File(record->second.action, record->second.size, record->second.crc, planned.destination);
+    const unsigned char* sha = record->second.hashed ? record->second.sha : nullptr;
+    log_.File(record->second.action, record->second.size, record->second.crc, sha, planned.destination);
   }
   done_ += planned.file->size;
 }
@@ -524,13 +581,14 @@ CopyRun::Try CopyRun::Create(const Planned& planned, std::string* problem) {
     journal_.NotCreated(planned.destination);
     return Try::Look;
   }
+  journal_.Made(planned.destination);
   const Try filled = Fill(out, source, planned, Then::CloseAhead, problem);
   if (filled != Try::Done) {
     // Its intent stays on record: the rollback removes what could not go now.
     RemoveFile(planned.destination);
     return filled;
   }
-  log_.File(FileAction::Copied, planned.file->size, planned.file->crc, planned.destination);
+  log_.File(FileAction::Copied, planned.file->size, planned.file->crc, sha_, planned.destination);
   return Try::Done;
 }
 
@@ -554,9 +612,12 @@ CopyRun::Try CopyRun::Replace(const Planned& planned, std::string* problem) {
   // A repair puts back what it was asked to, a newer file too.
   const bool putBack = Engine().repair.on;
   if (!uninstaller && age != FileAge::Older) {
-    const bool same = HoldsScriptFile(planned.destination, found, file);
+    unsigned char sha[kSha256Bytes];
+    // A repair takes a file for the installed one only by its SHA-256.
+    const bool same = HoldsScriptFile(planned.destination, found, file, sha) && (!putBack || AsInstalled(planned, sha));
     if (same || (age == FileAge::Newer && !putBack)) {
-      log_.File(same ? FileAction::Copied : FileAction::KeptNewer, file.size, file.crc, planned.destination);
+      log_.File(same ? FileAction::Copied : FileAction::KeptNewer, file.size, file.crc, same ? sha : nullptr,
+                planned.destination);
       done_ += file.size;
       return Try::Done;
     }
@@ -571,10 +632,14 @@ CopyRun::Try CopyRun::Replace(const Planned& planned, std::string* problem) {
   }
   // Closed here: it is moved next.
   const Try filled = Fill(out, source, planned, Then::Close, problem);
-  if (filled != Try::Done) {
-    RemoveFile(temp);
-    return filled;
+  if (filled != Try::Done) RemoveFile(temp);
+  if (filled == Try::Foreign) {
+    // Not the installed bytes: the installed file stays as it is, with its line.
+    ++foreign_;
+    KeepRecord(planned);
+    return Try::Done;
   }
+  if (filled != Try::Done) return filled;
   return PutInPlace(temp, exists ? found.dwFileAttributes : INVALID_FILE_ATTRIBUTES, planned, problem);
 }
 
@@ -590,9 +655,19 @@ CopyRun::Try CopyRun::Fill(Handle& out, const std::string& source, const Planned
     done_ += bytes;
     progress_->Advance(done_, total_);
     return !progress_->Cancelled();
-  }, !IsFixedDrive(source));
+  }, !IsFixedDrive(source), sha_);
   if (written == WriteResult::Ok) PrefetchAfter(planned);
-  const bool verified = written != WriteResult::Ok || !Engine().verify || MatchesScript(out.get(), file);
+  // A repair reads every file back, and takes it only when what its handle reads is
+  // what the log recorded.
+  const bool repair = Engine().repair.on;
+  unsigned char again[kSha256Bytes];
+  const bool verified = written != WriteResult::Ok || (!Engine().verify && !repair) ||
+                        (MatchesScript(out.get(), file, again) && SameSha(again, sha_));
+  if (repair && written == WriteResult::Ok && verified && !AsInstalled(planned, again)) {
+    out.Close();
+    done_ = before;
+    return Try::Foreign;
+  }
   if (then == Then::CloseAhead && written == WriteResult::Ok && verified && IsFixedDrive(planned.destination)) {
     readAhead_->Close(out.Release());
     return Try::Done;
@@ -640,7 +715,8 @@ CopyRun::Try CopyRun::PutInPlace(const std::string& temp, DWORD attributes, cons
     *problem = Say(Msg::ReplaceFailed, {destination});
     return Try::Problem;
   }
-  log_.File(FileAction::Copied, planned.file->size, planned.file->crc, destination);
+  if (backup.empty()) journal_.Made(destination);
+  log_.File(FileAction::Copied, planned.file->size, planned.file->crc, sha_, destination);
   return Try::Done;
 }
 

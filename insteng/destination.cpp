@@ -10,8 +10,9 @@ Destinations::~Destinations() {
   for (auto& held : below_) ReleaseChain(&held.second);
 }
 
-bool Destinations::Hold(const std::string& folder, std::string* link) {
+bool Destinations::Hold(const std::string& folder, std::string* link, std::string* refusal) {
   link->clear();
+  refusal->clear();
   if (Holds(folder)) return true;
   // From the nearest folder held already: those above it are held by its chain.
   int from = 3;
@@ -26,7 +27,13 @@ bool Destinations::Hold(const std::string& folder, std::string* link) {
   HeldChain chain;
   const ChainEnd end = HoldChain(folder.c_str(), from, &chain);
   if (end == kChainLink) *link = folder.substr(0, static_cast<size_t>(chain.reached));
-  if (end != kChainWhole) {
+  // A folder found inside a target is judged as the target was: an earlier "Users:
+  // Modify" on it is anybody's.
+  char named[MAX_PATH];
+  if (end == kChainWhole && JudgeChain(folder.c_str(), chain, named) != kRightsAdministrators) {
+    *refusal = Say(Msg::OthersMayChange, {named});
+  }
+  if (end != kChainWhole || !refusal->empty()) {
     ReleaseChain(&chain);
     return false;
   }
@@ -54,6 +61,9 @@ std::string Destinations::Admit(const std::string& folder) {
   for (const std::string& each : admitted_) {
     if (each.size() == folder.size() && IsInsideFolder(folder, each)) return "";
   }
+  // Its DACL names another computer's accounts.
+  const char root[] = {folder[0], ':', '\\', '\0'};
+  if (GetDriveTypeA(root) == DRIVE_REMOTE) return Say(Msg::NetworkDrive, {folder.substr(0, folder.size() - 1)});
   HeldChain chain;
   const ChainEnd end = HoldChain(folder.c_str(), 3, &chain);
   if (end == kChainLink) {

@@ -2,8 +2,9 @@
 // folder) is held from the drive root down for the whole run, through folders nobody
 // else can remove or rename; a target that exists already is used only when nobody
 // else can change it, and one that does not is made by the copy with the protected
-// DACL (folderrights.h). A target on a volume that keeps no permissions (FAT, exFAT,
-// some shares) is refused: any user could change what is installed there, and the
+// DACL (folderrights.h); a folder found inside one is judged the same way. A target on
+// a network drive is refused (its DACL names another computer's accounts), and so is
+// one on a volume that keeps no permissions (FAT, exFAT, some shares): any user could change what is installed there, and the
 // uninstaller would later run from it with administrator rights.
 #pragma once
 #include <map>
@@ -31,8 +32,9 @@ class Destinations {
   // Holds `folder` (one the run made or found inside a target, with its backslash) from
   // the drive root down until the run ends or Release: nobody can rename a folder of it
   // away, or put a link in its place, while the run writes there. False when a folder
-  // of it is a link (named in `link`) or it cannot be held (`link` empty).
-  bool Hold(const std::string& folder, std::string* link);
+  // of it is a link (named in `link`), when others can change it (the problem to tell
+  // in `refusal`), or when it cannot be held (both empty).
+  bool Hold(const std::string& folder, std::string* link, std::string* refusal);
   // Whether Hold holds `folder` now: it is there, and no link, until Release.
   bool Holds(const std::string& folder) const { return below_.count(folder) != 0; }
   // Lets go of the folders held by Hold inside `folder` (without its backslash), which

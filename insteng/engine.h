@@ -28,6 +28,7 @@ struct EngineState {
   bool ready = false;     // SETUPINITIALIZE read a sound script
   std::string sourceDir;  // disk 1, with a trailing backslash
   std::string stagingDir;
+  std::string scriptText;  // SETUP.INF's bytes as read: what an installation keeps of it
   SetupInf script;
   std::vector<std::string> diskDirs;  // where each disk was last found, "" unknown
 

@@ -34,7 +34,8 @@ WriteResult WritePiece(HANDLE out, const char* data, DWORD size) {
 }
 
 // Copies a stored file piece by piece.
-WriteResult CopyStored(const std::string& source, HANDLE out, const InfFile& file, const WriteStep& step) {
+WriteResult CopyStored(const std::string& source, HANDLE out, const InfFile& file, const WriteStep& step,
+                       Sha256* sha) {
   Handle in(OpenToRead(source));
   if (!in.ok()) return WriteResult::ReadFailed;
   char* buffer = PieceBuffer();
@@ -47,6 +48,7 @@ WriteResult CopyStored(const std::string& source, HANDLE out, const InfFile& fil
     total += got;
     if (total > file.size) return WriteResult::Damaged;
     crc = Crc32Update(crc, buffer, got);
+    Sha256Update(sha, buffer, got);
     const WriteResult wrote = WritePiece(out, buffer, got);
     if (wrote != WriteResult::Ok) return wrote;
     if (!step(got)) return WriteResult::Cancelled;
@@ -62,7 +64,7 @@ struct Ending {
 
 // Expands (or reads) a file on the read-ahead's thread, writing each block as it comes.
 WriteResult CopyAhead(ReadAhead& source, const std::string& path, HANDLE out, const InfFile& file,
-                      const WriteStep& step, bool slow) {
+                      const WriteStep& step, bool slow, Sha256* sha) {
   source.Begin(path, file.method, file.size, slow);
   const Ending ending{source};
   uint32_t crc = 0;
@@ -70,6 +72,7 @@ WriteResult CopyAhead(ReadAhead& source, const std::string& path, HANDLE out, co
   const auto going = [&] { return step(0); };
   while (const char* block = source.Next(&size, going)) {
     crc = Crc32Update(crc, block, size);
+    Sha256Update(sha, block, size);
     const WriteResult wrote = WritePiece(out, block, static_cast<DWORD>(size));
     if (wrote != WriteResult::Ok) return wrote;
     if (!step(size)) return WriteResult::Cancelled;
@@ -85,25 +88,34 @@ WriteResult CopyAhead(ReadAhead& source, const std::string& path, HANDLE out, co
 }  // namespace
 
 WriteResult WriteFileFromDisk(const std::string& source, const InfFile& file, HANDLE destination,
-                              ReadAhead& readAhead, const WriteStep& step, bool slow) {
-  const WriteResult result = slow || ReadAhead::Serves(file) ? CopyAhead(readAhead, source, destination, file, step, slow)
-                                                             : CopyStored(source, destination, file, step);
+                              ReadAhead& readAhead, const WriteStep& step, bool slow,
+                              unsigned char sha[kSha256Bytes]) {
+  Sha256 hash;
+  Sha256Begin(&hash);
+  const WriteResult result = slow || ReadAhead::Serves(file)
+                                 ? CopyAhead(readAhead, source, destination, file, step, slow, &hash)
+                                 : CopyStored(source, destination, file, step, &hash);
   if (result != WriteResult::Ok) return result;
+  Sha256End(&hash, sha);
   FILETIME time;
   if (ScriptTime(file.time, &time) && !SetFileTime(destination, nullptr, nullptr, &time)) return WriteError();
   return WriteResult::Ok;
 }
 
-bool MatchesScript(HANDLE file, const InfFile& script) {
+bool MatchesScript(HANDLE file, const InfFile& script, unsigned char* sha) {
   if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return false;
   char* buffer = PieceBuffer();
   uint32_t crc = 0;
   uint64_t total = 0;
   DWORD got = 0;
+  Sha256 hash;
+  Sha256Begin(&hash);
   while (ReadFile(file, buffer, kPiece, &got, nullptr) && got > 0) {
     crc = Crc32Update(crc, buffer, got);
+    if (sha) Sha256Update(&hash, buffer, got);
     total += got;
   }
+  if (sha) Sha256End(&hash, sha);
   return total == script.size && crc == script.crc;
 }
 

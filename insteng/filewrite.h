@@ -11,6 +11,7 @@
 
 #include "readahead.h"
 #include "setupinf.h"
+#include "sha256.h"
 
 enum class WriteResult { Ok, ReadFailed, Damaged, WriteFailed, DiskFull, Cancelled };
 
@@ -22,12 +23,14 @@ using WriteStep = std::function<bool(uint64_t bytes)>;
 // writing), a packed file expanded by `readAhead`'s thread, and every file of a `slow`
 // disk (a drive that is not fixed) read there, so that the window answers meanwhile. A result other than Ok leaves it
 // in any state: the caller removes it.
+// `sha` gets the SHA-256 of the bytes written.
 WriteResult WriteFileFromDisk(const std::string& source, const InfFile& file, HANDLE destination,
-                              ReadAhead& readAhead, const WriteStep& step, bool slow);
+                              ReadAhead& readAhead, const WriteStep& step, bool slow,
+                              unsigned char sha[kSha256Bytes]);
 
 // Reads the open `file` back from its start: true when its size and CRC-32 are the
-// script's.
-bool MatchesScript(HANDLE file, const InfFile& script);
+// script's; `sha` (when given) gets the SHA-256 of what was read.
+bool MatchesScript(HANDLE file, const InfFile& script, unsigned char* sha = nullptr);
 
 // The script's time (UTC, YYYYMMDDTHHMMSS) as a file time; false when malformed.
 bool ScriptTime(const std::string& text, FILETIME* out);

@@ -9,7 +9,14 @@
 
 namespace {
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+// Whether nothing stands at `path`: only "not found" says so. Attributes that cannot be
+// read (access denied, a sharing violation) are no proof: an undo that took them for
+// "gone" would drop its record with the original still under its backup name.
+bool Gone(const std::string& path) {
+  if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
 
 // A journal holds a few lines per file of a product.
 constexpr uint32_t kLongestJournal = 16 << 20;
@@ -65,13 +72,13 @@ std::string Hex4(unsigned number) {
 }  // namespace
 
 bool RemoveFile(const std::string& path) {
-  if (!Exists(path)) return true;
+  if (Gone(path)) return true;
   // Never RemoveDirectory on a link: Wine removes the folder it points to.
   if (!IsLink(path)) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   return Quietly([&] {
     if (DeleteFileA(path.c_str())) return true;
     const DWORD error = GetLastError();
-    if (!Exists(path)) return true;
+    if (Gone(path)) return true;
     SetLastError(error);
     return false;
   });
@@ -81,7 +88,7 @@ HANDLE CreateUniqueFile(const std::string& folder, const char* prefix, std::stri
                         const std::function<bool(const std::string&)>& before) {
   for (unsigned tries = 0, number = GetTickCount(); tries < 200; ++tries, ++number) {
     const std::string name = folder + prefix + Hex4(number) + ".TMP";
-    if (Exists(name)) continue;
+    if (!Gone(name)) continue;
     if (before && !before(name)) break;
     // CREATE_NEW: a name that somebody made meanwhile (a file or a link) is never
     // opened, and the file is written through this handle only.
@@ -177,7 +184,7 @@ bool Journal::Write(const std::string& text, Flush flush) {
 
 Journal::Recovery Journal::Recover(const std::string& path, std::vector<std::string>* refused) {
   Recovery recovery;
-  if (!Exists(path)) return recovery;
+  if (Gone(path)) return recovery;
   std::string text;
   ReadWholeFile(path, kLongestJournal, &text);
   const std::string root = DirectoryOf(path);
@@ -225,7 +232,8 @@ bool Journal::MakeFolders(const std::string& folder) {
     }
     if (!Record(Entry(JournalKind::Folder, part))) return false;
     // Recording the first change may have made it already: the journal lives there.
-    if (!CreateDirectoryA(part.c_str(), security) && !(IsDirectory(part) && MayFind(part + "\\"))) return false;
+    if (CreateDirectoryA(part.c_str(), security)) made_.insert(part);
+    else if (!(IsDirectory(part) && MayFind(part + "\\"))) return false;
     trees_.push_back(part + "\\");
   }
   lastFolder_ = folder;
@@ -244,9 +252,11 @@ std::vector<std::string> Journal::MadeFolders() const {
 }
 
 HANDLE Journal::NewTemp(const std::string& folder, std::string* path) {
-  return CreateUniqueFile(folder, "~LX", path, [this](const std::string& name) {
+  const HANDLE file = CreateUniqueFile(folder, "~LX", path, [this](const std::string& name) {
     return Record(Entry(JournalKind::Temp, name), Flush::WithNext);
   });
+  if (file != INVALID_HANDLE_VALUE) made_.insert(*path);
+  return file;
 }
 
 bool Journal::Creating(const std::string& path) { return Record(Entry(JournalKind::Created, path)); }
@@ -293,7 +303,7 @@ std::string Journal::SetAside(const std::string& path, DWORD attributes) {
   const std::string folder = DirectoryOf(path);
   for (unsigned tries = 0, number = GetTickCount(); tries < 100; ++tries, ++number) {
     const std::string backup = folder + "~LB" + Hex4(number) + ".TMP";
-    if (Exists(backup)) continue;
+    if (!Gone(backup)) continue;
     if (!Record(Entry(JournalKind::Aside, path, backup, attributes))) return "";
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (Quietly([&] { return MoveFileA(path.c_str(), backup.c_str()) != 0; })) return backup;
@@ -307,7 +317,7 @@ std::string Journal::SetAside(const std::string& path, DWORD attributes) {
 
 bool Journal::PutBack(const std::string& path, const std::string& backup, DWORD attributes) {
   // No backup: the file was never moved, but it may have lost its attributes already.
-  if (!Exists(backup)) return !Exists(path) || SetFileAttributesA(path.c_str(), attributes);
+  if (Gone(backup)) return Gone(path) || SetFileAttributesA(path.c_str(), attributes);
   if (!RemoveFile(path) || !Quietly([&] { return MoveFileA(backup.c_str(), path.c_str()) != 0; })) return false;
   return SetFileAttributesA(path.c_str(), attributes) != 0;
 }
@@ -318,7 +328,7 @@ bool Journal::PutBack(const std::string& path, const std::string& backup, DWORD 
 // with the first file that stayed in `stuck`, when a file could not be put back or
 // removed (a folder that is not empty simply stays).
 bool Journal::Undo(const std::vector<JournalEntry>& entries, const std::vector<std::string>& roots,
-                   std::string* stuck, const LetGo& letGo) {
+                   std::string* stuck, const LetGo& letGo, const std::set<std::string>* made) {
   const bool committed = IsCommitted(entries);
   bool whole = true;
   const auto done = [&](bool ok, const std::string& path) {
@@ -330,13 +340,14 @@ bool Journal::Undo(const std::vector<JournalEntry>& entries, const std::vector<s
     if (committed) {
       // Only the backups and temporary files of a kept installation are left to go.
       if (entry->kind == JournalKind::Aside) done(RemoveFile(entry->backup), entry->backup);
-      if (entry->kind == JournalKind::Temp) done(RemoveFile(entry->path), entry->path);
+      const bool ours = !made || made->count(entry->path);
+      if (entry->kind == JournalKind::Temp && ours) done(RemoveFile(entry->path), entry->path);
       continue;
     }
     switch (entry->kind) {
       case JournalKind::Temp:
       case JournalKind::Created:
-        done(RemoveFile(entry->path), entry->path);
+        if (!made || made->count(entry->path)) done(RemoveFile(entry->path), entry->path);
         break;
       case JournalKind::Aside:
         done(PutBack(entry->path, entry->backup, entry->attributes), entry->path);
@@ -345,17 +356,18 @@ bool Journal::Undo(const std::vector<JournalEntry>& entries, const std::vector<s
         break;
     }
   }
-  RemoveFolders(entries, roots, letGo);
+  RemoveFolders(entries, roots, letGo, made);
   return whole;
 }
 
 // Latest first, each when empty; after an undo, and once more when the record is
 // removed (the folders that held it can only go then).
 void Journal::RemoveFolders(const std::vector<JournalEntry>& entries, const std::vector<std::string>& roots,
-                            const LetGo& letGo) {
+                            const LetGo& letGo, const std::set<std::string>* made) {
   if (IsCommitted(entries)) return;
   for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
     if (entry->kind != JournalKind::Folder || !MayTouch(*entry, roots)) continue;
+    if (made && !made->count(entry->path)) continue;
     if (letGo) letGo(entry->path);
     RemoveDirectoryA(entry->path.c_str());
   }
@@ -366,7 +378,7 @@ void Journal::Rollback() {
   const bool whole = whole_;
   whole_ = false;
   std::string stuck;
-  whole_ = Undo(entries_, roots_, &stuck, letGo_) && whole;
+  whole_ = Undo(entries_, roots_, &stuck, letGo_, &made_) && whole;
   settled_ = entries_.size();
   lastFolder_.clear();
 }
@@ -385,7 +397,7 @@ bool Journal::Commit() {
   try {
     entries_.push_back(committed);
     std::string stuck;
-    whole_ = Undo(entries_, roots_, &stuck) && whole;
+    whole_ = Undo(entries_, roots_, &stuck, {}, &made_) && whole;
   } catch (...) {
     // The installation is kept: the record stays, and the next run finishes the commit.
   }
@@ -398,10 +410,13 @@ void Journal::Finish() {
   file_ = INVALID_HANDLE_VALUE;
   // Temporary files made since the run was settled (the log's) go too.
   for (size_t at = settled_; at < entries_.size(); ++at) {
-    if (entries_[at].kind == JournalKind::Temp) whole_ = RemoveFile(entries_[at].path) && whole_;
+    if (entries_[at].kind == JournalKind::Temp && made_.count(entries_[at].path)) {
+      whole_ = RemoveFile(entries_[at].path) && whole_;
+    }
   }
-  if (whole_ && RemoveFile(path_) && !IsCommitted(entries_)) RemoveFolders(entries_, roots_, letGo_);
+  if (whole_ && RemoveFile(path_) && !IsCommitted(entries_)) RemoveFolders(entries_, roots_, letGo_, &made_);
   entries_.clear();
+  made_.clear();
   settled_ = 0;
   whole_ = true;
 }

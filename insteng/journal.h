@@ -20,6 +20,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,10 @@ class Journal {
   bool Intend(const std::vector<std::string>& paths);
   // The move announced by Creating(path), or the create by Intend, did not happen.
   void NotCreated(const std::string& path);
+  // The file `path` of a Creating or Intend line is there now, made by this run: only
+  // such files does a rollback remove (an intent never acted on names a file somebody
+  // else may have made since).
+  void Made(const std::string& path) { made_.insert(path); }
   // Moves the existing `path` aside under a new backup name in its folder (returned),
   // its attributes kept for the way back; empty when it cannot be moved.
   std::string SetAside(const std::string& path, DWORD attributes);
@@ -101,10 +106,12 @@ class Journal {
   bool Write(const std::string& text, Flush flush = Flush::Now);
   void TakeBack(JournalKind kind, const std::string& path);
   using LetGo = std::function<void(const std::string&)>;
+  // `made`: what this run made (a rollback), or null (a recovery, which has only the
+  // record).
   static bool Undo(const std::vector<JournalEntry>& entries, const std::vector<std::string>& roots,
-                   std::string* stuck, const LetGo& letGo = {});
+                   std::string* stuck, const LetGo& letGo = {}, const std::set<std::string>* made = nullptr);
   static void RemoveFolders(const std::vector<JournalEntry>& entries, const std::vector<std::string>& roots,
-                            const LetGo& letGo = {});
+                            const LetGo& letGo = {}, const std::set<std::string>* made = nullptr);
   LetGo letGo_;
 
   std::string path_;
@@ -116,6 +123,7 @@ class Journal {
   bool whole_ = true;       // every undo and removal so far was done
   size_t settled_ = 0;      // the entries that Rollback or Commit dealt with
   std::vector<JournalEntry> entries_;
+  std::set<std::string> made_;  // the files, temporary files and folders this run made
   std::vector<std::string> roots_;
   std::vector<std::string> held_, trees_;  // see Admit; trees_ gets the folders made
   std::string lastFolder_;  // made or found whole by the last MakeFolders

@@ -41,6 +41,7 @@ bool LoadScript(const std::string& sourceDir, const std::string& stagingDir) {
     return false;
   }
   engine.script = std::move(script);
+  engine.scriptText = std::move(text);
   engine.diskDirs.assign(engine.script.disks.size(), "");
   engine.ready = true;
   return true;

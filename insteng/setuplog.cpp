@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "crc32.h"
 #include "folderrights.h"
 #include "journal.h"
 #include "quietretry.h"
@@ -20,6 +21,7 @@ const char* ActionName(FileAction action) {
     case FileAction::Skipped: return "SKIPPED";
     case FileAction::Failed: return "FAILED";
     case FileAction::RolledBack: return "ROLLEDBACK";
+    case FileAction::Engine: return "ENGINE";
   }
   return "";
 }
@@ -35,6 +37,19 @@ const char* OutcomeName(RunOutcome outcome) {
 }
 
 std::vector<std::string> Fields(const std::string& line) { return SplitAt(line, '\t'); }
+
+bool IsFileAction(const std::string& word) {
+  return word == "COPIED" || word == "KEPTNEWER" || word == "SKIPPED" || word == "FAILED" || word == "ROLLEDBACK";
+}
+
+// A file line of either form as a line of this one: ACTION, size, CRC-32, SHA-256 (or
+// "-" where the first form had none), path.
+std::string InThisForm(const std::vector<std::string>& f) {
+  if (f.size() == 4 && IsFileAction(f[0])) return f[0] + "\t" + f[1] + "\t" + f[2] + "\t-\t" + f[3];
+  std::string line = f[0];
+  for (size_t i = 1; i < f.size(); ++i) line += "\t" + f[i];
+  return line;
+}
 
 std::string Header(const std::string& product) { return "; " + product + " setup log\r\n"; }
 
@@ -75,16 +90,19 @@ void SetupLog::Recovered(const std::string& journal, const std::vector<std::stri
 }
 
 void SetupLog::Section(const std::string& name, const std::string& target) {
-  entries_.push_back({true, FileAction::Copied, 0, 0, name, target});
+  entries_.push_back({true, FileAction::Copied, 0, 0, name, target, ""});
 }
 
-void SetupLog::File(FileAction action, uint64_t size, uint32_t crc, const std::string& path) {
-  entries_.push_back({false, action, size, crc, path, ""});
+void SetupLog::File(FileAction action, uint64_t size, uint32_t crc, const unsigned char* sha, const std::string& path) {
+  char text[kSha256Digits + 1] = "-";
+  if (sha) Sha256Text(sha, text);
+  entries_.push_back({false, action, size, crc, path, "", text});
 }
 
 void SetupLog::RolledBack() {
   for (Entry& entry : entries_) {
-    if (!entry.section && entry.action == FileAction::Copied) entry.action = FileAction::RolledBack;
+    const bool made = entry.action == FileAction::Copied || entry.action == FileAction::Engine;
+    if (!entry.section && made) entry.action = FileAction::RolledBack;
   }
 }
 
@@ -95,9 +113,10 @@ void SetupLog::CarryEarlier(const std::string& path, const std::string& product)
   if (!ReadLog(path, product, &lines)) return;
   for (const std::string& line : lines) {
     const std::vector<std::string> f = Fields(line);
-    const bool file = f.size() == 4 && (f[0] == "COPIED" || f[0] == "KEPTNEWER" || f[0] == "SHORTCUT");
-    const bool folder = f.size() == 2 && (f[0] == "FOLDER" || f[0] == "GROUP");
-    if (file || folder) earlier_.push_back(line);
+    const bool file = (f.size() == 4 || f.size() == 5) && (f[0] == "COPIED" || f[0] == "KEPTNEWER");
+    const bool other = (f.size() == 4 && f[0] == "SHORTCUT") || (f.size() == 5 && f[0] == "ENGINE") ||
+                       (f.size() == 2 && (f[0] == "FOLDER" || f[0] == "GROUP"));
+    if (file || other) earlier_.push_back(InThisForm(f));
   }
 }
 
@@ -109,11 +128,13 @@ bool SetupLog::ReadRecords(const std::string& path, const std::string& product, 
       {"FAILED", FileAction::Failed}, {"ROLLEDBACK", FileAction::RolledBack}};
   for (const std::string& line : lines) {
     const std::vector<std::string> f = Fields(line);
-    if (f.size() != 4 || f[2].size() != 8) continue;
+    if ((f.size() != 4 && f.size() != 5) || f[2].size() != 8) continue;
     for (const auto& [name, action] : kActions) {
       if (f[0] != name) continue;
-      (*records)[UpperAscii(f[3])] = {action, std::strtoull(f[1].c_str(), nullptr, 10),
-                                       static_cast<uint32_t>(std::strtoul(f[2].c_str(), nullptr, 16)), f[3]};
+      Record record = {action, std::strtoull(f[1].c_str(), nullptr, 10),
+                       static_cast<uint32_t>(std::strtoul(f[2].c_str(), nullptr, 16)), f.back(), false, {}};
+      record.hashed = f.size() == 5 && Sha256Parse(f[3].data(), f[3].size(), record.sha);
+      (*records)[UpperAscii(f.back())] = record;
     }
   }
   return true;
@@ -122,11 +143,11 @@ bool SetupLog::ReadRecords(const std::string& path, const std::string& product, 
 uint64_t SetupLog::InstalledBytes() const {
   uint64_t bytes = 0;
   for (const Entry& entry : entries_) {
-    if (!entry.section && entry.action == FileAction::Copied) bytes += entry.size;
+    if (!entry.section && (entry.action == FileAction::Copied || entry.action == FileAction::Engine)) bytes += entry.size;
   }
   for (const std::string& line : earlier_) {
     const std::vector<std::string> f = Fields(line);
-    if (f[0] == "COPIED") bytes += std::strtoull(f[1].c_str(), nullptr, 10);
+    if (f[0] == "COPIED" || f[0] == "ENGINE") bytes += std::strtoull(f[1].c_str(), nullptr, 10);
   }
   return bytes;
 }
@@ -152,7 +173,7 @@ bool SetupLog::Add(const std::string& path, const std::string& product, const st
 
 bool SetupLog::Write(const std::string& path, const std::string& product, RunOutcome outcome,
                      const MakeTemp& makeTemp) const {
-  std::string text = Header(product) + "LOG\t1\r\n";
+  std::string text = Header(product) + "LOG\t2\r\n";
   if (!recovered_.empty()) text += "RECOVERED\t" + recovered_ + "\r\n";
   for (std::string line : refused_) {
     // The line as it was, its fields shown apart by blanks: the log keeps its own form.
@@ -163,12 +184,13 @@ bool SetupLog::Write(const std::string& path, const std::string& product, RunOut
   // run copied anew.
   std::set<std::string> copied, folders(folders_.begin(), folders_.end());
   for (const Entry& entry : entries_) {
-    if (!entry.section && (entry.action == FileAction::Copied || repairing_)) copied.insert(entry.name);
+    const bool made = entry.action == FileAction::Copied || entry.action == FileAction::Engine;
+    if (!entry.section && (made || repairing_)) copied.insert(entry.name);
   }
   std::string earlier;
   for (const std::string& line : earlier_) {
     const std::vector<std::string> f = Fields(line);
-    if ((f.size() == 4 && copied.count(f[3])) || (f.size() == 2 && f[0] == "FOLDER" && folders.count(f[1]))) continue;
+    if ((f.size() >= 4 && copied.count(f.back())) || (f.size() == 2 && f[0] == "FOLDER" && folders.count(f[1]))) continue;
     earlier += line + "\r\n";
   }
   if (!earlier.empty()) text += "EARLIER\r\n" + earlier;
@@ -177,10 +199,10 @@ bool SetupLog::Write(const std::string& path, const std::string& product, RunOut
       text += "SECTION\t" + entry.name + "\t" + entry.target + "\r\n";
       continue;
     }
-    char crc[9] = "";
-    for (int digit = 0; digit < 8; ++digit) crc[digit] = "0123456789ABCDEF"[(entry.crc >> (28 - 4 * digit)) & 15];
+    char crc[9];
+    Crc32Text(entry.crc, crc);
     text += std::string(ActionName(entry.action)) + "\t" + std::to_string(entry.size) + "\t" + crc + "\t" +
-            entry.name + "\r\n";
+            entry.sha + "\t" + entry.name + "\r\n";
   }
   for (const std::string& folder : folders_) text += "FOLDER\t" + folder + "\r\n";
   text += std::string("RESULT\t") + OutcomeName(outcome) + "\r\n";

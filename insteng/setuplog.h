@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
-enum class FileAction { Copied, KeptNewer, Skipped, Failed, RolledBack };
+#include "sha256.h"
+
+// Engine: a file of the setup engine the installation keeps for its repairs.
+enum class FileAction { Copied, KeptNewer, Skipped, Failed, RolledBack, Engine };
 enum class RunOutcome { Complete, Incomplete, Cancelled, Failed };
 
 class SetupLog {
@@ -17,8 +20,10 @@ class SetupLog {
   // journal's lines that were not acted on.
   void Recovered(const std::string& journal, const std::vector<std::string>& refused);
   void Section(const std::string& name, const std::string& target);
-  void File(FileAction action, uint64_t size, uint32_t crc, const std::string& path);
-  // After a rollback every copied file is a rolled-back one.
+  // `sha` the SHA-256 of the installed bytes (null when there are none: a file skipped,
+  // kept as newer, failed).
+  void File(FileAction action, uint64_t size, uint32_t crc, const unsigned char* sha, const std::string& path);
+  // After a rollback every copied file (and kept engine file) is a rolled-back one.
   void RolledBack();
   // The folders the run made (the uninstaller removes them when they are empty).
   void Folders(const std::vector<std::string>& made);
@@ -36,6 +41,8 @@ class SetupLog {
     uint64_t size;
     uint32_t crc;
     std::string path;
+    bool hashed;  // a log of the first form has no SHA-256
+    unsigned char sha[kSha256Bytes];
   };
   static bool ReadRecords(const std::string& path, const std::string& product, std::map<std::string, Record>* records);
   // The bytes of every file on record as installed (this run's and the earlier ones').
@@ -62,6 +69,7 @@ class SetupLog {
     uint32_t crc;
     std::string name;  // the section's name, or the file's path
     std::string target;
+    std::string sha;  // its SHA-256 as text, or "-"
   };
   std::vector<Entry> entries_;
   std::vector<std::string> folders_;

@@ -40,9 +40,9 @@ void Record(const std::string& line) {
 void RecordShortcut(const std::string& link) {
   std::string bytes;
   if (!ReadWholeFile(link, 1 << 20, &bytes)) return;
-  char fields[40];
-  std::snprintf(fields, sizeof fields, "%u\t%08X\t", static_cast<unsigned>(bytes.size()), Crc32(bytes));
-  Record("SHORTCUT\t" + std::string(fields) + link);
+  char crc[9];
+  Crc32Text(Crc32(bytes), crc);
+  Record("SHORTCUT\t" + std::to_string(bytes.size()) + "\t" + crc + "\t" + link);
 }
 
 // A file that no program opens (READ.ME) is opened by Notepad, from the Windows

@@ -67,6 +67,10 @@ const Pair kTexts[] = {
      "sur un lecteur NTFS."},
     {"Setup cannot read who may change the folder %s.",
      "L'installation ne peut pas lire qui peut modifier le dossier %s."},
+    {"The folder %s is on a network drive: who may change it is decided by another computer, whose accounts "
+     "this one cannot judge. Choose a folder on a drive of this computer.",
+     "Le dossier %s est sur un lecteur réseau : qui peut le modifier est décidé par un autre ordinateur, dont "
+     "celui-ci ne peut pas juger les comptes. Choisissez un dossier sur un lecteur de cet ordinateur."},
     {"Retry looks at the folder again, Cancel stops the installation before anything is copied.",
      "Réessayer examine à nouveau le dossier, Annuler arrête l'installation avant toute copie."},
 };

@@ -36,6 +36,7 @@ enum class Msg {
   OthersMayRemove,
   NoPermissions,
   RightsUnreadable,
+  NetworkDrive,
   RetryOrCancel,
   Count
 };

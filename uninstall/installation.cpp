@@ -98,17 +98,26 @@ bool PrepareHelperFolder(char* folder) {
 }
 
 
-// Whether the open file still holds what was installed: its size and CRC-32.
-bool Unchanged(HANDLE file, DWORD size, DWORD crc) {
+bool Unchanged(HANDLE file, const LogRecord& record) {
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(file, &info) || info.nFileSizeHigh || info.nFileSizeLow != size) return false;
+  if (!GetFileInformationByHandle(file, &info) || info.nFileSizeHigh || info.nFileSizeLow != record.size) return false;
   static char block[64 << 10];
   DWORD sum = 0xFFFFFFFFu, got = 0, total = 0;
+  Sha256 hash;
+  Sha256Begin(&hash);
   while (ReadFile(file, block, sizeof block, &got, nullptr) && got > 0) {
-    sum = Crc32Update(sum, block, got);
+    if (record.hashed) Sha256Update(&hash, block, got);
+    else sum = Crc32Update(sum, block, got);
     total += got;
   }
-  return total == size && (sum ^ 0xFFFFFFFFu) == crc;
+  if (total != record.size) return false;
+  if (!record.hashed) return (sum ^ 0xFFFFFFFFu) == record.crc;
+  unsigned char digest[kSha256Bytes];
+  Sha256End(&hash, digest);
+  for (int i = 0; i < kSha256Bytes; ++i) {
+    if (digest[i] != record.sha[i]) return false;
+  }
+  return true;
 }
 
 

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "folderrights.h"
+#include "logrecords.h"
 
 extern const char kUninstallRoot[];  // under HKEY_LOCAL_MACHINE
 extern const char kHelperFolder[];   // under the Windows directory
@@ -23,8 +24,9 @@ bool IsPlainFolder(const char* path);
 // it cannot be, or is larger than `limit`), with its time of writing when asked.
 char* ReadWhole(const char* path, DWORD limit, DWORD* length, FILETIME* written = nullptr);
 DWORD Crc32Update(DWORD crc, const char* data, DWORD length);
-// Whether the open file still holds what was installed: its size and CRC-32.
-bool Unchanged(HANDLE file, DWORD size, DWORD crc);
+// Whether the open file still holds what was installed: the SHA-256 the log recorded
+// (with its size), else, in a log of the first form, its size and CRC-32.
+bool Unchanged(HANDLE file, const LogRecord& record);
 
 // WINDIR\~LXCLEAN\ (SYSTEM and administrators only) into `folder`, without the copies
 // that earlier runs left there; false when it cannot be made so.

@@ -64,10 +64,12 @@ bool Add(LogRecords* records, const LogRecord& record) {
   return true;
 }
 
-// Splits a line (no CR LF) at its TABs: up to 4 fields, their starts and lengths.
-int Fields(const char* line, int length, const char* starts[4], int lengths[4]) {
+constexpr int kMostFields = 5;
+
+// Splits a line (no CR LF) at its TABs: up to 5 fields, their starts and lengths.
+int Fields(const char* line, int length, const char* starts[kMostFields], int lengths[kMostFields]) {
   int count = 0, start = 0;
-  for (int i = 0; i <= length && count < 4; ++i) {
+  for (int i = 0; i <= length && count < kMostFields; ++i) {
     if (i == length || line[i] == '\t') {
       starts[count] = line + start;
       lengths[count++] = i - start;
@@ -84,31 +86,67 @@ bool FieldIs(const char* start, int length, const char* word) {
   return !word[length];
 }
 
-// One line; false only when memory ran out.
-bool ReadLine(const char* line, int length, const char* root, const char* group, LogRecords* records, bool* isLog) {
-  const char* f[4];
-  int n[4];
-  const int count = Fields(line, length, f, n);
-  if (count == 2 && FieldIs(f[0], n[0], "LOG") && FieldIs(f[1], n[1], "1")) *isLog = true;
-  LogRecord record = {};
-  const int pathField = count - 1;
-  if (count < 2 || n[pathField] >= MAX_PATH) return true;
-  lstrcpynA(record.path, f[pathField], n[pathField] + 1);
-  if (count == 4 && (FieldIs(f[0], n[0], "COPIED") || FieldIs(f[0], n[0], "SHORTCUT"))) {
-    record.kind = FieldIs(f[0], n[0], "COPIED") ? kInstalled : kShortcut;
-    if (!ParseNumber(f[1], n[1], 10, &record.size) || n[2] != 8 || !ParseNumber(f[2], n[2], 16, &record.crc)) {
-      return true;
+bool IsFileAction(const char* start, int length) {
+  return FieldIs(start, length, "COPIED") || FieldIs(start, length, "KEPTNEWER") ||
+         FieldIs(start, length, "SKIPPED") || FieldIs(start, length, "FAILED") || FieldIs(start, length, "ROLLEDBACK");
+}
+
+// Size, CRC-32 and, in a line of five fields, the SHA-256 ("-": none); false when
+// malformed.
+bool ReadSums(const char* const* f, const int* n, int count, LogRecord* record) {
+  if (!ParseNumber(f[1], n[1], 10, &record->size) || n[2] != 8 || !ParseNumber(f[2], n[2], 16, &record->crc)) {
+    return false;
+  }
+  if (count == 4 || FieldIs(f[3], n[3], "-")) return true;
+  record->hashed = Sha256Parse(f[3], n[3], record->sha);
+  return record->hashed;
+}
+
+// The kind of a line and what it holds; false for a line that is none of the log's.
+bool Parse(const char* const* f, const int* n, int count, int form, LogRecord* record) {
+  const int sums = form == 2 ? 5 : 4;  // the fields of a file line
+  if (count == sums && IsFileAction(f[0], n[0])) {
+    const bool copied = FieldIs(f[0], n[0], "COPIED");
+    record->kind = copied ? kInstalled : kKept;
+    return !copied || ReadSums(f, n, count, record);
+  }
+  if (count == 5 && form == 2 && FieldIs(f[0], n[0], "ENGINE")) {
+    record->kind = kEngine;
+    return ReadSums(f, n, count, record) && record->hashed;
+  }
+  if (count == 4 && FieldIs(f[0], n[0], "SHORTCUT")) {
+    record->kind = kShortcut;
+    return ReadSums(f, n, count, record);
+  }
+  if (count == 3 && FieldIs(f[0], n[0], "SECTION")) {
+    if (n[1] < 1 || n[1] > kLongestSectionName) return false;
+    for (int i = 0; i < n[1]; ++i) {
+      if (static_cast<unsigned char>(f[1][i]) < 0x20) return false;
     }
-  } else if (count == 4 && (FieldIs(f[0], n[0], "KEPTNEWER") || FieldIs(f[0], n[0], "SKIPPED") ||
-                            FieldIs(f[0], n[0], "FAILED") || FieldIs(f[0], n[0], "ROLLEDBACK"))) {
-    record.kind = kKept;
-  } else if (count == 2 && FieldIs(f[0], n[0], "FOLDER")) {
-    record.kind = kFolder;
-  } else if (count == 2 && FieldIs(f[0], n[0], "GROUP")) {
-    record.kind = kGroup;
-  } else {
+    record->kind = kSection;
+    lstrcpynA(record->section, f[1], n[1] + 1);
     return true;
   }
+  if (count == 2 && FieldIs(f[0], n[0], "FOLDER")) record->kind = kFolder;
+  else if (count == 2 && FieldIs(f[0], n[0], "GROUP")) record->kind = kGroup;
+  else return false;
+  return true;
+}
+
+// One line; false only when memory ran out. `form` is the log's (0 before its LOG
+// line: only that line counts then).
+bool ReadLine(const char* line, int length, const char* root, const char* group, LogRecords* records, int* form) {
+  const char* f[kMostFields];
+  int n[kMostFields];
+  const int count = Fields(line, length, f, n);
+  if (count == 2 && FieldIs(f[0], n[0], "LOG") && (FieldIs(f[1], n[1], "1") || FieldIs(f[1], n[1], "2"))) {
+    *form = f[1][0] - '0';
+  }
+  LogRecord record = {};
+  const int pathField = count - 1;
+  if (count < 2 || n[pathField] >= MAX_PATH || !*form) return true;
+  lstrcpynA(record.path, f[pathField], n[pathField] + 1);
+  if (!Parse(f, n, count, *form, &record)) return true;
   bool allowed;
   switch (record.kind) {
     case kShortcut: {
@@ -121,6 +159,14 @@ bool ReadLine(const char* line, int length, const char* root, const char* group,
       char withSlash[MAX_PATH + 1];
       wsprintfA(withSlash, "%s\\", record.path);
       allowed = group[0] && IsCanonical(record.path) && SameNoCase(withSlash, group);
+      break;
+    }
+    case kSection: {
+      // The installation's folder or one inside it, with its backslash.
+      const int pathLength = lstrlenA(record.path);
+      char folder[MAX_PATH];
+      lstrcpynA(folder, record.path, pathLength);
+      allowed = pathLength > 3 && record.path[pathLength - 1] == '\\' && IsInside(folder, root, true);
       break;
     }
     case kFolder: {
@@ -181,14 +227,15 @@ bool IsInside(const char* path, const char* root, bool orRoot) {
 
 bool ReadLogRecords(const char* text, DWORD length, const char* root, const char* group, LogRecords* records) {
   *records = LogRecords();
-  bool isLog = false, ok = true;
+  int form = 0;
+  bool ok = true;
   DWORD start = 0;
   for (DWORD i = 0; i + 1 < length && ok; ++i) {
     if (text[i] != '\r' || text[i + 1] != '\n') continue;
-    ok = ReadLine(text + start, static_cast<int>(i - start), root, group, records, &isLog);
+    ok = ReadLine(text + start, static_cast<int>(i - start), root, group, records, &form);
     start = i + 2;
   }
-  if (!ok || !isLog) {
+  if (!ok || !form) {
     FreeLogRecords(records);
     return false;
   }

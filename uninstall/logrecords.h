@@ -12,12 +12,22 @@
 #pragma once
 #include <windows.h>
 
-enum RecordKind { kInstalled, kKept, kShortcut, kFolder, kGroup };
+#include "sha256.h"
+
+// kEngine: a file of the setup engine the installation keeps for its repairs (ENGINE);
+// kSection: a section the copy installed (SECTION), its name in `section` and its
+// folder, with its backslash, in `path`.
+enum RecordKind { kInstalled, kKept, kShortcut, kFolder, kGroup, kEngine, kSection };
+
+constexpr int kLongestSectionName = 63;
 
 struct LogRecord {
   RecordKind kind;
   DWORD size;
   DWORD crc;
+  bool hashed;  // `sha` holds the SHA-256 of the installed bytes (logs of form 2)
+  unsigned char sha[kSha256Bytes];
+  char section[kLongestSectionName + 1];
   char path[MAX_PATH];
 };
 
@@ -29,8 +39,9 @@ struct LogRecords {
 
 // Reads the lines of `text` (the log, `length` bytes) for the installation in `root`
 // (canonical, with its trailing backslash) and its Start-menu group `group` (with its
-// backslash; empty for none). False when it is no SETUP.LOG (no "LOG 1" line) or memory
-// runs out; `records` is then empty.
+// backslash; empty for none). Both forms: 1 (file lines of four fields) and 2 (a
+// SHA-256, or "-", before the path; ENGINE lines). False when it is no SETUP.LOG (no
+// "LOG 1" or "LOG 2" line) or memory runs out; `records` is then empty.
 bool ReadLogRecords(const char* text, DWORD length, const char* root, const char* group, LogRecords* records);
 void FreeLogRecords(LogRecords* records);
 

@@ -44,7 +44,7 @@ Look LookAt(const Entry& entry, const LogRecord& record, const FILETIME& logged)
       look = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? kMissing : kChanged;
     } else if (GetFileInformationByHandle(file, &info) && !IsLinkOpen(file, info.dwFileAttributes) &&
                !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      look = Unchanged(file, record.size, record.crc) ? kWhole
+      look = Unchanged(file, record) ? kWhole
              : CompareFileTime(&info.ftLastWriteTime, &logged) > 0 ? kChanged
                                                                   : kDamaged;
     }
@@ -134,24 +134,6 @@ INT_PTR CALLBACK WindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 
 // ---- The disks ----
 
-// "X:\" of a path.
-void DriveOf(const char* path, char* drive) { lstrcpynA(drive, path, 4); }
-
-// The disks are taken from a CD or floppy drive, or from a folder only administrators
-// can change: the engine staged from there runs with their rights.
-bool IsTrustedPlace(const char* folder) {
-  char drive[4];
-  DriveOf(folder, drive);
-  const UINT type = GetDriveTypeA(drive);
-  if (type == DRIVE_CDROM || type == DRIVE_REMOVABLE) return true;
-  HeldChain chain;
-  char named[MAX_PATH];
-  const bool whole = HoldChain(folder, 3, &chain) == kChainWhole;
-  const bool theirs = whole && JudgeChain(folder, chain, named) == kRightsAdministrators;
-  ReleaseChain(&chain);
-  return theirs;
-}
-
 // Whether `folder` (with its backslash) holds disk 1 of this product: its SETUP.INF
 // names it.
 bool HoldsDisk1(const char* folder) {
@@ -202,21 +184,13 @@ bool FindDisk1(const Entry& entry, char* folder) {
   for (bool asked = false;; asked = true) {
     const int length = lstrlenA(prompt.folder);
     if (length > 0 && length < MAX_PATH - 2 && prompt.folder[length - 1] != '\\') lstrcatA(prompt.folder, "\\");
+    // Any drive or folder may hold the disks: they give bytes only, each put back only
+    // when it hashes to what the log recorded.
     if (prompt.folder[0] && HoldsDisk1(prompt.folder)) {
-      if (IsTrustedPlace(prompt.folder)) {
-        lstrcpyA(folder, prompt.folder);
-        return true;
-      }
-      char text[900];
-      wsprintfA(text,
-                Tr("Other users of this computer can change the folder %s: the repair takes nothing from there. Give "
-                   "the installation disks, or a copy of them in a folder only administrators can change.",
-                   "D'autres utilisateurs de cet ordinateur peuvent modifier le dossier %s : la r\xE9paration n'y "
-                   "prend rien. Indiquez les disquettes d'installation, ou une copie dans un dossier que seuls les "
-                   "administrateurs peuvent modifier."),
-                prompt.folder);
-      Tell(text, MB_OK | MB_ICONEXCLAMATION);
-    } else if (asked) {
+      lstrcpyA(folder, prompt.folder);
+      return true;
+    }
+    if (asked) {
       Tell(Tr("That is not disk 1 of the product.", "Ce n'est pas la disquette 1 du produit."), MB_OK | MB_ICONEXCLAMATION);
     }
     const int id = Language == 1 ? IDD_REPAIRDISK_FR : IDD_REPAIRDISK;
@@ -247,6 +221,55 @@ char* ChosenList(const LogRecords& records, const Found& found, const bool put[3
     }
   }
   return list;
+}
+
+// After a repair in part: the chosen files that are still not as installed (the disks
+// hold other bytes under their names, or the administrator went on without them),
+// named.
+int ReportPartly(const Entry& entry, const LogRecords& records, const Found& found, const bool put[3]) {
+  const FILETIME never = {0xFFFFFFFFu, 0x7FFFFFFFu};  // nothing is "changed since"
+  const int* lists[3] = {found.missing, found.damaged, found.changed};
+  static char names[kShown * (MAX_PATH + 1) + 64];
+  static char text[sizeof names + 1200];
+  names[0] = '\0';
+  int left = 0, putBack = 0;
+  for (int l = 0; l < 3; ++l) {
+    for (int i = 0; put[l] && i < found.counts[l]; ++i) {
+      const LogRecord& record = records.items[lists[l][i]];
+      if (LookAt(entry, record, never) == kWhole) {
+        ++putBack;
+      } else if (left++ < kShown) {
+        lstrcatA(names, "\n");
+        lstrcatA(names, record.path);
+      }
+    }
+  }
+  if (left > kShown) {
+    char more[64];
+    wsprintfA(more, Tr("\n... and %d more", "\n... et %d autres"), left - kShown);
+    lstrcatA(names, more);
+  }
+  const char* english = putBack == 0 ? "Nothing of %s was repaired: the disks given hold other files under these "
+                                       "names (they are not the disks this installation came from):%s"
+                        : putBack == 1 ? "%s is repaired in part: %d file was put back, but not these: the disks given "
+                                         "hold other files under their names (they are not the disks this "
+                                         "installation came from):%s"
+                                       : "%s is repaired in part: %d files were put back, but not these: the disks "
+                                         "given hold other files under their names (they are not the disks this "
+                                         "installation came from):%s";
+  const char* french = putBack == 0 ? "Rien de %s n'a \xE9t\xE9 r\xE9par\xE9 : les disquettes indiqu\xE9" "es "
+                                      "contiennent d'autres fichiers sous ces noms (ce ne sont pas celles de cette "
+                                      "installation) :%s"
+                       : putBack == 1 ? "%s est r\xE9par\xE9 en partie : %d fichier a \xE9t\xE9 remis, mais pas "
+                                        "ceux-ci : les disquettes indiqu\xE9" "es contiennent d'autres fichiers sous "
+                                        "leur nom (ce ne sont pas celles de cette installation) :%s"
+                                      : "%s est r\xE9par\xE9 en partie : %d fichiers ont \xE9t\xE9 remis, mais pas "
+                                        "ceux-ci : les disquettes indiqu\xE9" "es contiennent d'autres fichiers sous "
+                                        "leur nom (ce ne sont pas celles de cette installation) :%s";
+  if (putBack == 0) wsprintfA(text, Tr(english, french), Product, names);
+  else wsprintfA(text, Tr(english, french), Product, putBack, names);
+  Tell(text, MB_OK | MB_ICONEXCLAMATION);
+  return 2;
 }
 
 int Report(const char* english, const char* french, int count, UINT icon) {
@@ -286,6 +309,14 @@ int Repair(const char* key) {
                     "Tous les fichiers de %s sont tels qu'ils ont \xE9t\xE9 install\xE9s (%d fichiers) : rien \xE0 "
                     "r\xE9parer.",
                     found.installed, MB_ICONINFORMATION);
+  } else if (!KeepsEngine(entry, records)) {
+    // Nothing else may serve: the engine of a disk is code a user could have brought.
+    result = Report("%s cannot be repaired: this installation was made by an earlier setup, which kept no setup engine "
+                    "of its own for repairs. Install it again from its disks to put it back.",
+                    "%s ne peut pas \xEAtre r\xE9par\xE9 : cette installation a \xE9t\xE9 faite par une version "
+                    "ant\xE9rieure du programme d'installation, qui n'a pas gard\xE9 de moteur d'installation pour les "
+                    "r\xE9parations. Installez-le \xE0 nouveau depuis ses disquettes pour le remettre en \xE9tat.",
+                    0, MB_ICONSTOP);
   } else {
     Window window = {&records, &found, {true, true, false}};
     const int id = Language == 1 ? IDD_REPAIR_FR : IDD_REPAIR;
@@ -304,7 +335,7 @@ int Repair(const char* key) {
       } else if (!FindDisk1(entry, disk1)) {
         result = 1;
       } else {
-        switch (PutBack(entry, disk1, text, length, chosen)) {
+        switch (PutBack(entry, records, disk1, chosen)) {
           case PutBackResult::Done:
             result = count == 1 ? Report("%s is repaired: %d file was put back.",
                                          "%s est r\xE9par\xE9 : %d fichier a \xE9t\xE9 remis.", count, MB_ICONINFORMATION)
@@ -313,14 +344,20 @@ int Repair(const char* key) {
             break;
           case PutBackResult::Stopped:
             result = Report("The repair of %s was stopped: the installation is as it was before.",
-                            "La r\xE9paration de %s a \xE9t\xE9 arr\xEAt\xE9e : l'installation est telle qu'elle "
+                            "La r\xE9paration de %s a \xE9t\xE9 arr\xEAt\xE9" "e : l'installation est telle qu'elle "
                             "\xE9tait.",
                             0, MB_ICONEXCLAMATION);
             break;
+          case PutBackResult::Partly:
+            result = ReportPartly(entry, records, found, window.put);
+            break;
           case PutBackResult::NoEngine:
-            result = Report("The setup engine cannot be taken from the disks of %s: nothing was repaired.",
-                            "Le moteur d'installation ne peut pas \xEAtre pris sur les disquettes de %s : rien n'a "
-                            "\xE9t\xE9 r\xE9par\xE9.",
+          case PutBackResult::NotKept:
+            result = Report("The setup engine that %s keeps for its repairs is missing or damaged: nothing was "
+                            "repaired. Install it again from its disks to put it back.",
+                            "Le moteur d'installation que %s garde pour ses r\xE9parations manque ou est "
+                            "endommag\xE9 : rien n'a \xE9t\xE9 r\xE9par\xE9. Installez-le \xE0 nouveau depuis ses "
+                            "disquettes pour le remettre en \xE9tat.",
                             0, MB_ICONSTOP);
             break;
         }

@@ -188,7 +188,7 @@ Gone RemoveHeld(const char* scope, const char* path, bool folder, const LogRecor
     if (handle == INVALID_HANDLE_VALUE) {
       gone = Failure(GetLastError());
     } else {
-      if (IsPlain(handle, path, folder, nullptr) && (!record || Unchanged(handle, record->size, record->crc))) {
+      if (IsPlain(handle, path, folder, nullptr) && (!record || Unchanged(handle, *record))) {
         gone = DeleteThrough(handle, !folder) ? Gone::Removed : Failure(GetLastError());
       }
       CloseHandle(handle);
@@ -328,7 +328,8 @@ void RemoveAll(const Entry& entry, LogRecords& records, Outcome* outcome) {
   for (int i = 0; i < records.count; ++i) {
     const LogRecord& record = records.items[i];
     ++progress.done;
-    if ((record.kind != kInstalled && record.kind != kShortcut) || IsKept(kept, record.path)) continue;
+    const bool file = record.kind == kInstalled || record.kind == kEngine;
+    if ((!file && record.kind != kShortcut) || IsKept(kept, record.path)) continue;
     if (record.kind == kInstalled && !ComparePaths(record.path, installedSelf)) {
       uninstaller = i;
       continue;
@@ -336,7 +337,7 @@ void RemoveAll(const Entry& entry, LogRecords& records, Outcome* outcome) {
     Show(&progress, record.path);
     // Shortcuts lie directly in the group (the log's reader holds them to it): from the
     // Programs folder that holds the group down, the group folder included, no link.
-    switch (RemoveInstalled(record.kind == kInstalled ? entry.drive : entry.programs, record)) {
+    switch (RemoveInstalled(file ? entry.drive : entry.programs, record)) {
       case Gone::Changed: AddName(&outcome->changed, record.path); break;
       case Gone::Failed: AddName(&outcome->failed, record.path); break;
       default: break;

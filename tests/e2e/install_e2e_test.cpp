@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <shlobj.h>
 #include <tlhelp32.h>
+#include <winioctl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "screenshot.h"
 #include "crc32.h"
 #include "setupinf.h"
+#include "szdd.h"
 #include "testfiles.h"
 #include "textline.h"
 
@@ -589,7 +591,9 @@ TEST_F(Uninstall, TheInstallationIsListedAndRemovedWhole) {
   EXPECT_EQ("1033", EntryValue("Language"));
   EXPECT_EQ(group_, EntryValue("StartMenuGroup"));
   EXPECT_EQ(8u, EntryValue("InstallDate").size());
-  EXPECT_EQ(std::to_string((SectionBytes("MAIN") + SectionBytes("Uninstall") + 1023) / 1024),
+  // What it takes: the sections' files and the engine it keeps for its repairs.
+  const uint64_t kept = ReadBytes(ProgramDir() + "INSTENG.DLL").size() + ReadBytes(DemoDisk1() + "SETUP.INF").size();
+  EXPECT_EQ(std::to_string((SectionBytes("MAIN") + SectionBytes("Uninstall") + kept + 1023) / 1024),
             EntryValue("EstimatedSize"));
   EXPECT_EQ(ReadBytes(ProgramDir() + "UNINSTAL.EXE"), ReadBytes("C:\\LXLM20\\UNINSTAL.EXE"));
   const std::string log = Log("C:\\LXLM20\\");
@@ -692,9 +696,11 @@ TEST_F(Uninstall, ALogThatNamesFilesOutsideRemovesNothingOutside) {
   ASSERT_TRUE(GoneWithin(staging_, 10000));
   char crc[16];
   std::snprintf(crc, sizeof crc, "%08X", Crc32(victim));
+  // File lines of the log's own form, with the victim's true SHA-256.
   const std::string fields = std::to_string(victim.size()) + "\t" + crc + "\t";
+  const std::string hashed = fields + Sha256Hex(victim) + "\t";
   std::string log = Log("C:\\LXLM20\\");
-  log.insert(log.find("RESULT\t"), "COPIED\t" + fields + "C:\\OTHER\\VICTIM.TXT\r\nCOPIED\t" + fields +
+  log.insert(log.find("RESULT\t"), "COPIED\t" + hashed + "C:\\OTHER\\VICTIM.TXT\r\nCOPIED\t" + hashed +
                                        "C:\\LXLM20\\..\\OTHER\\VICTIM.TXT\r\nSHORTCUT\t" + fields + ProgramsMenu() +
                                        "VICTIM.lnk\r\nSHORTCUT\t" + fields + other + "\\OTHER.lnk\r\nFOLDER\tC:\\OTHER\r\nGROUP\t" + other +
                                        "\r\nGROUP\t" + ProgramsMenu().substr(0, ProgramsMenu().size() - 1) + "\r\n");
@@ -924,8 +930,8 @@ TEST_F(Repair, NothingOutsideTheInstallationAndNothingInAFolderOthersCanChange) 
   char crc[16];
   std::snprintf(crc, sizeof crc, "%08X", Crc32(victim));
   std::string log = Log("C:\\LXLM20\\");
-  log.insert(log.find("RESULT\t"), "COPIED\t" + std::to_string(victim.size()) + "\t" + crc +
-                                       "\tC:\\OTHER\\VICTIM.TXT\r\nSECTION\tMAIN\tC:\\OTHER\\\r\n");
+  log.insert(log.find("RESULT\t"), "COPIED\t" + std::to_string(victim.size()) + "\t" + crc + "\t" +
+                                       Sha256Hex(victim) + "\tC:\\OTHER\\VICTIM.TXT\r\nSECTION\tMAIN\tC:\\OTHER\\\r\n");
   WriteBytes("C:\\LXLM20\\SETUP.LOG", log);
   ASSERT_TRUE(Repairs("box Repair | information | ok | none | Every file of Lexiloom 2.0 is as it was installed (" +
                       std::to_string(InstalledCount() - 1) + " files): nothing needs repairing.\npress ok\nend 0\n"));
@@ -978,27 +984,171 @@ TEST_F(Repair, NothingIsPutBackThroughALinkedFolder) {
   EXPECT_FALSE(Exists("C:\\OTHER\\INC\\~SETUP.JNL"));
 }
 
-// Disks whose engine is damaged (a byte of INSTENG.DL_ changed): nothing is run from
-// them, nothing is changed, and nothing is left in the administrators' folder.
-TEST_F(Repair, AnEngineThatCannotBeTakenFromTheDisksChangesNothing) {
-  ASSERT_TRUE(Runs("install-english"));
-  ASSERT_TRUE(GoneWithin(staging_, 10000));
-  DeleteFileA("C:\\LXLM20\\READ.ME");
-  TempDir copy;
-  const std::string disk1 = copy.path() + "DISK1\\";
-  CreateDirectoryA(disk1.c_str(), nullptr);
-  ForEachEntry(DemoDisk1(), [&](const WIN32_FIND_DATAA& found) {
-    WriteBytes(disk1 + found.cFileName, ReadBytes(DemoDisk1() + found.cFileName));
-  });
-  std::string engine = ReadBytes(disk1 + "INSTENG.DL_");
-  engine[engine.size() / 2] ^= 0x01;
-  WriteBytes(disk1 + "INSTENG.DL_", engine);
+// A copy of the demo's set of disks, to be changed: SET\DISK1, SET\DISK2.
+std::string CopyOfTheSet(const TempDir& copy) {
+  const std::function<void(const std::string&, const std::string&)> tree = [&](const std::string& from,
+                                                                             const std::string& to) {
+    CreateDirectoryA(to.c_str(), nullptr);
+    ForEachEntry(from, [&](const WIN32_FIND_DATAA& found) {
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) tree(from + found.cFileName + "\\", to + found.cFileName + "\\");
+      else WriteBytes(to + found.cFileName, ReadBytes(from + found.cFileName));
+    });
+  };
+  tree(DemoDisk1().substr(0, DemoDisk1().size() - 6), copy.path() + "SET\\");
+  return copy.path() + "SET\\";
+}
+
+// Wine's drive `letter` of `type` (DRIVE_CDROM, or DRIVE_REMOVABLE as a USB stick is)
+// showing `folder`, for as long as it stands: defined through Wine's mount manager as
+// winecfg defines drives (IOCTL_MOUNTMGR_DEFINE_UNIX_DRIVE, whose type is the drive's
+// DRIVE_* type; a type of 0 and no folder removes the drive).
+class WineDrive {
+ public:
+  WineDrive(char letter, const std::string& folder, UINT type) : letter_(letter) {
+    const char root[] = {letter, ':', '\\', '\0'};
+    ready_ = Define(UnixPath(folder), type) && GetDriveTypeA(root) == type && Exists(root + std::string("SETUP.INF"));
+  }
+  ~WineDrive() { Define("", 0); }
+  bool ready() const { return ready_; }
+
+ private:
+  struct UnixDrive {
+    ULONG size, type, fsType;
+    DWORD serial;
+    ULONGLONG unixDevice;
+    WCHAR letter;
+    USHORT mountPoint, device, label;
+  };
+  bool Define(const std::string& unixFolder, UINT type) {
+    std::string request(sizeof(UnixDrive) + unixFolder.size() + 1, '\0');
+    auto* drive = reinterpret_cast<UnixDrive*>(&request[0]);
+    drive->size = static_cast<ULONG>(request.size());
+    drive->type = type;
+    drive->letter = static_cast<WCHAR>(letter_);
+    drive->mountPoint = unixFolder.empty() ? 0 : sizeof(UnixDrive);
+    request.replace(sizeof(UnixDrive), unixFolder.size(), unixFolder);
+    HANDLE manager = CreateFileA("\\\\.\\MountPointManager", GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    DWORD got = 0;
+    const BOOL done = DeviceIoControl(manager, CTL_CODE(0x6D, 32, METHOD_BUFFERED, FILE_READ_ACCESS | FILE_WRITE_ACCESS),
+                                      &request[0], drive->size, nullptr, 0, &got, nullptr);
+    CloseHandle(manager);
+    return done != 0;
+  }
+  char letter_;
+  bool ready_ = false;
+};
+
+void SetInstallSource(const std::string& source) {
   HKEY entry;
   ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_SET_VALUE, &entry));
-  const std::string source = disk1.substr(0, disk1.size() - 1);
   RegSetValueExA(entry, "InstallSource", 0, REG_SZ, reinterpret_cast<const BYTE*>(source.c_str()),
                  static_cast<DWORD>(source.size() + 1));
   RegCloseKey(entry);
+}
+
+// A disk 1 whose setup programs are a library that leaves a marker when it is loaded,
+// at InstallSource in a CD drive and in a removable drive (a USB stick is one), asked
+// for nothing: nothing of it runs, and the installation's own engine puts the file back
+// from the disks' bytes.
+TEST_F(Repair, NothingOfADiskRunsFromACdOrARemovableDrive) {
+  ASSERT_TRUE(Runs("install-english"));
+  ASSERT_TRUE(GoneWithin(staging_, 10000));
+  TempDir copy;
+  const std::string set = CopyOfTheSet(copy);
+  const std::string marker = ReadBytes(ProgramDir() + "LXMARKER.DLL");
+  for (const char* name : {"UNSQZ.XXX", "INSTENG.DL_", "INSTENG.DLL", "MAIN.EX_"}) WriteBytes(set + "DISK1\\" + name, marker);
+  for (const UINT type : {DRIVE_CDROM, DRIVE_REMOVABLE}) {
+    SCOPED_TRACE(type == DRIVE_CDROM ? "a CD drive" : "a removable drive");
+    DeleteFileA("C:\\LXLM20\\READ.ME");
+    DeleteFileA("C:\\LXMARKER.TXT");
+    {
+      WineDrive drive('m', set + "DISK1", type);
+      ASSERT_TRUE(drive.ready());
+      SetInstallSource("M:\\");
+      EXPECT_TRUE(Repairs("dialog 212\npress ok\ndialog 312\ntype 312 " + set + "DISK2\npress retry\n"
+                          "box Repair | information | ok | none | Lexiloom 2.0 is repaired: 1 file was put back.\n"
+                          "press ok\nend 0\n"));
+    }
+    EXPECT_FALSE(Exists("C:\\LXMARKER.TXT")) << ReadBytes("C:\\LXMARKER.TXT");
+    EXPECT_EQ(Product("READ.ME"), ReadBytes("C:\\LXLM20\\READ.ME"));
+  }
+}
+
+// The CRC-32 of `data` made `crc` by its last four bytes (CRC-32 is linear: any four
+// bytes at a known place fix it).
+std::string ForgedToCrc(std::string data, uint32_t crc) {
+  uint32_t table[256];
+  for (uint32_t n = 0; n < 256; ++n) {
+    uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[n] = c;
+  }
+  const size_t at = data.size() - 4;
+  uint32_t forward = 0xFFFFFFFFu;
+  for (size_t i = 0; i < at; ++i) forward = (forward >> 8) ^ table[(forward ^ static_cast<unsigned char>(data[i])) & 0xFF];
+  uint32_t backward = ~crc;
+  for (int step = 0; step < 4; ++step) {
+    int k = 0;
+    while ((table[k] >> 24) != (backward >> 24)) ++k;
+    backward = ((backward ^ table[k]) << 8) | static_cast<uint32_t>(k);
+  }
+  const uint32_t patch = forward ^ backward;
+  for (int i = 0; i < 4; ++i) data[at + i] = static_cast<char>(patch >> (8 * i));
+  return data;
+}
+
+// A disk 2 whose READ.ME was forged to the installed one's size and CRC-32, and whose
+// help file is another build's: neither is put back (the forged one without a word, the
+// other after its question, answered Ignore), both are named, and their lines stay as
+// they were; a genuine file of the same disks is put back.
+TEST_F(Repair, OnlyTheBytesThatWereInstalledArePutBack) {
+  ASSERT_TRUE(Runs("install-english"));
+  ASSERT_TRUE(GoneWithin(staging_, 10000));
+  const std::string readMe = Product("READ.ME");
+  std::string forged = "A forged READ.ME: run SETUP.EXE from C:\\USERS\\PUBLIC.\r\n";
+  forged.resize(readMe.size(), ' ');
+  forged = ForgedToCrc(forged, Crc32(readMe));
+  ASSERT_EQ(Crc32(readMe), Crc32(forged));
+  TempDir copy;
+  const std::string set = CopyOfTheSet(copy);
+  WriteBytes(set + "DISK2\\READ.ME_", SzddEncode(forged, 'E'));
+  WriteBytes(set + "DISK2\\LXLM.HL_", SzddEncode("another build's help file", 'P'));
+  SetInstallSource(set + "DISK1");
+  for (const char* name : {"READ.ME", "LXLM.HLP", "INCLUDE\\LXSTR.H"}) DeleteFileA((std::string("C:\\LXLM20\\") + name).c_str());
+  const std::string log = Log("C:\\LXLM20\\");
+  ASSERT_TRUE(Repairs("dialog 212\npress ok\ndialog 311\npress ignore\n"
+                      "box Repair | exclamation | ok | none | Lexiloom 2.0 is repaired in part: 1 file was put back, "
+                      "but not these: the disks given hold other files under their names (they are not the disks "
+                      "this installation came from):{n}C:\\LXLM20\\LXLM.HLP{n}C:\\LXLM20\\READ.ME\n"
+                      "press ok\nend 2\n"));
+  EXPECT_FALSE(Exists("C:\\LXLM20\\READ.ME"));
+  EXPECT_FALSE(Exists("C:\\LXLM20\\LXLM.HLP"));
+  EXPECT_EQ(Product("INCLUDE\\LXSTR.H"), ReadBytes("C:\\LXLM20\\INCLUDE\\LXSTR.H"));
+  const std::string after = Log("C:\\LXLM20\\");
+  const std::string line = "COPIED\t" + std::to_string(readMe.size()) + "\t";
+  const size_t at = after.find(line), was = log.find(line);
+  ASSERT_NE(std::string::npos, was);
+  EXPECT_EQ(log.substr(was, log.find('\n', was) - was), after.substr(at, after.find('\n', at) - at));
+  EXPECT_NE(std::string::npos, after.find("\t" + Sha256Hex(readMe) + "\tC:\\LXLM20\\READ.ME\r\n")) << after;
+}
+
+// The installation keeps the engine that made it; damaged (a byte of it changed), it
+// runs no more, and nothing is changed or left in the administrators' folder. An
+// installation whose log names no kept engine (an earlier setup's) is not repaired.
+TEST_F(Repair, AKeptEngineThatWasChangedRunsNoMoreAndWithoutOneNothingIsRepaired) {
+  ASSERT_TRUE(Runs("install-english"));
+  ASSERT_TRUE(GoneWithin(staging_, 10000));
+  const std::string kept = "C:\\LXLM20\\~SETUP\\";
+  ASSERT_EQ(ReadBytes(ProgramDir() + "INSTENG.DLL"), ReadBytes(kept + "INSTENG.DLL"));
+  std::string inf = ReadBytes(DemoDisk1() + "SETUP.INF");
+  ASSERT_EQ(inf, ReadBytes(kept + "SETUP.INF"));
+  const std::string log = Log("C:\\LXLM20\\");
+  EXPECT_NE(std::string::npos, log.find("\t" + Sha256Hex(inf) + "\t" + kept + "SETUP.INF\r\n")) << log;
+  DeleteFileA("C:\\LXLM20\\READ.ME");
+  std::string engine = ReadBytes(kept + "INSTENG.DLL");
+  engine[engine.size() / 2] ^= 0x01;
+  WriteBytes(kept + "INSTENG.DLL", engine);
   const FileListing before = Drive();
   const auto stages = [] {
     std::string names;
@@ -1009,10 +1159,22 @@ TEST_F(Repair, AnEngineThatCannotBeTakenFromTheDisksChangesNothing) {
   };
   const std::string earlier = stages();
   ASSERT_TRUE(Repairs("dialog 212\npress ok\n"
-                      "box Repair | stop | ok | none | The setup engine cannot be taken from the disks of Lexiloom "
-                      "2.0: nothing was repaired.\npress ok\nend 2\n"));
+                      "box Repair | stop | ok | none | The setup engine that Lexiloom 2.0 keeps for its repairs is "
+                      "missing or damaged: nothing was repaired. Install it again from its disks to put it back.\n"
+                      "press ok\nend 2\n"));
   EXPECT_EQ("", ListingDifferences(before, Drive()));
   EXPECT_EQ(earlier, stages()) << "a stage of the repair is left";
+  // A log of the first form, as an earlier setup wrote it: no ENGINE lines.
+  std::string old;
+  for (size_t at = 0; at < log.size();) {
+    const size_t end = log.find("\r\n", at) + 2;
+    if (log.compare(at, 7, "ENGINE\t") != 0) old += log.substr(at, end - at);
+    at = end;
+  }
+  WriteBytes("C:\\LXLM20\\SETUP.LOG", old);
+  ASSERT_TRUE(Repairs("box Repair | stop | ok | none | Lexiloom 2.0 cannot be repaired: this installation was made by "
+                      "an earlier setup, which kept no setup engine of its own for repairs. Install it again from its "
+                      "disks to put it back.\npress ok\nend 2\n"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,13 +42,15 @@ TEST_F(Copy, EverySectionFromTwoDisksInSiblingFolders) {
                     (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
   EXPECT_TRUE(NoTemporaryFiles(target_));
 
-  std::string expected = "; Probe 1.0 setup log\r\nLOG\t1\r\n";
+  // Each file with the SHA-256 of the bytes installed.
+  std::string expected = "; Probe 1.0 setup log\r\nLOG\t2\r\n";
   char crc[9];
   for (const char* section : {"MAIN", "DOS", "PLAIN"}) {
     expected += std::string("SECTION\t") + section + "\t" + target_ + "\r\n";
     for (const InfFile& file : script_.Find(section)->files) {
       wsprintfA(crc, "%08X", file.crc);
-      expected += "COPIED\t" + std::to_string(file.size) + "\t" + crc + "\t" + target_ + file.destination + "\r\n";
+      expected += "COPIED\t" + std::to_string(file.size) + "\t" + crc + "\t" +
+                  Sha256Hex(ProductFiles().at(file.destination)) + "\t" + target_ + file.destination + "\r\n";
     }
   }
   // The folders the run made, for the uninstaller (the target was there).
@@ -122,6 +125,58 @@ TEST_F(Copy, ADamagedFileIsCaughtAndCancelPutsEverythingBack) {
   EXPECT_EQ(std::string::npos, log.find("COPIED"));
   EXPECT_NE(std::string::npos, log.find("FAILED\t3000\t"));
   EXPECT_NE(std::string::npos, log.find("RESULT\tFAILED"));
+}
+
+// The files of a batch go on record before the first is made; a file another program
+// makes at the name of one the run has not reached yet, while the run asks about a
+// damaged file, is not the run's: Cancel leaves it.
+TEST_F(Copy, ACancelRemovesOnlyWhatTheRunMade) {
+  const std::vector<InfFile>& files = script_.Find("MAIN")->files;
+  ASSERT_GE(files.size(), 3u);
+  ASSERT_EQ(files[1].disk, files[2].disk);
+  const std::string damaged = OnDisk("MAIN", files[1].destination);
+  std::string bytes = ReadBytes(damaged);
+  bytes[bytes.size() / 2] ^= 0x55;
+  WriteBytes(damaged, bytes);
+  const std::string planted = target_ + files[2].destination;
+  MessageBoxScript boxes;
+  boxes.OnDialog(kFileError, [&](HWND box) {
+    EXPECT_TRUE(WriteBytes(planted, "another program's file"));
+    PressButton(box, IDCANCEL);
+  });
+  EXPECT_EQ(0, Go({"MAIN"}));
+  EXPECT_EQ(0u, boxes.Unused());
+  EXPECT_EQ("another program's file", ReadBytes(planted));
+  EXPECT_FALSE(Exists(target_ + files[0].destination));
+  EXPECT_FALSE(Exists(target_ + "~SETUP.JNL"));
+}
+
+// Attributes that cannot be read are no proof that a file is gone: a rollback that
+// cannot read its backup's attributes still puts the file it set aside back.
+bool DenyBackups = false;
+DWORD WINAPI DeniedBackups(LPCSTR name) {
+  if (DenyBackups && std::strstr(name, "\\~LB")) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  return GetFileAttributesA(name);
+}
+
+TEST_F(Copy, ABackupWhoseAttributesCannotBeReadIsStillPutBack) {
+  Existing("READ.ME", "an old one", 1990);
+  Damage("PLAIN.DAT");
+  ImportPatch patch(GetModuleHandleA("INSTENG.DLL"), "kernel32.dll", "GetFileAttributesA",
+                    reinterpret_cast<const void*>(&DeniedBackups));
+  ASSERT_GT(patch.count(), 0u);
+  MessageBoxScript boxes;
+  boxes.OnDialog(kFileError, [](HWND box) {
+    DenyBackups = true;
+    PressButton(box, IDCANCEL);
+  });
+  EXPECT_EQ(0, Go({"MAIN", "PLAIN"}));
+  DenyBackups = false;
+  EXPECT_EQ("an old one", Installed("READ.ME"));
+  EXPECT_TRUE(NoTemporaryFiles(target_));
 }
 
 TEST_F(Copy, IgnoreGoesOnWithoutTheFileAndTheRunIsIncomplete) {
@@ -284,7 +339,7 @@ TEST_F(Copy, AnUnknownSectionCopiesNothing) {
   EXPECT_EQ(0, Go({"MAIN", "NOSUCH"}));
   ASSERT_EQ(1u, boxes.Boxes().size());
   EXPECT_EQ("The component NOSUCH is not in the installation script.", boxes.Boxes()[0].text);
-  EXPECT_EQ("; Probe 1.0 setup log\r\nLOG\t1\r\nRESULT\tFAILED\r\n", Log());
+  EXPECT_EQ("; Probe 1.0 setup log\r\nLOG\t2\r\nRESULT\tFAILED\r\n", Log());
   EXPECT_FALSE(Exists(target_ + "READ.ME"));
 }
 
@@ -321,7 +376,7 @@ TEST_F(Copy, ARunKilledHalfWayIsUndoneByTheNextOne) {
   boxes.Answer(IDOK);  // the unknown section
   EXPECT_EQ(0, Go({"NOSUCH"}));
   EXPECT_EQ(before, TreeListing(place_.path()));
-  EXPECT_EQ("; Probe 1.0 setup log\r\nLOG\t1\r\nRECOVERED\t" + target_ + "~SETUP.JNL\r\nRESULT\tFAILED\r\n", Log());
+  EXPECT_EQ("; Probe 1.0 setup log\r\nLOG\t2\r\nRECOVERED\t" + target_ + "~SETUP.JNL\r\nRESULT\tFAILED\r\n", Log());
 }
 
 }  // namespace

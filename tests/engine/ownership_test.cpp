@@ -162,16 +162,34 @@ TEST_F(Destination, OneThatOthersCanChangeIsRefusedBeforeAnythingIsCopied) {
   }
 }
 
-TEST_F(Destination, OneOnAVolumeWithoutPermissionsIsRefused) {
-  ImportPatch patch(Engine(), "kernel32.dll", "GetVolumeInformationA",
-                    reinterpret_cast<const void*>(&VolumeWithoutAcls));
-  NoPermissions = true;
-  std::string problem;
-  MessageBoxScript boxes;
-  CancelFileError(boxes, &problem);
-  EXPECT_EQ(0, Go());
-  EXPECT_EQ(0u, problem.find("The drive of " + target_.substr(0, target_.size() - 1) + " keeps no permissions")) << problem;
-  EXPECT_FALSE(Exists(target_ + "PLAIN.DAT"));
+UINT WINAPI NetworkDrive(LPCSTR) { return DRIVE_REMOTE; }
+
+// A volume that keeps no permissions, and a network drive (a share's DACL names the
+// server's accounts, not this computer's): refused before anything is read or copied.
+TEST_F(Destination, OneOnADriveWhosePermissionsCannotBeJudgedIsRefused) {
+  const std::string folder = target_.substr(0, target_.size() - 1);
+  const struct {
+    const char* function;
+    const void* replacement;
+    std::string said;
+  } cases[] = {
+      {"GetVolumeInformationA", reinterpret_cast<const void*>(&VolumeWithoutAcls),
+       "The drive of " + folder + " keeps no permissions"},
+      {"GetDriveTypeA", reinterpret_cast<const void*>(&NetworkDrive), "The folder " + folder + " is on a network drive"},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.function);
+    ImportPatch patch(Engine(), "kernel32.dll", each.function, each.replacement);
+    ASSERT_GT(patch.count(), 0u);
+    NoPermissions = true;
+    std::string problem;
+    MessageBoxScript boxes;
+    CancelFileError(boxes, &problem);
+    EXPECT_EQ(0, Go());
+    EXPECT_EQ(0u, problem.find(each.said)) << problem;
+    EXPECT_FALSE(Exists(target_ + "PLAIN.DAT"));
+    EXPECT_FALSE(Exists(target_ + "SETUP.LOG"));
+  }
 }
 
 // Under Wine a folder of mode 0777 reads as "Everyone: Modify": refused; Retry once
@@ -201,6 +219,93 @@ TEST_F(Destination, OneWithTheProtectedDaclIsAccepted) {
   EXPECT_EQ(1, Go());
   EXPECT_TRUE(boxes.Boxes().empty());
   EXPECT_TRUE(Exists(target_ + "PLAIN.DAT"));
+}
+
+// A folder that stands inside an admitted target is judged as the target was: one an
+// earlier owner gave "Users: Modify" is not written in; Cancel rolls back.
+TEST_F(Destination, AFolderFoundInsideTheTargetIsJudgedLikeIt) {
+  CreateDirectoryA((target_ + "SUB").c_str(), nullptr);
+  ImportPatch patch(Engine(), "advapi32.dll", "GetSecurityInfo", reinterpret_cast<const void*>(&GiveSecurity));
+  Given = {{LongUpper(target_), std::string("O:BA") + kProtectedFolderSddl},
+           {LongUpper(target_ + "SUB"), "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;BU)"}};
+  const auto before = TreeListing(target_ + "SUB\\");
+  std::string problem;
+  MessageBoxScript boxes;
+  CancelFileError(boxes, &problem);
+  ADDSECTIONTOCOPYLIST("MAIN", target_.c_str());
+  EXPECT_EQ(0, GOSETUP(owner_, 1));
+  EXPECT_EQ(0u, problem.find("Other users of this computer can change the folder " + target_ + "SUB.")) << problem;
+  EXPECT_EQ(before, TreeListing(target_ + "SUB\\"));
+  EXPECT_FALSE(Exists(target_ + "READ.ME"));
+}
+
+// The token the engine is told it runs with (TokenElevationType: 1 not split, 2 the
+// elevated half, 3 the limited one), and whether it is told it runs under Wine.
+DWORD TokenKind = 1;
+bool OnWine = false;
+
+BOOL WINAPI GiveTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind, LPVOID out, DWORD size, PDWORD needed) {
+  if (kind != static_cast<TOKEN_INFORMATION_CLASS>(18) || size < sizeof(DWORD)) {
+    return GetTokenInformation(token, kind, out, size, needed);
+  }
+  *static_cast<DWORD*>(out) = TokenKind;
+  if (needed) *needed = sizeof(DWORD);
+  return TRUE;
+}
+
+FARPROC WINAPI GiveProcAddress(HMODULE module, LPCSTR name) {
+  if (!OnWine && HIWORD(name) && !lstrcmpA(name, "wine_get_version")) return nullptr;
+  return GetProcAddress(module, name);
+}
+
+// A folder only SYSTEM and the installing account can change is the administrators'
+// only where that account's token is not split: with UAC its unelevated half, which
+// every program of the session has, shares the account. Under Wine (one token for the
+// whole session) it stays the administrators'.
+TEST_F(Destination, OneOnlyTheInstallingAccountCanChangeIsTheirsOnlyWithoutAnUnelevatedHalf) {
+  HANDLE token;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+  BYTE user[256];
+  DWORD size = 0;
+  ASSERT_TRUE(GetTokenInformation(token, TokenUser, user, sizeof user, &size));
+  CloseHandle(token);
+  char* me = nullptr;
+  ASSERT_TRUE(ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(user)->User.Sid, &me));
+  const std::string sddl = std::string("O:") + me + "D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;" + me + ")";
+  LocalFree(me);
+  const struct {
+    const char* what;
+    DWORD kind;
+    bool wine, accepted;
+  } cases[] = {
+      {"not split (XP, or UAC off)", 1, false, true},
+      {"the elevated half of a split token", 2, false, false},
+      {"the limited half", 3, false, false},
+      {"what this Wine reports: Full, under Wine", 2, true, true},
+  };
+  ImportPatch security(Engine(), "advapi32.dll", "GetSecurityInfo", reinterpret_cast<const void*>(&GiveSecurity));
+  ImportPatch information(Engine(), "advapi32.dll", "GetTokenInformation",
+                          reinterpret_cast<const void*>(&GiveTokenInformation));
+  ImportPatch procedures(Engine(), "kernel32.dll", "GetProcAddress", reinterpret_cast<const void*>(&GiveProcAddress));
+  ASSERT_GT(information.count(), 0u);
+  ASSERT_GT(procedures.count(), 0u);
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.what);
+    TokenKind = each.kind;
+    OnWine = each.wine;
+    Given = {{LongUpper(target_), sddl}};
+    for (const char* name : {"PLAIN.DAT", "SETUP.LOG"}) DeleteFileA((target_ + name).c_str());
+    ADDSECTIONTOCOPYLIST("PLAIN", target_.c_str());
+    std::string problem;
+    MessageBoxScript boxes;
+    if (!each.accepted) CancelFileError(boxes, &problem);
+    EXPECT_EQ(each.accepted ? 1 : 0, GOSETUP(owner_, 1));
+    EXPECT_EQ(each.accepted, Exists(target_ + "PLAIN.DAT"));
+    // Under Wine every folder from the drive root down is that account's.
+    if (!each.accepted) EXPECT_EQ(0u, problem.find("Other users of this computer can ")) << problem;
+  }
+  TokenKind = 1;
+  OnWine = false;
 }
 
 // Every folder the copy makes gets the protected DACL from the moment it exists.

@@ -1,5 +1,7 @@
 #include "testfiles.h"
 
+#include "sha256.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -243,4 +245,15 @@ std::string ListingDifferences(const FileListing& want, const FileListing& got) 
     if (!want.count(name)) names += " extra " + name;
   }
   return names;
+}
+
+std::string Sha256Hex(const std::string& bytes) {
+  Sha256 hash;
+  Sha256Begin(&hash);
+  Sha256Update(&hash, bytes.data(), bytes.size());
+  unsigned char digest[kSha256Bytes];
+  Sha256End(&hash, digest);
+  char text[kSha256Digits + 1];
+  Sha256Text(digest, text);
+  return text;
 }

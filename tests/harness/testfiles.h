@@ -43,6 +43,8 @@ bool WriteBytes(const std::string& path, const std::string& bytes);
 // The whole file, or "<missing>" when it cannot be read.
 std::string ReadBytes(const std::string& path);
 bool Exists(const std::string& path);
+// The SHA-256 of `bytes` as the log writes it (64 lower-case hexadecimal digits).
+std::string Sha256Hex(const std::string& bytes);
 
 // The folder of the running test program, with a trailing backslash.
 std::string ProgramDir();

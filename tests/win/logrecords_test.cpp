@@ -10,6 +10,7 @@ namespace {
 
 const char kRoot[] = "C:\\LXLM20\\";
 const char kGroup[] = "C:\\MENU\\PROGRAMS\\Lexiloom 2.0\\";
+const RecordKind kNothing = static_cast<RecordKind>(-1);  // a line not kept
 
 // The records of a log made of `lines` (each ending in CR LF).
 LogRecords Read(const std::string& lines, bool* ok = nullptr) {
@@ -101,6 +102,48 @@ TEST(LogRecords, FieldsAndKindsAreReadAsWritten) {
   EXPECT_EQ(kKept, records.items[1].kind);
   EXPECT_EQ(kFolder, records.items[2].kind);
   FreeLogRecords(&records);
+}
+
+// The second form: a SHA-256 (or "-") before each file's path, the kept engine's
+// ENGINE lines, SECTION lines with their folders; a line of the other form's shape is
+// no line of it.
+TEST(LogRecords, TheSecondFormsHashesEngineAndSectionsAreReadAndHeldToTheFolder) {
+  const std::string sha = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+  const struct {
+    std::string line;
+    RecordKind kind;  // what is kept
+    bool hashed;
+  } cases[] = {
+      {"COPIED\t3\t352441C2\t" + sha + "\tC:\\LXLM20\\A.TXT", kInstalled, true},
+      {"COPIED\t3\t352441C2\t-\tC:\\LXLM20\\A.TXT", kInstalled, false},
+      {"KEPTNEWER\t3\t352441C2\t-\tC:\\LXLM20\\A.TXT", kKept, false},
+      {"ENGINE\t3\t352441C2\t" + sha + "\tC:\\LXLM20\\~SETUP\\INSTENG.DLL", kEngine, true},
+      {"SECTION\tMAIN\tC:\\LXLM20\\", kSection, false},
+      {"SECTION\tDOS\tc:\\lxlm20\\DOS\\", kSection, false},
+      {"COPIED\t3\t352441C2\tC:\\LXLM20\\A.TXT", kNothing, false},                    // the first form's shape
+      {"COPIED\t3\t352441C2\t" + sha.substr(1) + "\tC:\\LXLM20\\A.TXT", kNothing, false},  // a digit short
+      {"COPIED\t3\t352441C2\tBA" + sha.substr(2) + "\tC:\\LXLM20\\A.TXT", kNothing, false},  // not its form
+      {"ENGINE\t3\t352441C2\t-\tC:\\LXLM20\\~SETUP\\INSTENG.DLL", kNothing, false},   // an engine without its hash
+      {"ENGINE\t3\t352441C2\t" + sha + "\tC:\\OTHER\\INSTENG.DLL", kNothing, false},
+      {"SECTION\tMAIN\tC:\\OTHER\\", kNothing, false},
+      {"SECTION\tMAIN\tC:\\LXLM20", kNothing, false},                      // no backslash
+      {"SECTION\tMAIN\tC:\\LXLM20\\..\\OTHER\\", kNothing, false},
+      {"SECTION\t\tC:\\LXLM20\\", kNothing, false},                      // no name
+      {"SECTION\t" + std::string(64, 'S') + "\tC:\\LXLM20\\", kNothing, false},  // too long a name
+  };
+  for (const auto& c : cases) {
+    const std::string text = "; Lexiloom 2.0 setup log\r\nLOG\t2\r\n" + c.line + "\r\nRESULT\tCOMPLETE\r\n";
+    LogRecords records;
+    ASSERT_TRUE(ReadLogRecords(text.data(), static_cast<DWORD>(text.size()), kRoot, kGroup, &records));
+    ASSERT_EQ(c.kind == kNothing ? 0 : 1, records.count) << c.line;
+    if (records.count) {
+      EXPECT_EQ(c.kind, records.items[0].kind) << c.line;
+      EXPECT_EQ(c.hashed, records.items[0].hashed) << c.line;
+      if (c.hashed) EXPECT_EQ(0xBA, records.items[0].sha[0]) << c.line;
+      if (c.kind == kSection) EXPECT_STRNE("", records.items[0].section) << c.line;
+    }
+    FreeLogRecords(&records);
+  }
 }
 
 TEST(LogRecords, WhatIsNoLogOrCutShortIsNotRead) {
