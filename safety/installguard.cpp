@@ -10,6 +10,8 @@ namespace {
 // Installations share their staging directory (~SETUPS), whatever the product: one
 // name for all.
 const char kGuardName[] = "Global\\~SETUPS.Installation";
+const wchar_t kNamespace[] = L"~SETUPS";
+const wchar_t kNamespacedGuard[] = L"~SETUPS\\Installation";
 // Owned by the administrators, which no other user can make an object.
 const char kGuardSddl[] = "O:BAD:P(A;;GA;;;BA)(A;;GA;;;SY)";
 const char kWindowMark[] = "~SETUPS.Installation";
@@ -50,22 +52,57 @@ bool HasAdministratorRights() {
   return known && member;
 }
 
-bool TakeInstallationGuard() {
+namespace {
+
+// Vista's private namespaces, which XP's headers lack (and this Wine's kernel32 too).
+using CreateBoundaryFunction = HANDLE(WINAPI*)(LPCWSTR, ULONG);
+using AddSidFunction = BOOL(WINAPI*)(HANDLE*, PSID);
+using CreateNamespaceFunction = HANDLE(WINAPI*)(LPSECURITY_ATTRIBUTES, LPVOID, LPCWSTR);
+using OpenNamespaceFunction = HANDLE(WINAPI*)(LPVOID, LPCWSTR);
+
+// The namespace bounded by the Administrators SID, made or opened (kept open for the
+// life of the process: the guard lives in it); false where the system has none.
+bool EnterNamespace(SECURITY_ATTRIBUTES* security) {
+  const HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  const auto boundaryOf = reinterpret_cast<CreateBoundaryFunction>(GetProcAddress(kernel, "CreateBoundaryDescriptorW"));
+  const auto addSid = reinterpret_cast<AddSidFunction>(GetProcAddress(kernel, "AddSIDToBoundaryDescriptor"));
+  const auto create = reinterpret_cast<CreateNamespaceFunction>(GetProcAddress(kernel, "CreatePrivateNamespaceW"));
+  const auto open = reinterpret_cast<OpenNamespaceFunction>(GetProcAddress(kernel, "OpenPrivateNamespaceW"));
+  if (!boundaryOf || !addSid || !create || !open) return false;
+  HANDLE boundary = boundaryOf(kNamespace, 0);
+  SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+  PSID administrators = nullptr;
+  if (!boundary || !AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0,
+                                             0, 0, 0, &administrators)) {
+    return false;
+  }
+  const bool bounded = addSid(&boundary, administrators) != 0;
+  FreeSid(administrators);
+  HANDLE space = bounded ? create(security, boundary, kNamespace) : nullptr;
+  if (!space && bounded && GetLastError() == ERROR_ALREADY_EXISTS) space = open(boundary, kNamespace);
+  return space != nullptr;
+}
+
+}  // namespace
+
+GuardTaken TakeInstallationGuard() {
   SECURITY_ATTRIBUTES security = {sizeof security, nullptr, FALSE};
   ConvertStringSecurityDescriptorToSecurityDescriptorA(kGuardSddl, SDDL_REVISION_1, &security.lpSecurityDescriptor,
                                                        nullptr);
-  HANDLE guard = CreateMutexA(security.lpSecurityDescriptor ? &security : nullptr, FALSE, kGuardName);
+  SECURITY_ATTRIBUTES* given = security.lpSecurityDescriptor ? &security : nullptr;
+  const bool namespaced = EnterNamespace(given);
+  HANDLE guard = namespaced ? CreateMutexW(given, FALSE, kNamespacedGuard) : CreateMutexA(given, FALSE, kGuardName);
   const DWORD error = GetLastError();
   LocalFree(security.lpSecurityDescriptor);
   if (guard && error != ERROR_ALREADY_EXISTS) {
     Guard = guard;
-    return true;
+    return GuardTaken::Taken;
   }
   // One that stands and is an installation's says no; one we may not open, or that
-  // another user made, is nobody's installation.
-  const bool held = guard && MadeByAnInstallation(guard);
+  // another user made, is a squatter's.
+  const bool held = guard && (namespaced || MadeByAnInstallation(guard));
   if (guard) CloseHandle(guard);
-  return !held;
+  return held ? GuardTaken::Running : GuardTaken::Squatted;
 }
 
 void HandInstallationGuard(HANDLE process) {
@@ -96,3 +133,10 @@ const char kAlreadyRunningEnglish[] =
     "Setup is already running. Wait until it ends before you start it again.";
 const char kAlreadyRunningFrench[] =
     "L'installation est d\xE9j\xE0 en cours. Attendez qu'elle se termine avant de la relancer.";
+const char kGuardSquattedEnglish[] =
+    "Another program of this computer holds the name Setup uses to make sure that only one installation runs at a "
+    "time, so Setup cannot make sure of it. Restart the computer, then start Setup again.";
+const char kGuardSquattedFrench[] =
+    "Un autre programme de cet ordinateur d\xE9tient le nom que l'installation utilise pour s'assurer qu'une seule "
+    "installation a lieu \xE0 la fois : elle ne peut donc pas s'en assurer. Red\xE9marrez l'ordinateur, puis "
+    "relancez l'installation.";

@@ -4,8 +4,12 @@
 // One installation at a time: the guard is a named kernel object that stands as long
 // as a handle to it is open. SETUP makes it and, when it starts MAIN, gives MAIN a
 // handle of its own, so that it stands until the last of them ends (MAIN, started by
-// SETUP alone, does not look at it). Only administrators and SYSTEM may open it; one
-// that another user made first (to keep installations from running) is passed over.
+// SETUP alone, does not look at it); a repair takes it too. Only administrators and
+// SYSTEM may open it. Where the system has private namespaces (Vista and later) it
+// lives in one whose boundary is the Administrators SID, which no other user can make;
+// elsewhere (XP, and Wine, which has none) under a global name, and one that another
+// user made first is a squatter: the run then stops and says so, for it would hold no
+// guard.
 #pragma once
 #include <windows.h>
 
@@ -14,9 +18,10 @@
 // limited user on XP.
 bool HasAdministratorRights();
 
-// Takes the guard for the life of the process: false when another installation holds
-// it.
-bool TakeInstallationGuard();
+// Takes the guard for the life of the process: Taken; Running when another
+// installation holds it; Squatted when its name is held by somebody else's object.
+enum class GuardTaken { Taken, Running, Squatted };
+GuardTaken TakeInstallationGuard();
 
 // Gives the started `process` (MAIN) a handle to the guard.
 void HandInstallationGuard(HANDLE process);
@@ -32,3 +37,4 @@ bool BringInstallationForward();
 // says while the first has no window yet. Code page 1252.
 extern const char kNoRightsEnglish[], kNoRightsFrench[];
 extern const char kAlreadyRunningEnglish[], kAlreadyRunningFrench[];
+extern const char kGuardSquattedEnglish[], kGuardSquattedFrench[];

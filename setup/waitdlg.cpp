@@ -28,11 +28,17 @@ int CheckRights(HWND dialog) {
 }
 
 int TakeGuard(HWND dialog) {
-  if (TakeInstallationGuard()) {
-    MarkInstallationWindow(dialog);
-    return 1;
+  switch (TakeInstallationGuard()) {
+    case GuardTaken::Taken:
+      MarkInstallationWindow(dialog);
+      return 1;
+    case GuardTaken::Running:
+      if (!BringInstallationForward()) SetupMessage(Tr(kAlreadyRunningEnglish, kAlreadyRunningFrench), MB_OK, dialog);
+      return 0;
+    case GuardTaken::Squatted:
+      SetupMessage(Tr(kGuardSquattedEnglish, kGuardSquattedFrench), MB_OK, dialog);
+      return 0;
   }
-  if (!BringInstallationForward()) SetupMessage(Tr(kAlreadyRunningEnglish, kAlreadyRunningFrench), MB_OK, dialog);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "installation.h"
+#include "installguard.h"
 #include "linktag.h"
 #include "logrecords.h"
 #include "repair_engine.h"
@@ -284,6 +285,15 @@ int Report(const char* english, const char* french, int count, UINT icon) {
 int Repair(const char* key) {
   Entry entry = {};
   if (!FindEntry(key, &entry)) return 2;
+  // A repair is an installation: none runs beside another.
+  switch (TakeInstallationGuard()) {
+    case GuardTaken::Taken: break;
+    case GuardTaken::Running:
+      return Report("An installation is running. Wait until it ends, then start the repair of %s again.",
+                    "Une installation est en cours. Attendez qu'elle se termine, puis relancez la r\xE9paration de %s.",
+                    0, MB_ICONEXCLAMATION);
+    case GuardTaken::Squatted: Tell(Tr(kGuardSquattedEnglish, kGuardSquattedFrench), MB_OK | MB_ICONSTOP); return 2;
+  }
   HeldChain held;
   if (!HoldInstallation(entry, &held)) return 2;
   DWORD length = 0;

@@ -43,6 +43,7 @@ class StartChecks : public ::testing::Test {
     }
     SetEnvironmentVariableA("LX_NOT_ADMINISTRATOR", nullptr);
     SetEnvironmentVariableA("LX_HIDDEN_FOLDER", nullptr);
+    SetEnvironmentVariableA("LX_GUARD_SQUATTED", nullptr);
     SetLanguage("ENU");
     RemoveTree(staging_);
   }
@@ -97,6 +98,25 @@ TEST_F(StartChecks, AFolderSetupCannotReadIsToldOnce) {
                                      "and start it from there."},
             end.asked);
   EXPECT_EQ("0\n", ReadBytes(report)) << "no call made";
+}
+
+// Another user makes the guard's name first (here the guard that stands reads as
+// another user's through SETUP's GetSecurityInfo import): SETUP says so and writes
+// nothing, rather than running with no guard at all.
+TEST_F(StartChecks, AGuardAnotherUserMadeFirstStopsSetupWithAMessage) {
+  HANDLE squatted = CreateMutexA(nullptr, FALSE, "Global\\~SETUPS.Installation");
+  ASSERT_TRUE(squatted);
+  SetEnvironmentVariableA("LX_GUARD_SQUATTED", "1");
+  const std::string report = temp_ / "CALLS.TXT";
+  const FaultRun end = RunAnsweringYes(Setup(), disk_, FaultMode::Count, 0, report);
+  CloseHandle(squatted);
+  EXPECT_FALSE(end.timedOut);
+  EXPECT_EQ(std::vector<std::string>{"Another program of this computer holds the name Setup uses to make sure that "
+                                     "only one installation runs at a time, so Setup cannot make sure of it. Restart "
+                                     "the computer, then start Setup again."},
+            end.asked);
+  EXPECT_EQ("0\n", ReadBytes(report)) << "no call made";
+  EXPECT_FALSE(Exists(staging_));
 }
 
 // Two SETUPs started together (a double click): the one that takes the guard first

@@ -11,6 +11,9 @@
 // line and then the trace, one call a line (control bytes of written data as
 // dots). A kill ends the process with no report.
 #include <windows.h>
+// After windows.h, which they need.
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,10 +66,28 @@ HANDLE WINAPI HiddenFindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA found) {
   return FindFirstFileA(pattern, found);
 }
 
+// LX_GUARD_SQUATTED set: every kernel object the program reads the owner of (the
+// installation guard) is another user's, as a guard another user made first would be.
+DWORD WINAPI SquattedSecurityInfo(HANDLE handle, SE_OBJECT_TYPE type, SECURITY_INFORMATION info, PSID* owner,
+                                  PSID* group, PACL* dacl, PACL* sacl, PSECURITY_DESCRIPTOR* descriptor) {
+  if (type != SE_KERNEL_OBJECT) return GetSecurityInfo(handle, type, info, owner, group, dacl, sacl, descriptor);
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorA("O:S-1-5-21-1-2-3-1001D:(A;;GA;;;WD)", SDDL_REVISION_1,
+                                                            descriptor, nullptr)) {
+    return GetLastError();
+  }
+  BOOL defaulted = FALSE;
+  if (owner) GetSecurityDescriptorOwner(*descriptor, owner, &defaulted);
+  return ERROR_SUCCESS;
+}
+
 void Arm() {
   if (GetEnvironmentVariableA("LX_HIDDEN_FOLDER", Hidden, sizeof Hidden) - 1 < sizeof Hidden - 1) {
     new ImportPatch(GetModuleHandleA(nullptr), "kernel32.dll", "FindFirstFileA",
                     reinterpret_cast<const void*>(&HiddenFindFirstFileA));
+  }
+  if (GetEnvironmentVariableA("LX_GUARD_SQUATTED", nullptr, 0)) {
+    new ImportPatch(GetModuleHandleA(nullptr), "advapi32.dll", "GetSecurityInfo",
+                    reinterpret_cast<const void*>(&SquattedSecurityInfo));
   }
   if (GetEnvironmentVariableA("LX_NOT_ADMINISTRATOR", nullptr, 0)) {
     new ImportPatch(GetModuleHandleA(nullptr), "advapi32.dll", "CheckTokenMembership",
