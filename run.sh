@@ -382,6 +382,10 @@ cmd_bench() {
   local szdd copy wincopy start
   szdd=$("$BUILD/host/bin/szdd_bench" "$work")
   echo "$szdd"
+  say "SHA-256 of the installed files (host)"
+  local hash
+  hash=$("$BUILD/host/bin/hash_bench")
+  echo "$hash"
   say "GOSETUP against the bare Win32 copy (Wine)"
   copy=$("$ROOT/bench/copy_bench.sh" "$BUILD" "$work")
   echo "$copy"
@@ -431,6 +435,10 @@ cmd_bench() {
     echo '```'
     echo "$szdd"
     echo '```'
+    echo
+    echo "## The SHA-256 of every installed file (host, \`bench/hash_bench.cpp\`)"
+    echo
+    echo "$hash"
     echo
     echo "## The engine against the installers people use (Wine, \`bench/peers_bench.sh\`)"
     echo

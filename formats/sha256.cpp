@@ -1,5 +1,10 @@
 #include "sha256.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define LX_SHA_EXTENSIONS 1
+#endif
+
 namespace {
 
 constexpr uint32_t kRounds[64] = {
@@ -49,7 +54,61 @@ void Compress(uint32_t state[8], const unsigned char* block) {
   state[7] += h;
 }
 
+#ifdef LX_SHA_EXTENSIONS
+// The processor's SHA extensions (Intel since Goldmont and Ice Lake, AMD since Zen):
+// four rounds an instruction pair, several times the plain code's speed. The state
+// goes in as ABEF and CDGH, the order the instructions take.
+__attribute__((target("sha,sse4.1"))) void CompressWithExtensions(uint32_t state[8], const unsigned char* data,
+                                                                  size_t blocks) {
+  const __m128i order = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);  // big-endian words
+  __m128i cdab = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[0])), 0xB1);
+  __m128i efgh = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[4])), 0x1B);
+  __m128i abef = _mm_alignr_epi8(cdab, efgh, 8);
+  __m128i cdgh = _mm_blend_epi16(efgh, cdab, 0xF0);
+  for (; blocks; --blocks, data += 64) {
+    const __m128i abefBefore = abef, cdghBefore = cdgh;
+    __m128i w[4];
+    for (int i = 0; i < 4; ++i) {
+      w[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * i)), order);
+    }
+    for (int group = 0; group < 16; ++group) {
+      __m128i words = _mm_add_epi32(w[group % 4], _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kRounds[4 * group])));
+      cdgh = _mm_sha256rnds2_epu32(cdgh, abef, words);
+      words = _mm_shuffle_epi32(words, 0x0E);
+      abef = _mm_sha256rnds2_epu32(abef, cdgh, words);
+      if (group < 12) {
+        // The words of group + 4, from those of group to group + 3.
+        __m128i next = _mm_sha256msg1_epu32(w[group % 4], w[(group + 1) % 4]);
+        next = _mm_add_epi32(next, _mm_alignr_epi8(w[(group + 3) % 4], w[(group + 2) % 4], 4));
+        w[group % 4] = _mm_sha256msg2_epu32(next, w[(group + 3) % 4]);
+      }
+    }
+    abef = _mm_add_epi32(abef, abefBefore);
+    cdgh = _mm_add_epi32(cdgh, cdghBefore);
+  }
+  const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+  const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[0]), _mm_blend_epi16(feba, dchg, 0xF0));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[4]), _mm_alignr_epi8(dchg, feba, 8));
+}
+
+bool HasExtensions() {
+  static const bool has = __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+  return has;
+}
+#endif
+
+// `blocks` whole blocks of 64 bytes.
+void CompressBlocks(uint32_t state[8], const unsigned char* data, size_t blocks) {
+#ifdef LX_SHA_EXTENSIONS
+  if (Sha256Extensions && HasExtensions()) return CompressWithExtensions(state, data, blocks);
+#endif
+  for (; blocks; --blocks, data += 64) Compress(state, data);
+}
+
 }  // namespace
+
+bool Sha256Extensions = true;
 
 void Sha256Begin(Sha256* hash) {
   static constexpr uint32_t kStart[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
@@ -68,9 +127,11 @@ void Sha256Update(Sha256* hash, const void* data, size_t size) {
       --size;
     }
     if (held < 64) return;
-    Compress(hash->state, hash->block);
+    CompressBlocks(hash->state, hash->block, 1);
   }
-  for (; size >= 64; in += 64, size -= 64) Compress(hash->state, in);
+  CompressBlocks(hash->state, in, size / 64);
+  in += size / 64 * 64;
+  size %= 64;
   for (size_t i = 0; i < size; ++i) hash->block[i] = in[i];
 }
 
@@ -80,12 +141,12 @@ void Sha256End(Sha256* hash, unsigned char digest[kSha256Bytes]) {
   hash->block[held++] = 0x80;
   if (held > 56) {
     while (held < 64) hash->block[held++] = 0;
-    Compress(hash->state, hash->block);
+    CompressBlocks(hash->state, hash->block, 1);
     held = 0;
   }
   while (held < 56) hash->block[held++] = 0;
   for (int i = 0; i < 8; ++i) hash->block[56 + i] = static_cast<unsigned char>(bits >> (56 - 8 * i));
-  Compress(hash->state, hash->block);
+  CompressBlocks(hash->state, hash->block, 1);
   for (int i = 0; i < 32; ++i) digest[i] = static_cast<unsigned char>(hash->state[i / 4] >> (24 - 8 * (i % 4)));
 }
 

@@ -19,6 +19,10 @@ void Sha256Begin(Sha256* hash);
 void Sha256Update(Sha256* hash, const void* data, size_t size);
 void Sha256End(Sha256* hash, unsigned char digest[kSha256Bytes]);
 
+// Whether the processor's SHA extensions do the work where it has them (true); false
+// runs the portable code everywhere (the tests try both).
+extern bool Sha256Extensions;
+
 // The digest as 64 lower-case hexadecimal digits and a NUL.
 void Sha256Text(const unsigned char digest[kSha256Bytes], char text[kSha256Digits + 1]);
 // 64 hexadecimal digits (lower-case only: the form Sha256Text writes) into a digest;

@@ -659,10 +659,13 @@ CopyRun::Try CopyRun::Fill(Handle& out, const std::string& source, const Planned
   if (written == WriteResult::Ok) PrefetchAfter(planned);
   // A repair reads every file back, and takes it only when what its handle reads is
   // what the log recorded.
+  // (An installation's read-back checks the size and CRC-32: the SHA-256 of what was
+  // written is the record's.)
   const bool repair = Engine().repair.on;
   unsigned char again[kSha256Bytes];
   const bool verified = written != WriteResult::Ok || (!Engine().verify && !repair) ||
-                        (MatchesScript(out.get(), file, again) && SameSha(again, sha_));
+                        (repair ? MatchesScript(out.get(), file, again) && SameSha(again, sha_)
+                                : MatchesScript(out.get(), file));
   if (repair && written == WriteResult::Ok && verified && !AsInstalled(planned, again)) {
     out.Close();
     done_ = before;
