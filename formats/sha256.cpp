@@ -1,6 +1,7 @@
 #include "sha256.h"
 
 #if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
 #include <immintrin.h>
 #define LX_SHA_EXTENSIONS 1
 #endif
@@ -92,8 +93,16 @@ __attribute__((target("sha,sse4.1"))) void CompressWithExtensions(uint32_t state
   _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[4]), _mm_alignr_epi8(dchg, feba, 8));
 }
 
+// CPUID: leaf 7's SHA bit, leaf 1's SSSE3 and SSE4.1 bits (asked directly: not every
+// compiler knows "sha" as a feature name).
+bool AskExtensions() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_SSSE3) || !(c & bit_SSE4_1)) return false;
+  return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & (1u << 29));
+}
+
 bool HasExtensions() {
-  static const bool has = __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+  static const bool has = AskExtensions();
   return has;
 }
 #endif

@@ -15,9 +15,14 @@ SECONDS_EACH=${1:-10}
 RUNS_EACH=${2:--1}
 TARGETS=${FUZZ_TARGETS:-journal setupinf szdd unsqz toolkit listreader manifest logrecords}
 
-[ -f "$BUILD/build.ninja" ] ||
-  CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DLX_FUZZ=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C "$BUILD" >/dev/null
+# A build that fails says so in one line (the caller counts it), never silently.
+mkdir -p "$BUILD"
+if ! { [ -f "$BUILD/build.ninja" ] ||
+  CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DLX_FUZZ=ON -DCMAKE_BUILD_TYPE=Release; } \
+  >"$BUILD/build.log" 2>&1 || ! ninja -C "$BUILD" >>"$BUILD/build.log" 2>&1; then
+  echo "fuzz build: FAILED (see build/fuzz/build.log)"
+  exit 1
+fi
 
 failed=0
 for t in $TARGETS; do
