@@ -1,5 +1,6 @@
 #include "copyrun.h"
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -15,7 +16,6 @@
 #include "keptengine.h"
 #include "paths.h"
 #include "progressdlg.h"
-#include "quietretry.h"
 #include "setuplog.h"
 #include "textline.h"
 #include "texts.h"
@@ -58,12 +58,7 @@ bool HoldsScriptFile(const std::string& path, const WIN32_FILE_ATTRIBUTE_DATA& f
   return in.ok() && MatchesScript(in.get(), file, sha);
 }
 
-bool SameSha(const unsigned char* a, const unsigned char* b) {
-  for (int i = 0; i < kSha256Bytes; ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
+bool SameSha(const unsigned char* a, const unsigned char* b) { return std::memcmp(a, b, kSha256Bytes) == 0; }
 
 bool IsPlainAscii(const std::string& name) {
   for (const unsigned char c : name) {
@@ -698,27 +693,12 @@ CopyRun::Try CopyRun::Fill(Handle& out, const std::string& source, const Planned
 CopyRun::Try CopyRun::PutInPlace(const std::string& temp, DWORD attributes, const Planned& planned,
                                  std::string* problem) {
   const std::string& destination = planned.destination;
-  std::string backup;
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
-    backup = journal_.SetAside(destination, attributes);
-    if (backup.empty()) {
-      RemoveFile(temp);
-      *problem = Problem(Msg::ReplaceFailed, destination);
-      return Try::Problem;
-    }
-  } else if (!journal_.Creating(destination)) {
-    RemoveFile(temp);
-    *problem = Problem(Msg::WriteFailed, destination);
-    return Try::Problem;
+  switch (journal_.Place(temp, destination, attributes)) {
+    case Journal::Placed::Done: break;
+    case Journal::Placed::NotSetAside: *problem = Problem(Msg::ReplaceFailed, destination); return Try::Problem;
+    case Journal::Placed::NotRecorded: *problem = Problem(Msg::WriteFailed, destination); return Try::Problem;
+    case Journal::Placed::NotMoved: *problem = Say(Msg::ReplaceFailed, {destination}); return Try::Problem;
   }
-  if (!Quietly([&] { return MoveFileA(temp.c_str(), destination.c_str()) != 0; })) {
-    RemoveFile(temp);
-    if (backup.empty()) journal_.NotCreated(destination);
-    if (!backup.empty()) Journal::PutBack(destination, backup, attributes);
-    *problem = Say(Msg::ReplaceFailed, {destination});
-    return Try::Problem;
-  }
-  if (backup.empty()) journal_.Made(destination);
   log_.File(FileAction::Copied, planned.file->size, planned.file->crc, sha_, destination);
   return Try::Done;
 }

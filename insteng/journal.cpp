@@ -315,6 +315,30 @@ std::string Journal::SetAside(const std::string& path, DWORD attributes) {
   return "";
 }
 
+Journal::Placed Journal::Place(const std::string& temp, const std::string& path, DWORD attributes) {
+  std::string backup;
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    backup = SetAside(path, attributes);
+    if (backup.empty()) {
+      RemoveFile(temp);
+      return Placed::NotSetAside;
+    }
+  } else if (!Creating(path)) {
+    RemoveFile(temp);
+    return Placed::NotRecorded;
+  }
+  if (!Quietly([&] { return MoveFileA(temp.c_str(), path.c_str()) != 0; })) {
+    const DWORD error = GetLastError();
+    RemoveFile(temp);
+    if (backup.empty()) NotCreated(path);
+    if (!backup.empty()) PutBack(path, backup, attributes);
+    SetLastError(error);
+    return Placed::NotMoved;
+  }
+  if (backup.empty()) Made(path);
+  return Placed::Done;
+}
+
 bool Journal::PutBack(const std::string& path, const std::string& backup, DWORD attributes) {
   // No backup: the file was never moved, but it may have lost its attributes already.
   if (Gone(backup)) return Gone(path) || SetFileAttributesA(path.c_str(), attributes);

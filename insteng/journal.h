@@ -74,6 +74,13 @@ class Journal {
   // Moves the existing `path` aside under a new backup name in its folder (returned),
   // its attributes kept for the way back; empty when it cannot be moved.
   std::string SetAside(const std::string& path, DWORD attributes);
+  // How Place ended: the file is in place, or what stood there could not be set aside,
+  // or the change could not be recorded, or the move failed (all taken back).
+  enum class Placed { Done, NotSetAside, NotRecorded, NotMoved };
+  // Moves the written temporary file `temp` to `path`, setting aside what stands there
+  // (of `attributes`; INVALID_FILE_ATTRIBUTES when nothing does), the change on record
+  // first; anything but Done leaves `path` as it was and removes `temp`.
+  Placed Place(const std::string& temp, const std::string& path, DWORD attributes);
   // Puts a file set aside back in its place at once (its new copy could not be placed);
   // false when it could not.
   static bool PutBack(const std::string& path, const std::string& backup, DWORD attributes);

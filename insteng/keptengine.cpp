@@ -4,7 +4,6 @@
 #include "engine.h"
 #include "handle.h"
 #include "paths.h"
-#include "quietretry.h"
 #include "sha256.h"
 
 namespace {
@@ -30,27 +29,7 @@ bool Keep(const std::string& bytes, const std::string& path, Journal& journal, S
     SetLastError(error);
     return false;
   }
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  std::string backup;
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
-    backup = journal.SetAside(path, attributes);
-    if (backup.empty()) {
-      RemoveFile(temp);
-      return false;
-    }
-  } else if (!journal.Creating(path)) {
-    RemoveFile(temp);
-    return false;
-  }
-  if (!Quietly([&] { return MoveFileA(temp.c_str(), path.c_str()) != 0; })) {
-    const DWORD error = GetLastError();
-    RemoveFile(temp);
-    if (backup.empty()) journal.NotCreated(path);
-    if (!backup.empty()) Journal::PutBack(path, backup, attributes);
-    SetLastError(error);
-    return false;
-  }
-  if (backup.empty()) journal.Made(path);
+  if (journal.Place(temp, path, GetFileAttributesA(path.c_str())) != Journal::Placed::Done) return false;
   Sha256 hash;
   Sha256Begin(&hash);
   Sha256Update(&hash, bytes.data(), bytes.size());
