@@ -8,9 +8,9 @@
 namespace {
 
 // The line's tag for each kind, in the order of JournalKind.
-const char* const kTags[] = {"FOLDER", "TEMP", "CREATED", "ASIDE", "COMMITTED", "NOTMADE"};
+const char* const kTags[] = {"FOLDER", "TEMP", "CREATED", "ASIDE", "COMMITTED", "NOTMADE", "MADE"};
 constexpr size_t kKinds = sizeof kTags / sizeof *kTags;
-static_assert(kKinds == static_cast<size_t>(JournalKind::NotMade) + 1, "a tag for every kind");
+static_assert(kKinds == static_cast<size_t>(JournalKind::Made) + 1, "a tag for every kind");
 
 constexpr size_t kLongestPath = 259;
 
@@ -43,6 +43,13 @@ bool Parse(const std::string& line, JournalEntry* out) {
   return false;
 }
 
+// Whether `name` is one of the engine's temporary names (of `prefix`) in the folder of
+// `path`.
+bool IsBeside(const std::string& name, const std::string& path, const char* prefix) {
+  return IsCanonicalPath(name, false) && UpperAscii(FolderOf(name)) == UpperAscii(FolderOf(path)) &&
+         IsEngineTempName(name.substr(name.find_last_of('\\') + 1), prefix);
+}
+
 // Whether the engine could have written `entry` for a journal kept in `root`.
 bool IsAllowed(const JournalEntry& entry, const std::string& root) {
   const std::string& path = entry.path;
@@ -57,13 +64,15 @@ bool IsAllowed(const JournalEntry& entry, const std::string& root) {
       return entry.backup.empty() && IsCanonicalPath(path, false) && IsInsideFolder(path, root) &&
              IsEngineTempName(path.substr(path.find_last_of('\\') + 1), "~LX");
     case JournalKind::Created:
+      if (!entry.backup.empty() && !IsBeside(entry.backup, path, "~LX")) return false;
+      return IsCanonicalPath(path, false) && IsInsideFolder(path, root) && path.size() > root.size();
     case JournalKind::NotMade:
+    case JournalKind::Made:
       return entry.backup.empty() && IsCanonicalPath(path, false) && IsInsideFolder(path, root) &&
              path.size() > root.size();
     case JournalKind::Aside:
       return IsCanonicalPath(path, false) && IsInsideFolder(path, root) && path.size() > root.size() &&
-             IsCanonicalPath(entry.backup, false) && UpperAscii(FolderOf(entry.backup)) == UpperAscii(FolderOf(path)) &&
-             IsEngineTempName(entry.backup.substr(entry.backup.find_last_of('\\') + 1), "~LB");
+             IsBeside(entry.backup, path, "~LB");
   }
   return false;
 }

@@ -7,7 +7,8 @@
 // paths are canonical (a drive letter, a colon, a backslash, then bare file names: no
 // "..", ".", UNC or "\\?\" form, stream, device name, trailing dot or blank) and lie
 // in the journal's folder tree; a backup is "~LBxxxx.TMP" beside its file and a
-// temporary file "~LXxxxx.TMP" (four hexadecimal digits). A folder entry may also name
+// temporary file "~LXxxxx.TMP" (four hexadecimal digits), so is the temporary file a
+// Created line may name. A folder entry may also name
 // a folder above the journal's folder (the run made the folders that lead to it); it
 // is only ever removed when empty. Everything else is refused and never acted on.
 #pragma once
@@ -18,16 +19,18 @@
 enum class JournalKind {
   Folder,     // a folder the run made
   Temp,       // a temporary file the run made
-  Created,    // a file the run is placing where none was
+  Created,    // a file the run is placing where none was: created under its own name,
+              // or moved there from the temporary file `backup`
   Aside,      // an existing file the run is moving aside to `backup`
   Committed,  // the run ended complete: only backups and temporary files are left to go
   NotMade,    // the change of the Created or Aside line before it with this path failed
+  Made,       // the file of the Created line before it with this path was created
 };
 
 struct JournalEntry {
   JournalKind kind = JournalKind::Folder;
   std::string path;
-  std::string backup;       // Aside only
+  std::string backup;       // Aside: the backup; Created: the temporary file, if any
   uint32_t attributes = 0;  // Aside: the file's attributes before the move
 };
 

@@ -60,8 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Inside, or a folder that leads to the root (only ever removed when empty).
         if (!Plain(entry.path) || (!Below(entry.path, root) && !Below(root.substr(0, root.size() - 1), entry.path + "\\"))) std::abort();
         break;
+      case JournalKind::Created:
       case JournalKind::Aside:
-        if (!Below(entry.backup, root) || !Plain(entry.backup)) std::abort();
+        // A backup, or a created file's temporary file: in the tree too.
+        if (!entry.backup.empty() && (!Below(entry.backup, root) || !Plain(entry.backup))) std::abort();
+        if (entry.kind == JournalKind::Aside && entry.backup.empty()) std::abort();
         [[fallthrough]];
       default:
         if (!Below(entry.path, root) || !Plain(entry.path)) std::abort();

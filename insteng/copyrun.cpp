@@ -569,14 +569,9 @@ bool CopyRun::Missing(const std::string& path) {
 CopyRun::Try CopyRun::Create(const Planned& planned, std::string* problem) {
   std::string source;
   if (!Locate(*planned.file, &source)) return Try::Cancelled;
-  Handle out(CreateFileA(planned.destination.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                         FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!out.ok()) {
-    // Nothing of the run's is there: the intent is taken back, and the file is looked at.
-    journal_.NotCreated(planned.destination);
-    return Try::Look;
-  }
-  journal_.Made(planned.destination);
+  Handle out(journal_.CreateIntended(planned.destination));
+  // Nothing of the run's is there (its intent taken back): the file is looked at.
+  if (!out.ok()) return Try::Look;
   const Try filled = Fill(out, source, planned, Then::CloseAhead, problem);
   if (filled != Try::Done) {
     // Its intent stays on record: the rollback removes what could not go now.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "folderrights.h"
+#include "handle.h"
 #include "paths.h"
 #include "quietretry.h"
 #include "textline.h"
@@ -44,6 +45,16 @@ bool MayTouch(const JournalEntry& entry, const std::vector<std::string>& roots) 
   }
   const std::string folder = entry.kind == JournalKind::Folder ? entry.path + "\\" : DirectoryOf(entry.path);
   return FirstLinkBelow(root, folder).empty() && (entry.kind != JournalKind::Folder || !IsLink(entry.path));
+}
+
+// Whether what stands at the name of a CREATED line without its MADE line is the killed
+// run's own, or nothing (see Journal::WithoutOthersFiles).
+bool MadeByTheRun(const JournalEntry& entry) {
+  if (Gone(entry.path)) return true;
+  if (!entry.backup.empty()) return Gone(entry.backup);
+  WIN32_FILE_ATTRIBUTE_DATA found;
+  return GetFileAttributesExA(entry.path.c_str(), GetFileExInfoStandard, &found) &&
+         !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && found.nFileSizeLow == 0 && found.nFileSizeHigh == 0;
 }
 
 JournalEntry Entry(JournalKind kind, const std::string& path, const std::string& backup = "",
@@ -188,7 +199,7 @@ Journal::Recovery Journal::Recover(const std::string& path, std::vector<std::str
   std::string text;
   ReadWholeFile(path, kLongestJournal, &text);
   const std::string root = DirectoryOf(path);
-  const std::vector<JournalEntry> entries = ReadJournal(text, root, refused);
+  const std::vector<JournalEntry> entries = WithoutOthersFiles(ReadJournal(text, root, refused), refused);
   recovery.changes = static_cast<int>(entries.size());
   if (!Undo(entries, {root}, &recovery.stuck)) return recovery;
   if (!RemoveFile(path)) {
@@ -197,6 +208,34 @@ Journal::Recovery Journal::Recover(const std::string& path, std::vector<std::str
   }
   RemoveFolders(entries, {root});
   return recovery;
+}
+
+// A recovery has only the record to tell which files at the names of CREATED lines the
+// killed run made. Its own are: one moved from its temporary file (the temporary file
+// is gone: a failed move writes its NOTMADE line before the temporary file goes), one
+// confirmed by a MADE line, and one still empty (a kill between its create and its MADE
+// line; an empty file holds nothing to lose). Any other file there was made by somebody
+// else after the intent (an intent is written before its file is tried, and a batch's
+// later files were perhaps never tried): it is kept, and its line goes to `kept`.
+std::vector<JournalEntry> Journal::WithoutOthersFiles(const std::vector<JournalEntry>& entries,
+                                                      std::vector<std::string>* kept) {
+  const bool committed = IsCommitted(entries);
+  std::vector<JournalEntry> acted;
+  std::set<std::string> confirmed;  // the names of MADE lines not yet matched, from the end
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+    const std::string name = UpperAscii(entry->path);
+    if (entry->kind == JournalKind::Made) {
+      confirmed.insert(name);
+      continue;
+    }
+    if (entry->kind == JournalKind::Created && !confirmed.erase(name) && !committed && !MadeByTheRun(*entry)) {
+      const std::string line = JournalLine(*entry);
+      kept->push_back(line.substr(0, line.size() - 2));
+      continue;
+    }
+    acted.push_back(*entry);
+  }
+  return {acted.rbegin(), acted.rend()};
 }
 
 void Journal::Admit(const std::vector<std::string>& held, const std::vector<std::string>& trees) {
@@ -259,7 +298,28 @@ HANDLE Journal::NewTemp(const std::string& folder, std::string* path) {
   return file;
 }
 
-bool Journal::Creating(const std::string& path) { return Record(Entry(JournalKind::Created, path)); }
+bool Journal::Creating(const std::string& path, const std::string& temp) {
+  return Record(Entry(JournalKind::Created, path, temp));
+}
+
+HANDLE Journal::CreateIntended(const std::string& path) {
+  // On the set first: a rollback after anything that fails from here on removes it.
+  made_.insert(path);
+  // Closed by its owner when recording throws: the rollback must be able to remove it.
+  Handle file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                          nullptr));
+  if (file.ok() && Record(Entry(JournalKind::Made, path), Flush::WithNext)) return file.Release();
+  if (file.ok()) {
+    // Unconfirmed, a recovery would keep it: it goes, and the file is installed the
+    // other way, whose lines ask when they cannot be written.
+    file.Close();
+    RemoveFile(path);
+    failure_ = 0;
+  }
+  made_.erase(path);
+  NotCreated(path);
+  return INVALID_HANDLE_VALUE;
+}
 
 bool Journal::Intend(const std::vector<std::string>& paths) {
   if (paths.empty()) return true;
@@ -323,19 +383,21 @@ Journal::Placed Journal::Place(const std::string& temp, const std::string& path,
       RemoveFile(temp);
       return Placed::NotSetAside;
     }
-  } else if (!Creating(path)) {
+  } else if (!Creating(path, temp)) {
     RemoveFile(temp);
     return Placed::NotRecorded;
   }
   if (!Quietly([&] { return MoveFileA(temp.c_str(), path.c_str()) != 0; })) {
     const DWORD error = GetLastError();
-    RemoveFile(temp);
+    // Taken back before the temporary file goes: a recovery takes a CREATED line whose
+    // temporary file is gone for a move that was made.
     if (backup.empty()) NotCreated(path);
+    RemoveFile(temp);
     if (!backup.empty()) PutBack(path, backup, attributes);
     SetLastError(error);
     return Placed::NotMoved;
   }
-  if (backup.empty()) Made(path);
+  if (backup.empty()) made_.insert(path);
   return Placed::Done;
 }
 

@@ -8,7 +8,9 @@
 // can be undone by the next one. A temporary file's line is written before the file
 // is made, but flushed with the next line (its file's move into place): a power
 // failure in between can leave only a new temporary file behind, and it halves the
-// flushes. The new files of a batch go on record together, with one flush (Intend). Recover() reads such a record and puts things back the same way. A record
+// flushes. The new files of a batch go on record together, with one flush (Intend),
+// and each is confirmed once created (Made). Recover() reads such a record and puts
+// things back the same way, removing only files it can show the run made. A record
 // is only removed once its undo is done, so a run killed during a recovery or a
 // rollback is recovered again by the next one.
 //
@@ -56,9 +58,9 @@ class Journal {
   // A new empty file with a unique name in `folder`, recorded, open for reading and
   // writing and shared with nobody; INVALID_HANDLE_VALUE on failure.
   HANDLE NewTemp(const std::string& folder, std::string* path);
-  // A temporary file is about to become the new file `path`; false when that cannot be
-  // recorded (the move must not be made).
-  bool Creating(const std::string& path);
+  // The temporary file `temp` is about to become the new file `path`; false when that
+  // cannot be recorded (the move must not be made).
+  bool Creating(const std::string& path, const std::string& temp);
   // Each of `paths`, where nothing stands, is about to be created under its own name
   // (CREATE_NEW): recorded with one flush for them all (group commit); false when that
   // cannot be done (each is then recorded on its own). An intent not acted on is
@@ -67,10 +69,13 @@ class Journal {
   bool Intend(const std::vector<std::string>& paths);
   // The move announced by Creating(path), or the create by Intend, did not happen.
   void NotCreated(const std::string& path);
-  // The file `path` of a Creating or Intend line is there now, made by this run: only
-  // such files does a rollback remove (an intent never acted on names a file somebody
-  // else may have made since).
-  void Made(const std::string& path) { made_.insert(path); }
+  // Creates the file `path` of an Intend line (CREATE_NEW, open for reading and writing,
+  // shared with nobody) and confirms it on record: only such files do a rollback and a
+  // recovery remove (an intent never acted on names a file somebody else may have made
+  // since). The confirmation rides with the next flush. INVALID_HANDLE_VALUE when the
+  // file could not be made (somebody made the name meanwhile) or confirmed: its intent
+  // is then taken back, and nothing of it is left.
+  HANDLE CreateIntended(const std::string& path);
   // Moves the existing `path` aside under a new backup name in its folder (returned),
   // its attributes kept for the way back; empty when it cannot be moved.
   std::string SetAside(const std::string& path, DWORD attributes);
@@ -112,6 +117,8 @@ class Journal {
   bool MayFind(const std::string& folder) const;
   bool Write(const std::string& text, Flush flush = Flush::Now);
   void TakeBack(JournalKind kind, const std::string& path);
+  static std::vector<JournalEntry> WithoutOthersFiles(const std::vector<JournalEntry>& entries,
+                                                      std::vector<std::string>* kept);
   using LetGo = std::function<void(const std::string&)>;
   // `made`: what this run made (a rollback), or null (a recovery, which has only the
   // record).

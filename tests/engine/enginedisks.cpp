@@ -2,6 +2,10 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
+#include "faultpoints.h"
+
 namespace {
 
 std::string Pattern(size_t size, unsigned seed) {
@@ -143,3 +147,21 @@ void AnswerFileError(MessageBoxScript& boxes, int button, std::string* problem) 
 }
 
 void CancelFileError(MessageBoxScript& boxes, std::string* problem) { AnswerFileError(boxes, IDCANCEL, problem); }
+
+int WithCallFailed(HMODULE engine, long k, int button, std::string* problem, const std::function<int()>& go) {
+  FaultPoints faults(engine, FaultMode::Fail, k);
+  MessageBoxScript boxes;
+  AnswerFileError(boxes, button, problem);
+  const int result = go();
+  EXPECT_TRUE(faults.fired());
+  return faults.fired() ? result : -1;
+}
+
+bool CountedCleanRun(HMODULE engine, const std::function<int()>& go, long* calls, std::vector<std::string>* trace) {
+  FaultPoints count(engine, FaultMode::Count, 0);
+  MessageBoxScript boxes;
+  const bool clean = go() == 1 && boxes.Boxes().empty();
+  *calls = count.calls();
+  *trace = count.trace();
+  return clean;
+}

@@ -2,8 +2,12 @@
 // (its Windows build) from a small product: three components (MAIN packed SZDD, DOS
 // packed UNSQZ, PLAIN stored) over two disks, DISK1 and DISK2, with their SETUP.INF.
 #pragma once
+#include <windows.h>
+
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "msgboxscript.h"
 #include "setupinf.h"
@@ -40,3 +44,12 @@ constexpr int kPromptText = 311;
 void AnswerFileError(MessageBoxScript& boxes, int button, std::string* problem);
 // The same with Cancel.
 void CancelFileError(MessageBoxScript& boxes, std::string* problem);
+
+// Runs `go` with the `k`-th mutating call of `engine` failed as Windows would fail it,
+// the file error it asks (if any) answered with `button`, its text in `problem`; what
+// `go` returned, or -1 (a test failure) when the call was never made.
+int WithCallFailed(HMODULE engine, long k, int button, std::string* problem, const std::function<int()>& go);
+
+// Runs `go` with every mutating call of `engine` counted: true when it answered 1 and
+// showed no message, with the calls made and their trace.
+bool CountedCleanRun(HMODULE engine, const std::function<int()>& go, long* calls, std::vector<std::string>* trace);

@@ -100,14 +100,7 @@ class FaultMatrix : public ::testing::Test {
     Prepare();
     before_ = TreeListing(place_.path());
     // A clean run: what complete is, and the calls it makes.
-    {
-      FaultPoints count(Engine(), FaultMode::Count, 0);
-      MessageBoxScript boxes;
-      ASSERT_EQ(1, Go());
-      ASSERT_TRUE(boxes.Boxes().empty());
-      calls_ = count.calls();
-      trace_ = count.trace();
-    }
+    ASSERT_TRUE(CountedCleanRun(Engine(), [&] { return Go(); }, &calls_, &trace_));
     complete_ = TreeListing(place_.path());
     completeLog_ = Log();
     ASSERT_NE(before_, complete_);
@@ -238,14 +231,8 @@ TEST_F(FaultMatrix, EveryFailedCallIsAskedAboutAndCancelOrRetryEndsWhole) {
       SCOPED_TRACE(answer == IDCANCEL ? "Cancel" : "Retry");
       Prepare();
       std::string problem;
-      int result;
-      {
-        FaultPoints faults(Engine(), FaultMode::Fail, k);
-        MessageBoxScript boxes;
-        AnswerFileError(boxes, answer, &problem);
-        result = Go();
-        ASSERT_TRUE(faults.fired());
-      }
+      const int result = WithCallFailed(Engine(), k, answer, &problem, [&] { return Go(); });
+      ASSERT_NE(-1, result);
       if (problem.empty()) {
         ExpectCompleteNowOrAfterTheNextRun(result);
         break;
@@ -281,7 +268,8 @@ TEST_F(FaultMatrix, EveryChangeWaitsForTheJournalsLinesToBeOnTheDisk) {
     const std::string name = call.substr(0, space);
     const std::string path = call.substr(space + 1, call.find(' ', space + 1) - space - 1);
     if (path == journal && name == "WriteFile") {
-      pending = true;
+      // A MADE line confirms a create already made: it describes no change to come.
+      pending = pending || call.compare(name.size() + path.size() + 2, 5, "MADE\t") != 0;
     } else if (path == journal && name == "FlushFileBuffers") {
       pending = false;
     } else if (name.compare(0, 8, "MoveFile") != 0 && path.find("\\~L") != std::string::npos &&
@@ -292,6 +280,33 @@ TEST_F(FaultMatrix, EveryChangeWaitsForTheJournalsLinesToBeOnTheDisk) {
     }
   }
   EXPECT_GT(temporaryCalls, 0) << "temporary files are made before their lines are flushed";
+}
+
+// A batch's intents are all on record before its first file is made. A file another
+// program makes, after a kill, at the name of one the killed run never reached is not
+// the run's: its recovery keeps it and says so in the log, and removes what the run did
+// make.
+TEST_F(FaultMatrix, TheRecoveryKeepsAFileTheKilledRunNeverMade) {
+  std::vector<long> creates;  // the calls that create a file of the product under its name
+  const std::string create = "CreateFileA " + target_;
+  for (size_t i = 0; i < trace_.size(); ++i) {
+    const std::string& call = trace_[i];
+    if (call.compare(0, create.size(), create) == 0 && call.find("\\~") == std::string::npos &&
+        call.find("SETUP.LOG") == std::string::npos) {
+      creates.push_back(static_cast<long>(i) + 1);
+    }
+  }
+  ASSERT_GE(creates.size(), 2u);
+  ASSERT_NE(std::string::npos, trace_[creates[0]].find("~SETUP.JNL MADE\t")) << "the first is a batch's, confirmed";
+  const std::string made = trace_[creates[0] - 1].substr(std::string("CreateFileA ").size());
+  const std::string never = trace_[creates[1] - 1].substr(std::string("CreateFileA ").size());
+  ASSERT_EQ(static_cast<int>(kFaultKillCode), Killed("kill-before", creates[1]));
+  ASSERT_TRUE(Exists(made));
+  ASSERT_TRUE(WriteBytes(never, "another program's file"));
+  EXPECT_EQ(0, GoAndCancelAtDiskTwo());
+  EXPECT_EQ("another program's file", ReadBytes(never));
+  EXPECT_FALSE(Exists(made));
+  EXPECT_NE(std::string::npos, Log().find("IGNORED\tCREATED 0  " + never + "\r\n")) << Log();
 }
 
 TEST_F(FaultMatrix, AKillJustBeforeAnyCallIsUndoneByTheNextRun) { KillEverywhere("kill-before", false); }
@@ -359,14 +374,7 @@ class RepairMatrix : public ::testing::Test {
     SetWriteTime(target_ + "BIG2.BIN", time);
     broken_ = std::make_unique<TreeCopy>(target_);
     before_ = Now();
-    {
-      FaultPoints count(Engine(), FaultMode::Count, 0);
-      MessageBoxScript boxes;
-      ASSERT_EQ(1, Repair());
-      ASSERT_TRUE(boxes.Boxes().empty());
-      calls_ = count.calls();
-      trace_ = count.trace();
-    }
+    ASSERT_TRUE(CountedCleanRun(Engine(), [&] { return Repair(); }, &calls_, &trace_));
     complete_ = Now();
     ASSERT_NE(before_, complete_);
     for (size_t i = 0; i < trace_.size(); ++i) {
@@ -418,14 +426,8 @@ TEST_F(RepairMatrix, EveryFailedCallIsAskedAboutAndCancelLeavesItAsBeforeOrRetry
       SCOPED_TRACE(answer == IDCANCEL ? "Cancel" : "Retry");
       broken_->PutBack(target_);
       std::string problem;
-      int result;
-      {
-        FaultPoints faults(Engine(), FaultMode::Fail, k);
-        MessageBoxScript boxes;
-        AnswerFileError(boxes, answer, &problem);
-        result = Repair();
-        ASSERT_TRUE(faults.fired());
-      }
+      const int result = WithCallFailed(Engine(), k, answer, &problem, [&] { return Repair(); });
+      ASSERT_NE(-1, result);
       if (problem.empty() || answer == IDRETRY || k > committed_) {
         // Retried, or past the commit (a backup left, or the log kept as it was): repaired.
         EXPECT_EQ(1, result) << problem;

@@ -88,7 +88,9 @@ TEST_F(Planted, AJournalInTheTargetActsOnlyInsideIt) {
       "ASIDE\t0\t" + target_ + "EVIL.DLL\t" + SystemDir() + evil,
       "ASIDE\t0\t" + target_ + "EVIL.DLL\t" + outside_ + "HOSTS",
       "TEMP\t0\t\t" + outside_ + "WIN.INI",
-      "CREATED\t0\t\t" + target_ + "OWN.TXT",  // inside: undone as a killed run's file
+      // Inside, and made: undone as a killed run's file.
+      "CREATED\t0\t\t" + target_ + "OWN.TXT",
+      "MADE\t0\t\t" + target_ + "OWN.TXT",
   };
   std::string journal;
   for (const std::string& line : lines) journal += line + "\r\n";
@@ -101,7 +103,7 @@ TEST_F(Planted, AJournalInTheTargetActsOnlyInsideIt) {
   EXPECT_FALSE(Exists(target_ + "~SETUP.JNL"));
   const std::string log = ReadBytes(target_ + "SETUP.LOG");
   EXPECT_NE(std::string::npos, log.find("RECOVERED\t" + target_ + "~SETUP.JNL\r\n")) << log;
-  for (size_t i = 0; i + 1 < std::size(lines); ++i) {
+  for (size_t i = 0; i + 2 < std::size(lines); ++i) {
     std::string shown = lines[i];
     for (char& c : shown) c = c == '\t' ? ' ' : c;
     EXPECT_NE(std::string::npos, log.find("IGNORED\t" + shown + "\r\n")) << shown;

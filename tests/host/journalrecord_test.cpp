@@ -20,6 +20,8 @@ TEST(Journal, WhatTheEngineWritesIsReadBackInOrder) {
       {JournalKind::Folder, "C:\\LXLM20\\INCLUDE", "", 0},
       {JournalKind::Temp, "C:\\LXLM20\\INCLUDE\\~LX00AF.TMP", "", 0},
       {JournalKind::Created, "C:\\LXLM20\\INCLUDE\\LXSTR.H", "", 0},
+      {JournalKind::Made, "C:\\LXLM20\\INCLUDE\\LXSTR.H", "", 0},
+      {JournalKind::Created, "C:\\LXLM20\\INCLUDE\\LXIO.H", "C:\\LXLM20\\INCLUDE\\~LX00AF.TMP", 0},
       {JournalKind::Aside, "C:\\LXLM20\\READ.ME", "C:\\LXLM20\\~LB1234.TMP", 0x21},
       {JournalKind::Committed, "", "", 0},
   };
@@ -28,7 +30,7 @@ TEST(Journal, WhatTheEngineWritesIsReadBackInOrder) {
   std::vector<std::string> refused;
   const std::vector<JournalEntry> read = ReadJournal(text, kRoot, &refused);
   EXPECT_TRUE(refused.empty());
-  ASSERT_EQ(6u, read.size());
+  ASSERT_EQ(8u, read.size());
   for (size_t i = 0; i < read.size(); ++i) {
     EXPECT_EQ(written[i].kind, read[i].kind) << i;
     EXPECT_EQ(written[i].path, read[i].path) << i;
@@ -65,6 +67,12 @@ TEST(Journal, LinesThatReachOutsideTheFolderTreeAreRefused) {
       Line("ASIDE", "C:\\LXLM20\\PLANTED.TXT", "C:\\LXLM20\\X.DLL"),
       Line("ASIDE", "C:\\LXLM20\\SUB\\~LB1234.TMP", "C:\\LXLM20\\X.DLL"),
       Line("ASIDE", "C:\\LXLM20\\~LB12345.TMP", "C:\\LXLM20\\X.DLL"),
+      // A created file's temporary file must be ~LXxxxx.TMP beside it.
+      Line("CREATED", "C:\\LXLM20\\~LB1234.TMP", "C:\\LXLM20\\X.DLL"),
+      Line("CREATED", "C:\\LXLM20\\SUB\\~LX1234.TMP", "C:\\LXLM20\\X.DLL"),
+      Line("CREATED", "C:\\WINDOWS\\~LX1234.TMP", "C:\\LXLM20\\X.DLL"),
+      Line("MADE", "", "C:\\OTHER\\X.DLL"),
+      Line("MADE", "C:\\LXLM20\\~LX1234.TMP", "C:\\LXLM20\\X.DLL"),
       // A temporary file must be ~LXxxxx.TMP.
       Line("TEMP", "", "C:\\WINDOWS\\WIN.INI"),
       Line("TEMP", "", "C:\\LXLM20\\READ.ME"),
