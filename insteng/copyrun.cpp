@@ -60,6 +60,26 @@ bool HoldsScriptFile(const std::string& path, const WIN32_FILE_ATTRIBUTE_DATA& f
 
 bool SameSha(const unsigned char* a, const unsigned char* b) { return std::memcmp(a, b, kSha256Bytes) == 0; }
 
+// What an update names this version's file that it puts beside a file the user changed.
+constexpr char kBesideSuffix[] = ".NEW";
+
+// Whether a file the user changed may get this version's beside it: not one that is
+// such a file itself (nor one whose path would not fit).
+bool IsBesideName(const std::string& path) {
+  const size_t n = sizeof kBesideSuffix - 1;
+  return path.size() + n < kMaxTarget && !(path.size() > n && UpperAscii(path.substr(path.size() - n)) == kBesideSuffix);
+}
+
+// Whether the file at `path` holds what an earlier installation's log recorded of it:
+// its SHA-256 (a log of the first form: its size and CRC-32).
+bool AsRecorded(const std::string& path, const WIN32_FILE_ATTRIBUTE_DATA& found, const SetupLog::Record& record) {
+  InfFile expected;
+  expected.size = record.size;
+  expected.crc = record.crc;
+  unsigned char sha[kSha256Bytes];
+  return HoldsScriptFile(path, found, expected, sha) && (!record.hashed || SameSha(sha, record.sha));
+}
+
 bool IsPlainAscii(const std::string& name) {
   for (const unsigned char c : name) {
     if (c >= 0x80 || c == '?') return false;
@@ -137,6 +157,10 @@ class CopyRun {
   RunOutcome CopyAll();
   bool CommitOrAsk();
   bool KeepOrAsk();
+  const SetupLog::Record* EarlierRecord(const std::string& path) const;
+  bool InNewScript(const std::string& path) const;
+  void RemoveDropped();
+  void TellKeptChanged();
   bool AsInstalled(const Planned& planned, const unsigned char* sha) const;
   bool WriteLog(RunOutcome outcome);
   std::string Problem(Msg msg, const std::string& path);
@@ -181,7 +205,14 @@ class CopyRun {
   enum class Admission { Pending, Done, Refused };
   Admission admission_ = Admission::Pending;  // of the targets (Admit)
   QueuedSection uninstaller_;  // the uninstaller's place in the queue, when it has one
-  std::map<std::string, SetupLog::Record> records_;  // a repair: what the log said
+  // What the log in the log's folder said of each file: a repair's, or an earlier
+  // installation's (perhaps written by an earlier version, under its product name).
+  std::map<std::string, SetupLog::Record> records_;
+  std::string earlierProduct_;  // that earlier version's product name, or ""
+  std::set<std::string> scripted_;  // the planned destinations, capitals
+  // Files the user changed since the earlier installation, kept as they were: each
+  // with this version's file beside it, or none (the product no longer has it).
+  std::vector<std::pair<std::string, std::string>> keptChanged_;
   unsigned char sha_[kSha256Bytes] = {};  // of the file Fill wrote last
   int foreign_ = 0;  // a repair's files not put back: not on the disks as installed, or ignored
 };
@@ -189,6 +220,7 @@ class CopyRun {
 int16_t CopyRun::Run() {
   EngineState& engine = Engine();
   engine.registered = false;
+  engine.groupsReplaced = false;
   RunOutcome outcome = RunOutcome::Failed;
   try {
     outcome = RecoverAndCopy();
@@ -210,6 +242,7 @@ int16_t CopyRun::Run() {
     engine.registered = logged && outcome == RunOutcome::Complete && !engine.script.uninstallKey.empty() &&
                         RegisterUninstall(DirectoryOf(engine.logPath), log_.InstalledBytes());
     journal_.Finish();
+    if (outcome == RunOutcome::Complete || outcome == RunOutcome::Incomplete) TellKeptChanged();
   } catch (...) {
     // The outcome stands; a journal left behind is finished by the next run.
   }
@@ -229,7 +262,9 @@ bool CopyRun::WriteLog(RunOutcome outcome) {
   // installation is as it was before it.
   if (engine.repair.on && !installed) return false;
   if (engine.repair.on) log_.Repairing();
-  log_.CarryEarlier(engine.logPath, engine.script.product);
+  // A run that left the folder as it was leaves an earlier installation's log as it
+  // was: that installation stays whole, its uninstaller's record too.
+  if (log_.CarryEarlier(engine.logPath, engine.script.product, earlierProduct_) && !installed) return false;
   if (installed) log_.Folders(journal_.MadeFolders());
   while (!log_.Write(engine.logPath, engine.script.product, outcome, makeTemp)) {
     if (!installed || AskAboutFile(owner_, WriteProblem(engine.logPath, GetLastError())) != Choice::Retry) return false;
@@ -243,6 +278,15 @@ RunOutcome CopyRun::RecoverAndCopy() {
   // A repair works from the log of the installation: without one there is nothing to do.
   if (engine.repair.on && !SetupLog::ReadRecords(engine.logPath, engine.script.product, &records_)) {
     return RunOutcome::Failed;
+  }
+  if (!engine.repair.on && !engine.logPath.empty()) {
+    // An update carries the log its earlier version wrote under the product's name of
+    // then: its entry in Add/Remove Programs names the folder.
+    const EarlierInstallation earlier = FindEarlier(engine.script);
+    if (!earlier.key.empty() && SameName(earlier.folder, DirectoryOf(engine.logPath))) earlierProduct_ = earlier.product;
+    if (!SetupLog::ReadRecords(engine.logPath, engine.script.product, &records_) && !earlierProduct_.empty()) {
+      SetupLog::ReadRecords(engine.logPath, earlierProduct_, &records_);
+    }
   }
   std::string problem;
   if (Engine().ready && Plan(&problem)) return CopyAll();
@@ -325,6 +369,75 @@ bool CopyRun::KeepOrAsk() {
 
 // Whether `sha` is what the repair's log recorded of the file: only such bytes are put
 // back (a log without a SHA-256 lets none through).
+// The earlier installation's line of a file it copied there, or null.
+const SetupLog::Record* CopyRun::EarlierRecord(const std::string& path) const {
+  const auto record = records_.find(UpperAscii(path));
+  return record != records_.end() && record->second.action == FileAction::Copied ? &record->second : nullptr;
+}
+
+// Whether `path` is a file of this version's script: one the run installs, or one of a
+// section not queued now wherever it lies (its folder then is not known).
+bool CopyRun::InNewScript(const std::string& path) const {
+  if (scripted_.count(UpperAscii(path))) return true;
+  const EngineState& engine = Engine();
+  for (const InfSection& section : engine.script.sections) {
+    bool queued = false;
+    for (const QueuedSection& each : engine.queue) queued = queued || SameName(each.section, section.name);
+    if (queued) continue;
+    for (const InfFile& file : section.files) {
+      const std::string tail = UpperAscii("\\" + file.destination);
+      const std::string name = UpperAscii(path);
+      if (name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0) return true;
+    }
+  }
+  return false;
+}
+
+// An update: the files the earlier version installed that this one no longer has go
+// with the run (set aside now, gone at the commit, back at a rollback or after a kill),
+// while they are as installed; one the user changed stays, with its line, and is
+// named. Only inside this run's targets, through folders held and judged like them.
+void CopyRun::RemoveDropped() {
+  if (Engine().repair.on) return;
+  for (const auto& [name, record] : records_) {
+    if (record.action != FileAction::Copied || InNewScript(record.path)) continue;
+    WIN32_FILE_ATTRIBUTE_DATA found;
+    if (!GetFileAttributesExA(record.path.c_str(), GetFileExInfoStandard, &found)) {
+      if (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND) log_.Drop(record.path);
+      continue;
+    }
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    const std::string folder = DirectoryOf(record.path);
+    const QueuedSection* inside = nullptr;
+    for (const QueuedSection& queued : Engine().queue) {
+      if (IsInsideFolder(folder, queued.target)) inside = &queued;
+    }
+    if (!inside) continue;
+    std::string link, refusal;
+    if (!destinations_.Holds(folder) &&
+        (!FirstLinkBelow(inside->target, folder).empty() || !destinations_.Hold(folder, &link, &refusal))) {
+      continue;
+    }
+    if (!AsRecorded(record.path, found, record)) {
+      keptChanged_.push_back({record.path, ""});
+      continue;
+    }
+    if (!journal_.SetAside(record.path, found.dwFileAttributes).empty()) log_.Drop(record.path);
+  }
+}
+
+// The files the user changed that an update kept, in one message after the copy.
+void CopyRun::TellKeptChanged() {
+  std::string list;
+  for (const auto& [path, beside] : keptChanged_) {
+    if (!beside.empty() && GetFileAttributesA(beside.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+    list += "\n" + (beside.empty() ? Say(Msg::KeptDropped, {path}) : Say(Msg::KeptBeside, {path, beside}));
+  }
+  if (!list.empty()) {
+    MessageBoxA(owner_, (Say(Msg::KeptChanged) + list).c_str(), Caption().c_str(), MB_OK | MB_ICONINFORMATION);
+  }
+}
+
 bool CopyRun::AsInstalled(const Planned& planned, const unsigned char* sha) const {
   const auto record = records_.find(UpperAscii(planned.destination));
   return record != records_.end() && record->second.hashed && SameSha(record->second.sha, sha);
@@ -362,6 +475,7 @@ RunOutcome CopyRun::CopyAll() {
     }
     if (!stopped) {
       progress_->Advance(total_, total_);
+      RemoveDropped();
       stopped = !KeepOrAsk() || !CommitOrAsk();
     }
   } catch (...) {
@@ -428,6 +542,7 @@ bool CopyRun::Plan(std::string* problem) {
         return false;
       }
       plan_.push_back({&file, destination, &queued, section, first});
+      scripted_.insert(UpperAscii(destination));
       first = false;
       total_ += file.size;
     }
@@ -601,16 +716,27 @@ CopyRun::Try CopyRun::Replace(const Planned& planned, std::string* problem) {
   const FileAge age = exists ? AgeAgainst(found, file.time) : FileAge::Older;
   // A repair puts back what it was asked to, a newer file too.
   const bool putBack = Engine().repair.on;
+  // A file an earlier installation put there is replaced whatever its date while it is
+  // as installed; one the user changed since stays as it is (see below).
+  const SetupLog::Record* earlier = putBack || uninstaller ? nullptr : EarlierRecord(planned.destination);
   if (!uninstaller && age != FileAge::Older) {
     unsigned char sha[kSha256Bytes];
     // A repair takes a file for the installed one only by its SHA-256.
     const bool same = HoldsScriptFile(planned.destination, found, file, sha) && (!putBack || AsInstalled(planned, sha));
-    if (same || (age == FileAge::Newer && !putBack)) {
+    if (same || (age == FileAge::Newer && !putBack && !earlier)) {
       log_.File(same ? FileAction::Copied : FileAction::KeptNewer, file.size, file.crc, same ? sha : nullptr,
                 planned.destination);
       done_ += file.size;
       return Try::Done;
     }
+  }
+  if (exists && earlier && !AsRecorded(planned.destination, found, *earlier) && IsBesideName(planned.destination)) {
+    // The user's changes are never lost: their file stays, this version's goes beside
+    // it under a name the log records (and the user is told, TellKeptChanged).
+    Planned& moved = plan_[static_cast<size_t>(&planned - plan_.data())];
+    keptChanged_.push_back({moved.destination, moved.destination + kBesideSuffix});
+    moved.destination += kBesideSuffix;
+    return Replace(moved, problem);
   }
   std::string source;
   if (!Locate(file, &source)) return Try::Cancelled;

@@ -42,7 +42,9 @@ struct EngineState {
   std::string logPath;
   std::vector<QueuedSection> queue;
   std::string group;  // the current Start-menu group
+  bool groupsReplaced = false;  // the earlier version's groups were dealt with after the last GOSETUP
   bool registered = false;  // the last GOSETUP wrote the entry in Add/Remove Programs
+  std::set<std::string> earlierSections;  // FINDEARLIER: the sections its log names, capitals
   // A repair (REPAIRSETUP, engine/repair.h): only these files (full paths, capitals)
   // are put back; every other file of the queue keeps the line the log had for it.
   struct Repair {

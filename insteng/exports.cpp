@@ -15,13 +15,18 @@
 #include "cleanup.h"
 #include "copyrun.h"
 #include "repair.h"
+#include "setuplog.h"
+#include "uninstallentry.h"
+#include "update.h"
 #include "engine.h"
 #include "errormode.h"
 #include "filenames.h"
 #include "guard.h"
 #include "paths.h"
+#include "productidentity.h"
 #include "script.h"
 #include "shortcuts.h"
+#include "textline.h"
 #include "uiutil.h"
 
 namespace {
@@ -173,6 +178,33 @@ INSTENG_API int16_t WINAPI REPAIRSETUP(HWND window, const char* chosen) {
     const QuietDriveErrors quiet;
     return RunRepair(window, files);
   }, int16_t{0}, "REPAIRSETUP");
+}
+
+INSTENG_API int16_t WINAPI FINDEARLIER(const char* logName, char* folder, char* version) {
+  return NoThrow([&] {
+    EngineState& engine = Engine();
+    engine.earlierSections.clear();
+    if (folder) *folder = '\0';
+    if (version) *version = '\0';
+    const EarlierInstallation earlier = engine.ready ? FindEarlier(engine.script) : EarlierInstallation{};
+    if (earlier.key.empty() || !folder || !version || earlier.folder.size() >= kEarlierFolderSize ||
+        earlier.version.size() >= kEarlierVersionSize) {
+      return int16_t{kNoEarlier};
+    }
+    lstrcpynA(folder, earlier.folder.c_str(), kEarlierFolderSize);
+    lstrcpynA(version, earlier.version.c_str(), kEarlierVersionSize);
+    const std::string log = Text(logName);
+    if (IsBareFileName(log.c_str()) && !SetupLog::ReadSections(earlier.folder + log, earlier.product, &engine.earlierSections)) {
+      SetupLog::ReadSections(earlier.folder + log, engine.script.product, &engine.earlierSections);
+    }
+    const int order = CompareVersions(earlier.version, engine.script.version);
+    return int16_t{order < 0 ? kOlderInstalled : order == 0 ? kSameInstalled : kNewerInstalled};
+  }, int16_t{kNoEarlier}, "FINDEARLIER");
+}
+
+INSTENG_API int16_t WINAPI EARLIERSECTION(const char* section) {
+  return NoThrow([&] { return int16_t{Engine().earlierSections.count(UpperAscii(Text(section))) ? 1 : 0}; },
+                 int16_t{0}, "EARLIERSECTION");
 }
 
 INSTENG_API void WINAPI ADDITEMTOPROGMAN(const char* group, const char* path, const char* title,

@@ -100,6 +100,7 @@ void SetupLog::File(FileAction action, uint64_t size, uint32_t crc, const unsign
 }
 
 void SetupLog::RolledBack() {
+  dropped_.clear();  // put back with the rest
   for (Entry& entry : entries_) {
     const bool made = entry.action == FileAction::Copied || entry.action == FileAction::Engine;
     if (!entry.section && made) entry.action = FileAction::RolledBack;
@@ -108,9 +109,9 @@ void SetupLog::RolledBack() {
 
 void SetupLog::Folders(const std::vector<std::string>& made) { folders_ = made; }
 
-void SetupLog::CarryEarlier(const std::string& path, const std::string& product) {
+bool SetupLog::CarryEarlier(const std::string& path, const std::string& product, const std::string& earlier) {
   std::vector<std::string> lines;
-  if (!ReadLog(path, product, &lines)) return;
+  if (!ReadLog(path, product, &lines) && (earlier.empty() || !ReadLog(path, earlier, &lines))) return false;
   for (const std::string& line : lines) {
     const std::vector<std::string> f = Fields(line);
     const bool file = (f.size() == 4 || f.size() == 5) && (f[0] == "COPIED" || f[0] == "KEPTNEWER");
@@ -118,6 +119,7 @@ void SetupLog::CarryEarlier(const std::string& path, const std::string& product)
                        (f.size() == 2 && (f[0] == "FOLDER" || f[0] == "GROUP"));
     if (file || other) earlier_.push_back(InThisForm(f));
   }
+  return true;
 }
 
 bool SetupLog::ReadRecords(const std::string& path, const std::string& product, std::map<std::string, Record>* records) {
@@ -140,6 +142,16 @@ bool SetupLog::ReadRecords(const std::string& path, const std::string& product, 
   return true;
 }
 
+bool SetupLog::ReadSections(const std::string& path, const std::string& product, std::set<std::string>* sections) {
+  std::vector<std::string> lines;
+  if (!ReadLog(path, product, &lines)) return false;
+  for (const std::string& line : lines) {
+    const std::vector<std::string> f = Fields(line);
+    if (f.size() == 3 && f[0] == "SECTION") sections->insert(UpperAscii(f[1]));
+  }
+  return true;
+}
+
 uint64_t SetupLog::InstalledBytes() const {
   uint64_t bytes = 0;
   for (const Entry& entry : entries_) {
@@ -152,7 +164,12 @@ uint64_t SetupLog::InstalledBytes() const {
   return bytes;
 }
 
-bool SetupLog::Add(const std::string& path, const std::string& product, const std::string& lines) {
+bool SetupLog::Read(const std::string& path, const std::string& product, std::vector<std::string>* lines) {
+  return ReadLog(path, product, lines);
+}
+
+bool SetupLog::Add(const std::string& path, const std::string& product, const std::string& lines,
+                   const std::set<std::string>& gone) {
   // The log's folder is held from the drive root down while the log is read and
   // rewritten: nobody can put another folder in its place in between.
   struct Held {
@@ -163,8 +180,20 @@ bool SetupLog::Add(const std::string& path, const std::string& product, const st
   std::vector<std::string> old;
   if (!ReadLog(path, product, &old) || old.empty()) return false;
   if (old.back() != "RESULT\tCOMPLETE" && old.back() != "RESULT\tINCOMPLETE") return false;
+  // A shortcut or group made again (an update's, over the earlier version's) keeps one
+  // line, the new one: the uninstaller judges it by that.
+  std::set<std::string> added;
+  for (const std::string& each : gone) added.insert(UpperAscii(each));
+  for (const std::string& line : SplitLines(lines)) {
+    const std::vector<std::string> f = Fields(TrimLine(line));
+    if (f.size() >= 2) added.insert(UpperAscii(f.back()));
+  }
   std::string text;
-  for (size_t i = 0; i + 1 < old.size(); ++i) text += old[i] + "\r\n";
+  for (size_t i = 0; i + 1 < old.size(); ++i) {
+    const std::vector<std::string> f = Fields(old[i]);
+    const bool again = (f[0] == "SHORTCUT" || f[0] == "GROUP") && added.count(UpperAscii(f.back()));
+    if (!again) text += old[i] + "\r\n";
+  }
   text += lines + old.back() + "\r\n";
   return ReplaceWith(path, text, [](const std::string& folder, std::string* temp) {
     return CreateUniqueFile(folder, "~LX", temp);
@@ -190,7 +219,8 @@ bool SetupLog::Write(const std::string& path, const std::string& product, RunOut
   std::string earlier;
   for (const std::string& line : earlier_) {
     const std::vector<std::string> f = Fields(line);
-    if ((f.size() >= 4 && copied.count(f.back())) || (f.size() == 2 && f[0] == "FOLDER" && folders.count(f[1]))) continue;
+    const bool file = f.size() >= 4 && (copied.count(f.back()) || dropped_.count(f.back()));
+    if (file || (f.size() == 2 && f[0] == "FOLDER" && folders.count(f[1]))) continue;
     earlier += line + "\r\n";
   }
   if (!earlier.empty()) text += "EARLIER\r\n" + earlier;

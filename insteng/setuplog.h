@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,17 @@ class SetupLog {
   // The folders the run made (the uninstaller removes them when they are empty).
   void Folders(const std::vector<std::string>& made);
   // Reads the log of an earlier installation of `product` at `path` (when there is
-  // one, and it is no link): what it installed, kept or made goes on in this log,
-  // except the files this run copies anew, so that one uninstall removes both.
-  void CarryEarlier(const std::string& path, const std::string& product);
+  // one, and it is no link), or of `earlier` (the product's name in an earlier version,
+  // or empty): what it installed, kept or made goes on in this log, except the files
+  // this run copies anew, so that one uninstall removes both. False when there is no
+  // such log.
+  bool CarryEarlier(const std::string& path, const std::string& product, const std::string& earlier);
+  // The sections (in capitals) that the log of `product` at `path` names; false when
+  // there is no such log.
+  static bool ReadSections(const std::string& path, const std::string& product, std::set<std::string>* sections);
+  // An update removed the earlier installation's file `path` (or found it gone): its
+  // carried line goes.
+  void Drop(const std::string& path) { dropped_.insert(path); }
   // A repair: every file this run logs replaces the earlier line of that file, whatever
   // the action (CarryEarlier's lines of the other files go on).
   void Repairing() { repairing_ = true; }
@@ -57,7 +66,13 @@ class SetupLog {
   // at `path`, in one step through a temporary file: what the run made after the copy
   // (Start-menu groups and shortcuts). False, with nothing changed, when there is no
   // such log of an installation that ended complete or incomplete.
-  static bool Add(const std::string& path, const std::string& product, const std::string& lines);
+  // The earlier lines of the shortcuts and groups named in `lines`, or in `gone` (paths),
+  // go: a shortcut made again keeps one line, one removed none.
+  static bool Add(const std::string& path, const std::string& product, const std::string& lines,
+                  const std::set<std::string>& gone = {});
+  // The lines of the log of `product` at `path`, without their CR LF; false when there
+  // is none (or it is a link).
+  static bool Read(const std::string& path, const std::string& product, std::vector<std::string>* lines);
 
  private:
   std::string recovered_;
@@ -74,5 +89,6 @@ class SetupLog {
   std::vector<Entry> entries_;
   std::vector<std::string> folders_;
   std::vector<std::string> earlier_;  // the earlier log's lines that go on, as they were
+  std::set<std::string> dropped_;     // their files an update removed
   bool repairing_ = false;
 };

@@ -5,12 +5,15 @@
 #include <shlobj.h>
 
 #include <cstdio>
+#include <set>
+#include <vector>
 
 #include "crc32.h"
 #include "engine.h"
 #include "filenames.h"
 #include "paths.h"
 #include "setuplog.h"
+#include "textline.h"
 #include "uninstallentry.h"
 
 namespace {
@@ -61,6 +64,50 @@ void SetTarget(IShellLinkA* shell, const std::string& target) {
   shell->SetArguments(("\"" + target + "\"").c_str());
 }
 
+// Whether the shortcut of a SHORTCUT line is still as the setup wrote it.
+bool AsMade(const std::vector<std::string>& line) {
+  std::string bytes;
+  char crc[9];
+  if (!ReadWholeFile(line[3], 1 << 20, &bytes)) return false;
+  Crc32Text(Crc32(bytes), crc);
+  return std::to_string(bytes.size()) == line[1] && line[2] == crc;
+}
+
+// An update's group takes the place of the earlier version's: once per installation,
+// at its first group, the shortcuts the log has directly in another group of the same
+// Programs folder go while they are as made, and that group's folder when it is then
+// empty; their lines go. A shortcut the user changed stays, with its line.
+void ReplaceEarlierGroups(const std::string& folder) {
+  EngineState& engine = Engine();
+  if (!engine.registered || engine.groupsReplaced) return;
+  engine.groupsReplaced = true;
+  std::vector<std::string> lines;
+  if (!SetupLog::Read(engine.logPath, engine.script.product, &lines)) return;
+  const std::string programs = UpperAscii(DirectoryOf(folder.substr(0, folder.size() - 1)));
+  std::vector<std::string> groups;
+  for (const std::string& line : lines) {
+    const std::vector<std::string> f = SplitAt(line, '\t');
+    if (f.size() == 2 && f[0] == "GROUP" && UpperAscii(f[1] + "\\") != UpperAscii(folder) &&
+        UpperAscii(DirectoryOf(f[1])) == programs && IsDirectory(f[1] + "\\") && !IsLink(f[1])) {
+      groups.push_back(f[1]);
+    }
+  }
+  std::set<std::string> gone;
+  for (const std::string& line : lines) {
+    const std::vector<std::string> f = SplitAt(line, '\t');
+    if (f.size() != 4 || f[0] != "SHORTCUT") continue;
+    for (const std::string& group : groups) {
+      if (UpperAscii(DirectoryOf(f[3])) != UpperAscii(group + "\\") || IsLink(f[3])) continue;
+      if (AsMade(f) && DeleteFileA(f[3].c_str())) gone.insert(f[3]);
+      else if (GetFileAttributesA(f[3].c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND) gone.insert(f[3]);
+    }
+  }
+  for (const std::string& group : groups) {
+    if (RemoveDirectoryA(group.c_str())) gone.insert(group);
+  }
+  if (!gone.empty()) SetupLog::Add(engine.logPath, engine.script.product, "", gone);
+}
+
 }  // namespace
 
 std::string GroupFolder(const std::string& group) {
@@ -83,6 +130,7 @@ bool MakeGroup(const std::string& group) {
   const bool made = CreateDirectoryA(folder.c_str(), nullptr) != 0;
   if (made) Record("GROUP\t" + folder.substr(0, folder.size() - 1));
   if (!made && !IsDirectory(folder)) return false;
+  ReplaceEarlierGroups(folder);
   RegisterGroup(folder.substr(0, folder.size() - 1));
   return true;
 }

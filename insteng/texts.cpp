@@ -73,6 +73,10 @@ const Pair kTexts[] = {
      "celui-ci ne peut pas juger les comptes. Choisissez un dossier sur un lecteur de cet ordinateur."},
     {"Retry looks at the folder again, Cancel stops the installation before anything is copied.",
      "Réessayer examine à nouveau le dossier, Annuler arrête l'installation avant toute copie."},
+    {"You had changed these files of the earlier version: they were kept as you left them.",
+     "Vous aviez modifié ces fichiers de la version précédente : ils ont été gardés tels quels."},
+    {"%s (this version's is beside it: %s)", "%s (celui de cette version est à côté : %s)"},
+    {"%s (no longer part of the product)", "%s (il ne fait plus partie du produit)"},
 };
 static_assert(std::size(kTexts) == static_cast<size_t>(Msg::Count), "one text pair per message");
 

@@ -38,6 +38,9 @@ enum class Msg {
   RightsUnreadable,
   NetworkDrive,
   RetryOrCancel,
+  KeptChanged,
+  KeptBeside,
+  KeptDropped,
   Count
 };
 

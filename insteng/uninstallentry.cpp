@@ -29,7 +29,67 @@ std::string Today() {
   return text;
 }
 
+constexpr size_t kLongestFolder = 159;  // MAIN's directory buffers
+
+// A REG_SZ value of at most `most` characters; empty when there is none.
+std::string TextValue(HKEY key, const char* name, size_t most) {
+  char value[512];
+  DWORD type = 0, size = sizeof value - 1;
+  if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) != ERROR_SUCCESS ||
+      type != REG_SZ) {
+    return "";
+  }
+  value[size] = '\0';
+  const std::string text = value;
+  return text.size() <= most ? text : "";
+}
+
+// The entry `name`, when it is one of this setup's with a folder MAIN can take.
+bool ReadEntry(const std::string& name, EarlierInstallation* out) {
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, UninstallKeyPath(name).c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+    return false;
+  }
+  const std::string location = TextValue(key, "InstallLocation", kLongestFolder - 1);
+  const std::string command = TextValue(key, "UninstallString", 500);
+  out->key = name;
+  out->folder = location + "\\";
+  out->version = TextValue(key, "DisplayVersion", 60);
+  out->product = TextValue(key, "DisplayName", 200);
+  RegCloseKey(key);
+  const std::string ours = "\"" + out->folder + kUninstallerName + "\" \"" + name + "\"";
+  return location.size() >= 3 && location[1] == ':' && location[2] == '\\' && lstrcmpiA(command.c_str(), ours.c_str()) == 0;
+}
+
 }  // namespace
+
+EarlierInstallation FindEarlier(const SetupInf& script) {
+  EarlierInstallation found;
+  if (script.uninstallKey.empty()) return found;
+  if (ReadEntry(script.uninstallKey, &found)) return found;
+  // An entry of the product's name of then: "IDENTITY VERSION", of that version.
+  HKEY root;
+  const std::string all = UninstallKeyPath("");
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, all.substr(0, all.size() - 1).c_str(), 0, KEY_ENUMERATE_SUB_KEYS, &root) !=
+      ERROR_SUCCESS) {
+    return {};
+  }
+  const std::string prefix = script.uninstallKey + " ";
+  char name[256];
+  for (DWORD i = 0;; ++i) {
+    DWORD size = sizeof name;
+    if (RegEnumKeyExA(root, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    const std::string key = name;
+    EarlierInstallation entry;
+    if (key.compare(0, prefix.size(), prefix) == 0 && ReadEntry(key, &entry) && !entry.version.empty() &&
+        key == prefix + entry.version) {
+      found = entry;
+      break;
+    }
+  }
+  RegCloseKey(root);
+  return found.key.empty() ? EarlierInstallation{} : found;
+}
 
 std::string UninstallKeyPath(const std::string& key) {
   return "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + key;
@@ -38,6 +98,10 @@ std::string UninstallKeyPath(const std::string& key) {
 bool RegisterUninstall(const std::string& folder, uint64_t bytes) {
   const EngineState& engine = Engine();
   const SetupInf& script = engine.script;
+  // An entry of an earlier version in this folder under the product's name of then is
+  // replaced by this one: one entry, whose uninstaller removes both (the log carries
+  // the earlier version's lines).
+  const EarlierInstallation earlier = FindEarlier(script);
   HKEY key;
   if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, UninstallKeyPath(script.uninstallKey).c_str(), 0, nullptr, 0,
                       KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
@@ -59,6 +123,9 @@ bool RegisterUninstall(const std::string& folder, uint64_t bytes) {
   if (!script.version.empty()) ok = SetText(key, "DisplayVersion", script.version) && ok;
   if (!script.publisher.empty()) ok = SetText(key, "Publisher", script.publisher) && ok;
   RegCloseKey(key);
+  if (ok && !earlier.key.empty() && earlier.key != script.uninstallKey && lstrcmpiA(earlier.folder.c_str(), folder.c_str()) == 0) {
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, UninstallKeyPath(earlier.key).c_str());
+  }
   return ok;
 }
 

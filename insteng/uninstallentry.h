@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+struct SetupInf;
+
 // The registry path of the entry, under HKEY_LOCAL_MACHINE.
 std::string UninstallKeyPath(const std::string& key);
 
@@ -17,3 +19,16 @@ bool RegisterUninstall(const std::string& folder, uint64_t bytes);
 // The Start-menu group folder (without its backslash) that the installation registered
 // by the last GOSETUP made: the one group its uninstaller may act in ("StartMenuGroup").
 void RegisterGroup(const std::string& folder);
+
+// An installation of the script's product that Add/Remove Programs has: the entry
+// keyed by the script's identity, else one made before identities existed, keyed by
+// the product's name of then (identity, a blank, its DisplayVersion) and made by this
+// setup (its UninstallString runs UNINSTAL.EXE with that key). Its folder is a drive's
+// path that MAIN's buffers hold; anything else is no installation of ours.
+struct EarlierInstallation {
+  std::string key;      // empty: none
+  std::string folder;   // InstallLocation, with its backslash
+  std::string version;  // DisplayVersion, perhaps empty
+  std::string product;  // DisplayName: the product's name its log was written with
+};
+EarlierInstallation FindEarlier(const SetupInf& script);

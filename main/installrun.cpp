@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "earlier.h"
 #include "insteng.h"
 #include "langdirdlg.h"
 #include "mainres.h"
@@ -36,8 +37,28 @@ void ShowSet(CWnd* window, const LogoSet& set, const LogoStyle& style) {
   if (set.LogoText && *set.LogoText) window->SendMessage(WM_PAINT, 0, 0);
 }
 
+// A newer version of the product installed stops the setup, unless the product lets
+// its setups install over newer versions (Downgrade=yes in its product file).
+bool MayInstallOverEarlier(CWnd* window) {
+  const EarlierState& earlier = Earlier();
+  if (earlier.found != kNewerInstalled || AllowDowngrade) return true;
+  char english[500], french[500];
+  std::snprintf(english, sizeof english,
+                "Version %s of this product is installed on this computer: it is newer than this setup's version, "
+                "%s.\nTo install version %s, first remove version %s with Add/Remove Programs.",
+                earlier.version, ProductVersion, ProductVersion, earlier.version);
+  std::snprintf(french, sizeof french,
+                "La version %s de ce produit est installée sur cet ordinateur : elle est plus récente que celle de "
+                "cette installation, %s.\nPour installer la version %s, retirez d'abord la version %s avec "
+                "Ajout/Suppression de programmes.",
+                earlier.version, ProductVersion, ProductVersion, earlier.version);
+  Ask(window, english, french, MB_OK | MB_ICONSTOP);
+  return false;
+}
+
 // Steps 1 and 2: true once the options dialog said Go, false after an abort.
 bool ChooseDestinationAndOptions(CWnd* window) {
+  if (!MayInstallOverEarlier(window)) return false;
   CLangDirDlg destination(window);
   COptionsDlg options(window);
   for (;;) {

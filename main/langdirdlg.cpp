@@ -1,10 +1,12 @@
 #include "langdirdlg.h"
 
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
 #include "ctl3d.h"
 #include "defaultdest.h"
+#include "earlier.h"
 #include "dialoglook.h"
 #include "insteng.h"
 #include "mainres.h"
@@ -27,6 +29,44 @@ void ResetComponents() {
     ComponentEntry& row = ComponentTable[i];
     if (row.Section && *row.Section) row.SizeK = GETSECTIONSIZE(row.Section);
     row.Flags = static_cast<uint16_t>((row.Flags & ~kComponentSelected) | ComponentDefaults[i]);
+  }
+}
+
+// An earlier installation takes the place of the guesses: its folder, and the
+// components its log names (the defaults when it names none of them).
+void TakeEarlier() {
+  const EarlierState& earlier = Earlier();
+  if (earlier.found == kNoEarlier) return;
+  std::strcpy(DestinationDir, earlier.folder);
+  bool any = false;
+  for (int i = 0; i < kComponentCount; ++i) any = any || EarlierHasSection(ComponentTable[i].Section);
+  for (int i = 0; i < kComponentCount && any; ++i) {
+    ComponentEntry& row = ComponentTable[i];
+    const bool had = EarlierHasSection(row.Section);
+    row.Flags = static_cast<uint16_t>((row.Flags & ~kComponentSelected) | (had ? kComponentSelected : 0));
+  }
+}
+
+// What the dialog says of the earlier installation, in the language.
+void DescribeEarlier(char* out, size_t size) {
+  const EarlierState& earlier = Earlier();
+  const bool french = LanguageId == 1;
+  if (!earlier.version[0]) {
+    std::snprintf(out, size, "%s", french ? "Une version précédente est installée dans ce répertoire : l' installation la met à jour."
+                                          : "An earlier version is installed in this directory: Setup updates it.");
+  } else if (earlier.found == kSameInstalled) {
+    std::snprintf(out, size, french ? "La version %s est installée dans ce répertoire : l' installation la réinstalle."
+                                    : "Version %s is installed in this directory: Setup installs it again.",
+                  earlier.version);
+  } else if (earlier.found == kNewerInstalled) {
+    std::snprintf(out, size,
+                  french ? "La version %s, plus récente, est installée dans ce répertoire : l' installation la remplace par la version %s."
+                         : "Version %s, a newer one, is installed in this directory: Setup replaces it with version %s.",
+                  earlier.version, ProductVersion);
+  } else {
+    std::snprintf(out, size, french ? "La version %s est installée dans ce répertoire : l' installation la met à jour."
+                                    : "Version %s is installed in this directory: Setup updates it.",
+                  earlier.version);
   }
 }
 
@@ -53,12 +93,14 @@ BOOL CLangDirDlg::OnInitDialog() {
   Ctl3dSubclassDlg(m_hWnd, CTL3D_ALL);
   CENTERDIALOGBOX(m_hWnd);
 
+  if (Earlier().found != kNoEarlier) AddEarlierLine();
   CheckRadioButton(m_hWnd, IDC_ENGLISH, IDC_FRENCH, LanguageId == 1 ? IDC_FRENCH : IDC_ENGLISH);
   ShowLanguageTexts();
   if (DestinationDir[0] == '\0') {
     ProposeDestination();
-    SetDlgItemText(IDC_DESTINATION, DestinationDir);
     ResetComponents();
+    TakeEarlier();
+    SetDlgItemText(IDC_DESTINATION, DestinationDir);
   } else {
     SetDlgItemText(IDC_DESTINATION, DestinationDir);
   }
@@ -72,6 +114,39 @@ void CLangDirDlg::ShowLanguageTexts() {
   SetDlgItemText(IDC_LANGUAGEGROUP, LanguageId == 1 ? "Votre langage " : "Your language ");
   SetDlgItemText(IDC_PROMPT, prompt);
   SetDlgItemText(IDCANCEL, LanguageId == 1 ? "&Abandonner" : "&Abort");
+  if (GetDlgItem(IDC_EARLIER)) {
+    char earlier[400];
+    DescribeEarlier(earlier, sizeof earlier);
+    SetDlgItemText(IDC_EARLIER, earlier);
+  }
+}
+
+// Two lines below the directory field, the dialog grown to hold them: only an update's
+// dialog has them.
+void CLangDirDlg::AddEarlierLine() {
+  RECT field, dialog, client;
+  ::GetWindowRect(GetDlgItem(IDC_DESTINATION), &field);
+  MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&field), 2);
+  ::GetWindowRect(m_hWnd, &dialog);
+  ::GetClientRect(m_hWnd, &client);
+  const HFONT font = DialogFont ? DialogFont : reinterpret_cast<HFONT>(::SendMessageA(m_hWnd, WM_GETFONT, 0, 0));
+  TEXTMETRICA metrics{};
+  const HDC dc = ::GetDC(m_hWnd);
+  const HGDIOBJ old = SelectObject(dc, font);
+  GetTextMetricsA(dc, &metrics);
+  SelectObject(dc, old);
+  ::ReleaseDC(m_hWnd, dc);
+  const int height = 2 * metrics.tmHeight + 2;
+  const int top = field.bottom + metrics.tmHeight / 2;
+  const HWND line = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFT, field.left, top,
+                                    client.right - 2 * field.left, height, m_hWnd,
+                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_EARLIER)), nullptr, nullptr);
+  ::SendMessageA(line, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  const int grown = top + height + metrics.tmHeight / 2 - client.bottom;
+  if (grown > 0) {
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, dialog.right - dialog.left, dialog.bottom - dialog.top + grown,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 }
 
 void CLangDirDlg::SelectDestination() {
@@ -106,7 +181,23 @@ void CLangDirDlg::OnOK() {
     if (formatted && std::strlen(formatted) < sizeof text) std::strcpy(text, formatted);
     SetDlgItemText(IDC_DESTINATION, text);
   }
-  if (ISFILENAME(text, 1, 2)) {
+  const bool valid = ISFILENAME(text, 1, 2) != 0;
+  if (valid && !IsEarlierFolder(text)) {
+    // One entry in Add/Remove Programs for the product: an update goes where it is.
+    const bool french = LanguageId == 1;
+    char which[100];
+    if (Earlier().version[0]) std::snprintf(which, sizeof which, french ? "La version %s" : "Version %s", Earlier().version);
+    else std::snprintf(which, sizeof which, "%s", french ? "Une version précédente" : "An earlier version");
+    char refusal[600];
+    std::snprintf(refusal, sizeof refusal,
+                  french ? "%s de ce produit est installée dans %s.\nUne mise à jour va dans ce répertoire ; pour installer ailleurs, retirez-la d'abord avec Ajout/Suppression de programmes."
+                         : "%s of this product is installed in %s.\nAn update goes into that directory: to install elsewhere, first remove it with Add/Remove Programs.",
+                  which, Earlier().folder);
+    MessageBoxA(m_hWnd, refusal, BoxTitle, MB_OK | MB_ICONEXCLAMATION);
+    SelectDestination();
+    return;
+  }
+  if (valid) {
     std::strcpy(DestinationDir, text);
     CDialog::OnOK();
     return;

@@ -22,6 +22,7 @@ class CLangDirDlg : public CDialog {
   // The group box, the prompt and the Abort button in the current language.
   void ShowLanguageTexts();
   void SelectDestination();
+  void AddEarlierLine();
 
   HFONT DialogFont = nullptr;  // the normal-weight copy of the dialog font
   LOGFONTA FontInfo{};

@@ -14,6 +14,7 @@ constexpr int IDC_ENGLISH = 102;
 constexpr int IDC_FRENCH = 103;
 constexpr int IDC_DESTINATION = 106;
 constexpr int IDC_PROMPT = 107;
+constexpr int IDC_EARLIER = 108;  // made only for an update (langdirdlg.cpp)
 constexpr int IDC_LANGUAGEGROUP = 117;
 
 // The options dialog (104): slot k has check box 120 + k and size text 150 + k.

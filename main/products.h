@@ -57,6 +57,9 @@ extern const char OptionsTitle[];
 extern const char DestinationTitle[];
 extern const char LogFileName[];
 extern const char FinalFile[];
+extern const char ProductVersion[];
+// Whether the setup installs over a newer version of the product (Downgrade=yes).
+extern const bool AllowDowngrade;
 
 extern const LogoSet InitLogoSet, ChoiceLogoSet, CopyLogoSet;
 extern const LogoStyle InitLogoStyle, ChoiceLogoStyle, CopyLogoStyle;

@@ -145,7 +145,8 @@ std::string OutputOf(std::string commandLine) {
   return out;
 }
 
-constexpr char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lexiloom 2.0";
+// The product's identity (its product file's Id=), which its versions share.
+constexpr char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lexiloom";
 
 // A value of the installation's entry in Add/Remove Programs ("" when there is none),
 // numbers in decimal.
@@ -160,6 +161,33 @@ std::string EntryValue(const char* name) {
   }
   RegCloseKey(key);
   return value;
+}
+
+// The entry of an earlier version made before the product had an identity: keyed by
+// its name of then.
+constexpr char kEarlierKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lexiloom 1.5";
+
+std::string Crc32Hex(const std::string& bytes) {
+  char text[9];
+  Crc32Text(Crc32(bytes), text);
+  return text;
+}
+
+// Plants an entry of Add/Remove Programs at `path` as these programs make it.
+void PlantEntry(const char* path, const std::string& name, const std::string& version, const std::string& folder) {
+  HKEY key;
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr));
+  const std::string keyName = std::string(path).substr(std::string(path).find_last_of('\\') + 1);
+  const std::pair<const char*, std::string> values[] = {
+      {"DisplayName", name},
+      {"DisplayVersion", version},
+      {"InstallLocation", folder},
+      {"UninstallString", "\"" + folder + "\\UNINSTAL.EXE\" \"" + keyName + "\""}};
+  for (const auto& [value, text] : values) {
+    RegSetValueExA(key, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), static_cast<DWORD>(text.size() + 1));
+  }
+  RegCloseKey(key);
 }
 
 bool HasEntry() {
@@ -185,10 +213,11 @@ class Install : public ::testing::Test {
     Clean();
   }
   void Clean() {
-    for (const std::string& dir : {std::string("C:\\LXLM20"), std::string("C:\\OTHER"), staging_, group_}) {
+    for (const std::string& dir : {std::string("C:\\LXLM20"), std::string("C:\\OTHER"), staging_, group_, earlierGroup_}) {
       RemoveTree(dir);
     }
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kUninstallKey);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kEarlierKey);
     if (HasSmallDrive()) {
       RemoveTree("S:\\LX");
       DeleteFileA("S:\\FILLER.BIN");
@@ -249,6 +278,7 @@ class Install : public ::testing::Test {
 
   const std::string staging_ = WindowsDir() + "\\~SETUPS";
   const std::string group_ = ProgramsMenu() + "Lexiloom 2.0";
+  const std::string earlierGroup_ = ProgramsMenu() + "Lexiloom 1.5";  // an earlier version's (updates)
 };
 
 TEST_F(Install, ACompleteInstallationInEnglish) {
@@ -560,7 +590,7 @@ class Uninstall : public Install {
   bool Removes(const std::string& steps) {
     Robot robot;
     const bool ran = robot.Load("timeout 60\n" + steps) &&
-                     robot.Run("uninstaller.exe --remove \"Lexiloom 2.0\"", "C:\\");
+                     robot.Run("uninstaller.exe --remove \"Lexiloom\"", "C:\\");
     if (!ran) {
       ADD_FAILURE() << robot.Failure() << "\ntranscript:\n" << robot.Transcript() << "\nprocesses:\n" << Processes();
     }
@@ -583,9 +613,9 @@ TEST_F(Uninstall, TheInstallationIsListedAndRemovedWhole) {
   EXPECT_EQ("2.0", EntryValue("DisplayVersion"));
   EXPECT_EQ("Lexiloom Software", EntryValue("Publisher"));
   EXPECT_EQ("C:\\LXLM20", EntryValue("InstallLocation"));
-  EXPECT_EQ("\"C:\\LXLM20\\UNINSTAL.EXE\" \"Lexiloom 2.0\"", EntryValue("UninstallString"));
+  EXPECT_EQ("\"C:\\LXLM20\\UNINSTAL.EXE\" \"Lexiloom\"", EntryValue("UninstallString"));
   EXPECT_EQ("0", EntryValue("NoModify"));
-  EXPECT_EQ("\"C:\\LXLM20\\UNINSTAL.EXE\" /repair \"Lexiloom 2.0\"", EntryValue("ModifyPath"));
+  EXPECT_EQ("\"C:\\LXLM20\\UNINSTAL.EXE\" /repair \"Lexiloom\"", EntryValue("ModifyPath"));
   EXPECT_EQ(UpperAscii(DemoDisk1().substr(0, DemoDisk1().size() - 1)), UpperAscii(EntryValue("InstallSource")));
   EXPECT_EQ("1", EntryValue("NoRepair"));
   EXPECT_EQ("1033", EntryValue("Language"));
@@ -771,7 +801,7 @@ TEST_F(Uninstall, APlantedNewerUninstallerIsReplacedByTheDisks) {
   ASSERT_TRUE(Runs("install-english"));
   ASSERT_TRUE(GoneWithin(staging_, 10000));
   EXPECT_EQ(ReadBytes(ProgramDir() + "UNINSTAL.EXE"), ReadBytes("C:\\LXLM20\\UNINSTAL.EXE"));
-  EXPECT_EQ("\"C:\\LXLM20\\UNINSTAL.EXE\" \"Lexiloom 2.0\"", EntryValue("UninstallString"));
+  EXPECT_EQ("\"C:\\LXLM20\\UNINSTAL.EXE\" \"Lexiloom\"", EntryValue("UninstallString"));
   EXPECT_EQ(std::string::npos, Log("C:\\LXLM20\\").find("KEPTNEWER"));
 }
 
@@ -1177,4 +1207,111 @@ TEST_F(Repair, AKeptEngineThatWasChangedRunsNoMoreAndWithoutOneNothingIsRepaired
                       "disks to put it back.\npress ok\nend 2\n"));
 }
 
+// Installed twice with its icons (the same version again): the log keeps one line for
+// each shortcut made again, and one uninstall removes everything, naming nothing kept.
+TEST_F(Uninstall, AnInstallationMadeTwiceIsRemovedWholeByOneUninstall) {
+  const FileListing before = Drive();
+  ASSERT_TRUE(Runs("install-english"));
+  std::string again = Scenario("install-english");
+  const std::string item = "item 106 C:\\LXLM20\\\n";
+  ASSERT_NE(std::string::npos, again.find(item));
+  again.insert(again.find(item) + item.size(), "item 108 Version 2.0 is installed in this directory: Setup installs it again.\n");
+  ASSERT_TRUE(RunsSteps(again, {}));
+  ASSERT_TRUE(GoneWithin(staging_, 10000));
+  const std::string log = Log("C:\\LXLM20\\");
+  const std::string shortcut = "\t" + group_ + "\\READ ME.lnk\r\n";
+  ASSERT_NE(std::string::npos, log.find(shortcut)) << log;
+  EXPECT_EQ(log.find(shortcut), log.rfind(shortcut)) << log;
+  ASSERT_TRUE(Removes(Question() + "press yes\n" + Removed() + "end 0\n"));
+  EXPECT_TRUE(GoneWithin("C:\\LXLM20", 10000));
+  EXPECT_EQ("", ListingDifferences(before, Drive()));
+}
+
+// An update over version 1.5, installed into C:\OTHER\LXLM15 with both components and
+// keyed by its name of then: Setup proposes that folder and those components, says
+// which version is there, carries 1.5's record (but the file 2.0 no longer has, which
+// goes), and leaves one entry, 2.0's.
+TEST_F(Install, AnUpdateGoesWhereTheEarlierVersionIsWithItsComponentsAndOneEntry) {
+  const std::string folder = "C:\\OTHER\\LXLM15";
+  ASSERT_TRUE(CreateDirectoryA("C:\\OTHER", nullptr) && CreateDirectoryA(folder.c_str(), nullptr));
+  WriteBytes(folder + "\\OLD.TXT", "1.5's own file");
+  // 1.5's group, with a shortcut as 1.5 made it.
+  ASSERT_TRUE(CreateDirectoryA(earlierGroup_.c_str(), nullptr));
+  const std::string shortcut = earlierGroup_ + "\\READ ME.lnk";
+  WriteBytes(shortcut, "1.5's shortcut");
+  const std::string groupLines = "GROUP\t" + earlierGroup_ + "\r\nSHORTCUT\t14\t" + Crc32Hex("1.5's shortcut") + "\t" +
+                                 shortcut + "\r\n";
+  WriteBytes(folder + "\\SETUP.LOG", "; Lexiloom 1.5 setup log\r\nLOG\t2\r\nSECTION\tMAIN\t" + folder +
+                                         "\\\r\nCOPIED\t14\t" + Crc32Hex("1.5's own file") + "\t" +
+                                         Sha256Hex("1.5's own file") + "\t" + folder + "\\OLD.TXT\r\nSECTION\tDOS\t" +
+                                         folder + "\\DOS\\\r\nFOLDER\t" + folder + "\r\n" + groupLines +
+                                         "RESULT\tCOMPLETE\r\n");
+  PlantEntry(kEarlierKey, "Lexiloom 1.5", "1.5", folder);
+  bool ticked = false;
+  ASSERT_TRUE(RunsSteps("timeout 60\ndialog 106\nitem 106 C:\\OTHER\\LXLM15\\\n"
+                        "item 108 Version 1.5 is installed in this directory: Setup updates it.\npress ok\n"
+                        "dialog 118\ncall ticks\nitem 119 {bothsize} K\npress ok\n"
+                        "box Lexiloom 2.0 | question | yesno/yes | owned | Do you wish to install the Lexiloom 2.0 icons?\n"
+                        "press yes\nbox Lexiloom 2.0 | question | yesno/yes | owned | The installation is complete.{n}Do "
+                        "you want to have a look at{n}the help file now?\npress no\nend 0\n",
+                        [&](Robot& robot) {
+                          robot.OnCall("ticks", [&] {
+                            const HWND options = ShownDialogWith(118);
+                            ticked = options && SendDlgItemMessageA(options, 120, BM_GETCHECK, 0, 0) == BST_CHECKED &&
+                                     SendDlgItemMessageA(options, 121, BM_GETCHECK, 0, 0) == BST_CHECKED;
+                          });
+                        }));
+  EXPECT_TRUE(ticked) << "both components of 1.5 are ticked";
+  EXPECT_EQ(Product("READ.ME"), ReadBytes(folder + "\\READ.ME"));
+  EXPECT_TRUE(Exists(folder + "\\DOS\\LXDOS.LIB"));
+  HKEY old;
+  EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, kEarlierKey, 0, KEY_QUERY_VALUE, &old)) << "one entry";
+  EXPECT_EQ("2.0", EntryValue("DisplayVersion"));
+  EXPECT_EQ(folder, EntryValue("InstallLocation"));
+  const std::string log = Log(folder + "\\");
+  EXPECT_EQ(0u, log.find("; Lexiloom 2.0 setup log\r\n")) << log;
+  // 1.5's record goes on; its file that 2.0 no longer has, as 1.5 installed it, went.
+  EXPECT_NE(std::string::npos, log.find("EARLIER\r\nFOLDER\t" + folder + "\r\n")) << log;
+  EXPECT_FALSE(Exists(folder + "\\OLD.TXT"));
+  EXPECT_EQ(std::string::npos, log.find("OLD.TXT")) << log;
+  // One group: 2.0's takes the place of 1.5's.
+  EXPECT_FALSE(Exists(earlierGroup_));
+  EXPECT_TRUE(Exists(group_ + "\\READ ME.lnk"));
+  EXPECT_EQ(std::string::npos, log.find(earlierGroup_)) << log;
+  EXPECT_EQ(group_, EntryValue("StartMenuGroup"));
+  EXPECT_NE(std::string::npos, log.find("RESULT\tCOMPLETE")) << log;
+}
+
+// Version 2.5 installed: the 2.0 setup names both versions and stops, changing nothing.
+TEST_F(Install, ANewerVersionInstalledStopsTheSetupNamingBothVersions) {
+  ASSERT_TRUE(CreateDirectoryA("C:\\LXLM20", nullptr));
+  PlantEntry(kUninstallKey, "Lexiloom 2.5", "2.5", "C:\\LXLM20");
+  ASSERT_TRUE(RunsSteps("timeout 60\nbox Lexiloom 2.0 | stop | ok | owned | Version 2.5 of this product is installed "
+                        "on this computer: it is newer than this setup's version, 2.0.{n}To install version 2.0, first "
+                        "remove version 2.5 with Add/Remove Programs.\npress ok\nend 0\n",
+                        {}));
+  EXPECT_FALSE(Exists("C:\\LXLM20\\READ.ME"));
+  EXPECT_EQ("2.5", EntryValue("DisplayVersion"));
+  EXPECT_TRUE(GoneWithin(staging_, 10000));
+}
+
+// The same version again goes where it is: the dialog says so, and another directory is
+// refused (the product has one entry).
+TEST_F(Install, TheSameVersionAgainGoesWhereItIsAndNowhereElse) {
+  ASSERT_TRUE(Runs("install-english"));
+  ASSERT_TRUE(CreateDirectoryA("C:\\OTHER", nullptr));
+  ASSERT_TRUE(RunsSteps("timeout 60\ndialog 106\nitem 106 C:\\LXLM20\\\n"
+                        "item 108 Version 2.0 is installed in this directory: Setup installs it again.\n"
+                        "type 106 C:\\OTHER\\LXLM\npress ok\n"
+                        "box Lexiloom 2.0 | exclamation | ok | owned | Version 2.0 of this product is installed in "
+                        "C:\\LXLM20\\.{n}An update goes into that directory: to install elsewhere, first remove it with "
+                        "Add/Remove Programs.\npress ok\ndialog 106\npress cancel\n"
+                        "box Lexiloom 2.0 | question | yesno/no | owned | Are you sure you wish to abort{n}the "
+                        "installation program?\npress yes\nend 0\n",
+                        {}));
+  EXPECT_FALSE(Exists("C:\\OTHER\\LXLM"));
+  EXPECT_EQ("C:\\LXLM20", EntryValue("InstallLocation"));
+}
+
 }  // namespace
+

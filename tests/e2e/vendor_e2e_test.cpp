@@ -152,7 +152,7 @@ class VendorProduct : public ::testing::Test {
   void Clean() {
     RemoveTree("C:\\QUILL15");
     RemoveTree(Group());
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillpad 1.5");
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillpad");
   }
   static std::string Group() {
     char dir[MAX_PATH];
@@ -239,7 +239,7 @@ TEST_F(VendorProduct, IsBuiltSignedImagedInstalledAndRemovedFromItsOwnProductFil
   char modify[600] = "";
   DWORD size = sizeof modify;
   ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE,
-                                         "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillpad 1.5", 0,
+                                         "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillpad", 0,
                                          KEY_QUERY_VALUE, &entry));
   RegQueryValueExA(entry, "ModifyPath", nullptr, nullptr, reinterpret_cast<BYTE*>(modify), &size);
   RegCloseKey(entry);
@@ -256,7 +256,7 @@ TEST_F(VendorProduct, IsBuiltSignedImagedInstalledAndRemovedFromItsOwnProductFil
                    "press yes\n"
                    "box Uninstall | information | ok | none | Quillpad 1.5 was removed from this computer.\n"
                    "press ok\nend 0\n",
-                   "uninstaller.exe --remove \"Quillpad 1.5\"", "C:\\"));
+                   "uninstaller.exe --remove \"Quillpad\"", "C:\\"));
   ASSERT_TRUE(GoneWithin("C:\\QUILL15", 10000));
   // What could not go while it ran goes at the restart (Wine's: wineboot -r).
   HKEY drives;

@@ -324,6 +324,8 @@ TEST_F(Copy, OnlyAnotherFileLaterByMoreThanTwoSecondsIsKeptAsNewer) {
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.what);
+    // A file found where no installation has a log (over one, see update_test.cpp).
+    DeleteFileA((target_ + "SETUP.LOG").c_str());
     Existing("READ.ME", each.bytes, 1990);
     SetWriteTime(target_ + "READ.ME", each.time);
     ASSERT_EQ(1, Go({"MAIN"}));

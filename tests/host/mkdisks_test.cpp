@@ -687,7 +687,7 @@ TEST(DemoDisks, TheDemoManifestBuildsTheSameDisksTwice) {
   ASSERT_TRUE(ParseSetupInf(Slurp(root / "a/DISK1/SETUP.INF"), &inf, &error)) << error;
   EXPECT_EQ("Lexiloom 2.0", inf.product);
   // Its entry in Add/Remove Programs, and the uninstaller first on disk 1.
-  EXPECT_EQ("Lexiloom 2.0", inf.uninstallKey);
+  EXPECT_EQ("Lexiloom", inf.uninstallKey);  // the identity, which its versions share
   EXPECT_EQ("2.0", inf.version);
   EXPECT_EQ("Lexiloom Software", inf.publisher);
   ASSERT_NE(nullptr, inf.Find("Uninstall"));

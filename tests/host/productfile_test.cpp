@@ -76,6 +76,14 @@ TEST(ProductFile, ReadsEveryValueInCodePage1252AndTheGuessesInTheFilesOrder) {
   EXPECT_EQ("FEATURES", p.copy.detail);
   EXPECT_EQ(255, p.copy.colour[2]);
   EXPECT_TRUE(p.init.text.empty());  // no [Logo Init]: no logo then
+  // The identity its versions share: the name less its version, unless it gives one.
+  EXPECT_EQ("Probe", p.id);
+  EXPECT_FALSE(p.allowDowngrade);
+  ASSERT_TRUE(ParseProduct(Replaced("Version=1.0", "Version=1.0\nId=Probe Tools\nDowngrade=yes\n"), "probe.product", &p,
+                           &error))
+      << error;
+  EXPECT_EQ("Probe Tools", p.id);
+  EXPECT_TRUE(p.allowDowngrade);
 }
 
 TEST(ProductFile, MistakesAreRefusedWithTheirLine) {
@@ -133,6 +141,8 @@ TEST(ProductFile, MistakesAreRefusedWithTheirLine) {
       {Replaced("[Destination]", "[Target]\n"), ":14: unknown section [Target] (Product, Features, Logo Init, Logo "
                                                 "Choice, Logo Copy, Destination, Component NAME, Icon FILE)"},
       {"[Product]\nName=X\n", ":1: [Product] lacks Short="},
+      {Replaced("Version=1.0", "Version=1.0\nId=Probe\\Tools\n"), ":5: Id= is 1 to 100 characters, no \"\\\""},
+      {Replaced("Version=1.0", "Version=1.0\nDowngrade=maybe\n"), ":5: Downgrade= is yes or no"},
   };
   for (const auto& c : cases) {
     Product p;

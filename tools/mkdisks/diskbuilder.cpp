@@ -314,7 +314,7 @@ bool BuildDisks(const Manifest& manifest, const std::string& outDir, std::ostrea
   inf.publisher = m.publisher;
   inf.diskSize = m.diskSize;
   inf.clusterSize = m.clusterSize;
-  if (m.uninstall) inf.uninstallKey = m.name;
+  if (m.uninstall) inf.uninstallKey = m.id;
   const size_t fixedPieces = pieces.size();
   std::vector<InfFile*> placed;
   std::vector<PackedFile> packed = PackComponents(m);

@@ -7,6 +7,7 @@
 
 #include "filenames.h"
 #include "productcheck.h"
+#include "productidentity.h"
 #include "textline.h"
 
 namespace fs = std::filesystem;
@@ -119,6 +120,7 @@ bool ReadManifest(const std::string& path, const std::string& programs, Manifest
       else if (k == "SOURCE") out->source = Under(base, value);
       else if (k == "PRODUCTFILE" && !value.empty()) out->productFile = Under(base, value);
       else if (k == "VERSION") out->version = value, out->versionLine = number;
+      else if (k == "ID") out->id = value, out->idLine = number;
       else if (k == "PUBLISHER") out->publisher = value, out->publisherLine = number;
       else if (k == "SOURCESOUTSIDE" && (UpperAscii(value) == "YES" || UpperAscii(value) == "NO")) {
         out->sourcesOutside = UpperAscii(value) == "YES";
@@ -187,7 +189,8 @@ bool ReadManifest(const std::string& path, const std::string& programs, Manifest
   number = 0;
   if (!HoldAgainstProduct(out, error)) return false;
   if (out->name.empty()) return fail("[Product] Name= is missing");
-  if (out->uninstall && !IsUninstallKey(out->name)) return fail("\"" + out->name + "\" cannot name an uninstall entry");
+  if (out->id.empty()) out->id = DefaultIdentity(out->name, out->version);
+  if (out->uninstall && !IsUninstallKey(out->id)) return fail("\"" + out->id + "\" cannot name an uninstall entry");
   if (out->programs.empty()) out->programs = base;
   if (out->source.empty()) out->source = base;
   // Sources are resolved once Programs and Source are known, wherever they stood.

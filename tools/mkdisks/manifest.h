@@ -62,7 +62,10 @@ struct Manifest {
   std::string source;
   std::string version;
   std::string publisher;
-  int nameLine = 0, versionLine = 0, publisherLine = 0;  // where they were given
+  // The key of the Add/Remove Programs entry, which the product's versions share (Id=;
+  // the product file's, else DefaultIdentity of the name and version).
+  std::string id;
+  int nameLine = 0, versionLine = 0, publisherLine = 0, idLine = 0;  // where they were given
   std::string productFile;  // empty: the product this mkdisks was built with
   Product product;          // what the manifest was held against
   bool uninstall = true;

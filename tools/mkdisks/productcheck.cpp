@@ -154,7 +154,8 @@ bool HoldAgainstProduct(Manifest* m, std::string* error) {
   }
   if (own && (!Agree(m, "Name", m->nameLine, &m->name, m->product.name, error) ||
               !Agree(m, "Version", m->versionLine, &m->version, m->product.version, error) ||
-              !Agree(m, "Publisher", m->publisherLine, &m->publisher, m->product.publisher, error))) {
+              !Agree(m, "Publisher", m->publisherLine, &m->publisher, m->product.publisher, error) ||
+              !Agree(m, "Id", m->idLine, &m->id, m->product.id, error))) {
     return false;
   }
   std::set<std::string> placed;

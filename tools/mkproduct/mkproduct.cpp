@@ -85,8 +85,10 @@ std::string Tables(const Product& p) {
       {"ProductName", &p.name},          {"SetupTitle", &p.setupTitle},
       {"BoxTitle", &p.boxTitle},         {"OptionsTitle", &p.optionsTitle},
       {"DestinationTitle", &p.destinationTitle}, {"LogFileName", &p.logFile},
-      {"FinalFile", &p.finalFile},       {"DefaultFolder", &p.folder}};
+      {"FinalFile", &p.finalFile},       {"DefaultFolder", &p.folder},
+      {"ProductVersion", &p.version}};
   for (const auto& [name, value] : strings) out << "const char " << name << "[] = " << Quoted(*value) << ";\n";
+  out << "const bool AllowDowngrade = " << (p.allowDowngrade ? "true" : "false") << ";\n";
   out << "\nnamespace {\nconst char kSlogan[] = " << Quoted(p.slogan) << ";\nconst char kFeatures[] = "
       << Quoted(Joined(p.features)) << ";\n}  // namespace\n\n";
   out << Logo("Init", p.init) << Logo("Choice", p.choice) << Logo("Copy", p.copy);

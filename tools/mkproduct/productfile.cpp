@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "filenames.h"
+#include "productidentity.h"
 #include "setupinf.h"
 #include "textline.h"
 
@@ -50,17 +51,6 @@ bool Numbers(const std::string& s, int count, int lowest, int highest, int* valu
 bool IsAssemblyName(const std::string& s) {
   return !s.empty() && s.size() <= 40 &&
          s.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-") == std::string::npos;
-}
-
-// 1 to 4 numbers of at most 65535, separated by dots: what a version resource holds.
-bool IsVersion(const std::string& s) {
-  const std::vector<std::string> parts = SplitAt(s, '.');
-  int ignored = 0;
-  if (parts.size() > 4) return false;
-  for (const std::string& part : parts) {
-    if (!IsNumber(part, 0, 65535, &ignored)) return false;
-  }
-  return true;
 }
 
 bool IsShortFileName(const std::string& name) {
@@ -304,14 +294,16 @@ bool ReadIcon(Reader& r, Section& s, Product* out) {
 }
 
 bool ReadProductSection(Reader& r, Section& s, Product* out) {
-  int nameLine = 0, shortLine = 0, versionLine = 0, logLine = 0, sloganLine = 0;
+  int nameLine = 0, shortLine = 0, versionLine = 0, logLine = 0, sloganLine = 0, idLine = 0, downgradeLine = 0;
+  std::string downgrade;
   if (!r.Take(s, "NAME", true, &out->name, &nameLine) || !r.Take(s, "SHORT", true, &out->shortName, &shortLine) ||
       !r.Take(s, "VERSION", true, &out->version, &versionLine) || !r.Take(s, "PUBLISHER", true, &out->publisher) ||
       !r.Take(s, "COPYRIGHT", true, &out->copyright) || !r.Take(s, "SETUPTITLE", true, &out->setupTitle) ||
       !r.Take(s, "BOXTITLE", true, &out->boxTitle) || !r.Take(s, "OPTIONSTITLE", true, &out->optionsTitle) ||
       !r.Take(s, "DESTINATIONTITLE", true, &out->destinationTitle) || !r.Take(s, "LOGFILE", true, &out->logFile, &logLine) ||
       !r.Take(s, "FINALFILE", false, &out->finalFile, &out->finalFileLine) ||
-      !r.Take(s, "SLOGAN", false, &out->slogan, &sloganLine) || !r.Finish(s)) {
+      !r.Take(s, "SLOGAN", false, &out->slogan, &sloganLine) || !r.Take(s, "ID", false, &out->id, &idLine) ||
+      !r.Take(s, "DOWNGRADE", false, &downgrade, &downgradeLine) || !r.Finish(s)) {
     return false;
   }
   // The icon question holds the name in 160 bytes; the uninstall entry is named so.
@@ -319,7 +311,13 @@ bool ReadProductSection(Reader& r, Section& s, Product* out) {
   if (!IsAssemblyName(out->shortName)) {
     return r.Fail(shortLine, "Short= is one word of letters, digits, \"-\" and \"_\" (at most 40)");
   }
-  if (!IsVersion(out->version)) return r.Fail(versionLine, "Version= is 1 to 4 numbers separated by dots (2.0)");
+  if (!IsDottedVersion(out->version)) return r.Fail(versionLine, "Version= is 1 to 4 numbers separated by dots (2.0)");
+  if (out->id.empty()) out->id = DefaultIdentity(out->name, out->version);
+  if (!IsUninstallKey(out->id)) return r.Fail(idLine, "Id= is 1 to 100 characters, no \"\\\"");
+  if (UpperAscii(downgrade) != "YES" && UpperAscii(downgrade) != "NO" && !downgrade.empty()) {
+    return r.Fail(downgradeLine, "Downgrade= is yes or no");
+  }
+  out->allowDowngrade = UpperAscii(downgrade) == "YES";
   if (!IsShortFileName(out->logFile)) return r.Fail(logLine, "LogFile= is a file name (8.3, no folder)");
   if (!out->finalFile.empty() && !IsSafeRelativePath(out->finalFile)) {
     return r.Fail(out->finalFileLine, "FinalFile= is a file of the destination, or nothing");

@@ -40,6 +40,10 @@ struct ProductGuess {
 struct Product {
   std::string path;
   std::string name, shortName, version, publisher, copyright;
+  // What its versions share: the key of its Add/Remove Programs entry (Id=; by default
+  // the name less a final " VERSION", formats/productidentity.h).
+  std::string id;
+  bool allowDowngrade = false;  // Downgrade=yes: installs over a newer version too
   std::string setupTitle, boxTitle, optionsTitle, destinationTitle, logFile, finalFile;
   std::string slogan;
   std::vector<std::string> features;

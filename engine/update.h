@@ -1,0 +1,32 @@
+// FINDEARLIER and EARLIERSECTION: exports of INSTENG.DLL beside the 27 of insteng.h, for
+// an update (docs/vendor-guide.md, "Updates"). MAIN finds them by GetProcAddress: an
+// engine without them knows of no earlier installation.
+//
+// FINDEARLIER, after SETUPINITIALIZE: the installation of the script's product that
+// Add/Remove Programs has, by the script's identity (its Uninstall= key), or an entry
+// made before identities existed, keyed by the product's name of then ("IDENTITY
+// VERSION", that version its DisplayVersion, its uninstaller ours). Fills `folder`
+// (kEarlierFolderSize bytes: the installation's folder with its backslash) and
+// `version` (kEarlierVersionSize bytes: its DisplayVersion, perhaps empty), and reads
+// the sections of its log, `logName` in that folder. Returns kNoEarlier (and empty
+// texts) when there is none, else how its version stands to the script's.
+//
+// EARLIERSECTION: 1 when the log of the installation FINDEARLIER found names the
+// section (any case), else 0.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+#ifndef INSTENG_API
+#define INSTENG_API extern "C" __declspec(dllimport)
+#endif
+
+constexpr int kEarlierFolderSize = 160;
+constexpr int kEarlierVersionSize = 64;
+enum EarlierVersion : int16_t { kNoEarlier = 0, kOlderInstalled = 1, kSameInstalled = 2, kNewerInstalled = 3 };
+
+INSTENG_API int16_t WINAPI FINDEARLIER(const char* logName, char* folder, char* version);
+INSTENG_API int16_t WINAPI EARLIERSECTION(const char* section);
+using FindEarlierFunction = int16_t(WINAPI*)(const char*, char*, char*);
+using EarlierSectionFunction = int16_t(WINAPI*)(const char*);

@@ -1,0 +1,43 @@
+#include "earlier.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "products.h"
+
+namespace {
+
+FARPROC EngineExport(const char* name) {
+  const HMODULE engine = GetModuleHandleA("INSTENG.DLL");
+  return engine ? GetProcAddress(engine, name) : nullptr;
+}
+
+}  // namespace
+
+const EarlierState& Earlier() {
+  static EarlierState state;
+  static bool asked = false;
+  if (!asked) {
+    asked = true;
+    const auto find = reinterpret_cast<FindEarlierFunction>(EngineExport("FINDEARLIER"));
+    if (find) state.found = find(LogFileName, state.folder, state.version);
+    if (state.found == kNoEarlier) state = EarlierState{};
+  }
+  return state;
+}
+
+bool EarlierHasSection(const char* section) {
+  const auto has = reinterpret_cast<EarlierSectionFunction>(EngineExport("EARLIERSECTION"));
+  return has && has(section) == 1;
+}
+
+bool IsEarlierFolder(const char* folder) {
+  const EarlierState& earlier = Earlier();
+  if (earlier.found == kNoEarlier) return true;
+  // The same folder with or without its final backslash.
+  const size_t a = std::strlen(folder), b = std::strlen(earlier.folder);
+  const size_t x = a && folder[a - 1] == '\\' ? a - 1 : a, y = b && earlier.folder[b - 1] == '\\' ? b - 1 : b;
+  return x == y && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, folder, static_cast<int>(x), earlier.folder,
+                                  static_cast<int>(y)) == CSTR_EQUAL;
+}

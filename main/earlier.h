@@ -1,0 +1,24 @@
+// An earlier installation of the product, as the engine finds it (engine/update.h):
+// asked once, when the destination is first proposed. Its folder then takes the place
+// of the product file's guesses, its components are ticked, and the destination
+// dialog says which version is there. An engine without the lookup knows of none.
+#pragma once
+#include <cstdint>
+
+#include "update.h"
+
+struct EarlierState {
+  int16_t found = kNoEarlier;  // or how its version stands to this setup's
+  char folder[kEarlierFolderSize] = "";
+  char version[kEarlierVersionSize] = "";
+};
+
+// The earlier installation (looked for at the first call, after SETUPINITIALIZE).
+const EarlierState& Earlier();
+
+// Whether its log names the section.
+bool EarlierHasSection(const char* section);
+
+// Whether `folder` (as the destination dialog accepted it) is the earlier
+// installation's, or there is none.
+bool IsEarlierFolder(const char* folder);
