@@ -10,11 +10,7 @@
 
 #include <cstdio>
 
-#include "enginedisks.h"
-#include "faultpoints.h"
-#include "insteng.h"
-#include "msgboxscript.h"
-#include "testfiles.h"
+#include "matrixfixture.h"
 
 namespace {
 
@@ -26,8 +22,6 @@ const char kManifest[] =
     "Time=19940601T120000\r\nPrograms=PROGRAMS\r\nSource=SOURCE\r\n"
     "[System]\r\nMAIN.EXE\r\n"
     "[Component MAIN]\r\nMethod=NONE\r\nREAD.ME\r\nSUB\\DEEP\\TEXT.TXT\r\n";
-
-HMODULE Engine() { return GetModuleHandleA("INSTENG.DLL"); }
 
 // The disks, with the real uninstaller, built once for the test program.
 const std::string& KeepDisks() {
@@ -43,43 +37,32 @@ const std::string& KeepDisks() {
   return built;
 }
 
-class KeepMatrix : public ::testing::Test {
+class KeepMatrix : public CopyMatrix {
  protected:
   void SetUp() override {
     ASSERT_FALSE(KeepDisks().empty());
-    disk1_ = KeepDisks() + "DISK1\\";
-    target_ = place_ / "KEEP\\";
-    owner_ = CreateWindowExA(0, "STATIC", "Owner", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
-                             nullptr, nullptr);
+    Place(KeepDisks() + "DISK1\\", "KEEP\\");
     Prepare();
     before_ = Now();
-    ASSERT_TRUE(CountedCleanRun(Engine(), [&] { return Go(); }, &calls_, &trace_));
+    CountCleanRun(0);
     complete_ = Now();
     ASSERT_TRUE(Exists(target_ + "~SETUP\\INSTENG.DLL"));
     ASSERT_TRUE(Exists(target_ + "~SETUP\\SETUP.INF"));
-    for (size_t i = 0; i < trace_.size(); ++i) {
-      if (!keepFirst_ && trace_[i].find("\\~SETUP\\") != std::string::npos) keepFirst_ = static_cast<long>(i) + 1;
-      if (trace_[i].find("~SETUP.JNL COMMITTED") != std::string::npos) commitCall_ = static_cast<long>(i) + 1;
+    for (size_t i = 0; i < trace_.size() && !keepFirst_; ++i) {
+      if (trace_[i].find("\\~SETUP\\") != std::string::npos) keepFirst_ = static_cast<long>(i) + 1;
     }
     ASSERT_GT(keepFirst_, 0);
     ASSERT_GT(commitCall_, keepFirst_) << "the engine is kept before the commit";
   }
   void TearDown() override {
-    DestroyWindow(owner_);
+    CopyMatrix::TearDown();
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kEntry);
   }
 
-  void Prepare() {
+  void Prepare() override {
     RemoveTree(target_);
     CreateDirectoryA(target_.c_str(), nullptr);
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kEntry);
-  }
-  int Go(std::initializer_list<const char*> sections = {"MAIN"}) {
-    if (!SETUPINITIALIZE(0, disk1_.c_str(), disk1_.c_str())) return -1;
-    SETVERIFYMODE(1);
-    SETLOGFILE((target_ + "SETUP.LOG").c_str());
-    for (const char* section : sections) ADDSECTIONTOCOPYLIST(section, target_.c_str());
-    return GOSETUP(owner_, 1);
   }
   bool Registered() {
     HKEY key;
@@ -99,16 +82,9 @@ class KeepMatrix : public ::testing::Test {
     }
     return listing;
   }
-  std::string Call(long k) const {
-    return "call " + std::to_string(k) + " of " + std::to_string(calls_) + ": " + trace_[k - 1];
-  }
 
-  TempDir place_;
-  std::string disk1_, target_;
-  HWND owner_ = nullptr;
   FileListing before_, complete_;
-  long calls_ = 0, keepFirst_ = 0, commitCall_ = 0;
-  std::vector<std::string> trace_;
+  long keepFirst_ = 0;
 };
 
 TEST_F(KeepMatrix, EveryFailedCallOfTheKeepIsAskedAboutAndCancelOrRetryEndsWhole) {
@@ -117,9 +93,8 @@ TEST_F(KeepMatrix, EveryFailedCallOfTheKeepIsAskedAboutAndCancelOrRetryEndsWhole
     SCOPED_TRACE(Call(k));
     for (int answer : {IDCANCEL, IDRETRY}) {
       SCOPED_TRACE(answer == IDCANCEL ? "Cancel" : "Retry");
-      Prepare();
       std::string problem;
-      const int result = WithCallFailed(Engine(), k, answer, &problem, [&] { return Go(); });
+      const int result = Failed(k, answer, &problem);
       ASSERT_NE(-1, result);
       if (problem.empty() || answer == IDRETRY) {
         EXPECT_EQ(1, result) << problem;
@@ -140,14 +115,7 @@ TEST_F(KeepMatrix, AKillAnywhereInTheKeepIsUndoneByTheNextRun) {
     for (long k = keepFirst_; k <= commitCall_; ++k) {
       SCOPED_TRACE(std::string(mode) + " " + Call(k));
       Prepare();
-      ASSERT_EQ(static_cast<int>(kFaultKillCode),
-                RunAndWait("\"" + ProgramDir() + "enginedriver.exe\" " + mode + " " + std::to_string(k) + " install " +
-                           disk1_ + " " + target_ + " MAIN"));
-      // The unknown section is refused once the recovery is done.
-      MessageBoxScript boxes;
-      boxes.Answer(IDOK);
-      EXPECT_EQ(0, Go({"NOSUCH"}));
-      const bool committed = std::string(mode) == "kill-after" ? k >= commitCall_ : k > commitCall_;
+      const bool committed = KillAndRecover(mode, k);
       EXPECT_EQ("", ListingDifferences(committed ? complete_ : before_, Now()));
     }
   }

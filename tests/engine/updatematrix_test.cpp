@@ -10,15 +10,9 @@
 #include <cstdio>
 
 #include "crc32.h"
-#include "enginedisks.h"
-#include "faultpoints.h"
-#include "insteng.h"
-#include "msgboxscript.h"
-#include "testfiles.h"
+#include "matrixfixture.h"
 
 namespace {
-
-HMODULE Engine() { return GetModuleHandleA("INSTENG.DLL"); }
 
 ULONGLONG Year(WORD year) {
   SYSTEMTIME time = {year, 1, 0, 1, 0, 0, 0, 0};
@@ -27,38 +21,22 @@ ULONGLONG Year(WORD year) {
   return (static_cast<ULONGLONG>(file.dwHighDateTime) << 32) | file.dwLowDateTime;
 }
 
-class UpdateMatrix : public ::testing::Test {
+class UpdateMatrix : public CopyMatrix {
  protected:
   void SetUp() override {
     ASSERT_TRUE(CopyDisks(disks_.path()));
-    disk1_ = disks_ / "DISK1\\";
-    target_ = place_ / "LXLM\\";
-    owner_ = CreateWindowExA(0, "STATIC", "Owner", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
-                             nullptr, nullptr);
+    Place(disks_ / "DISK1\\", "LXLM\\");
     Prepare();
     before_ = Now();
-    {
-      FaultPoints count(Engine(), FaultMode::Count, 0);
-      MessageBoxScript boxes;
-      boxes.Answer(IDOK);
-      ASSERT_EQ(1, Go());
-      ASSERT_EQ(1u, boxes.Boxes().size()) << "the user is told of the file kept";
-      calls_ = count.calls();
-      trace_ = count.trace();
-    }
+    CountCleanRun(1);  // the user is told of the file kept
     complete_ = Now();
     ASSERT_FALSE(complete_.count("LXLM\\OLD.TXT"));
     ASSERT_TRUE(complete_.count("LXLM\\SUB\\DEEP\\TEXT.TXT.NEW"));
-    for (size_t i = 0; i < trace_.size(); ++i) {
-      if (trace_[i].find("~SETUP.JNL COMMITTED") != std::string::npos) commitCall_ = static_cast<long>(i) + 1;
-    }
-    ASSERT_GT(commitCall_, 0);
   }
-  void TearDown() override { DestroyWindow(owner_); }
 
   // The earlier installation: READ.ME as it installed it (dated later than this
   // version's), SUB\DEEP\TEXT.TXT changed by the user, OLD.TXT that this version lacks.
-  void Prepare() {
+  void Prepare() override {
     RemoveTree(target_);
     CreateDirectoryA(target_.c_str(), nullptr);
     CreateDirectoryA((target_ + "SUB").c_str(), nullptr);
@@ -78,25 +56,11 @@ class UpdateMatrix : public ::testing::Test {
     earlierLog_ = "; Probe 1.0 setup log\r\nLOG\t2\r\nSECTION\tMAIN\t" + target_ + "\r\n" + lines + "RESULT\tCOMPLETE\r\n";
     WriteBytes(target_ + "SETUP.LOG", earlierLog_);
   }
-  int Go(std::initializer_list<const char*> sections = {"MAIN"}) {
-    if (!SETUPINITIALIZE(0, disk1_.c_str(), disk1_.c_str())) return -1;
-    SETVERIFYMODE(1);
-    SETLOGFILE((target_ + "SETUP.LOG").c_str());
-    for (const char* section : sections) ADDSECTIONTOCOPYLIST(section, target_.c_str());
-    return GOSETUP(owner_, 1);
-  }
   FileListing Now() { return TreeListing(place_.path()); }
-  std::string Log() { return ReadBytes(target_ + "SETUP.LOG"); }
-  std::string Call(long k) const {
-    return "call " + std::to_string(k) + " of " + std::to_string(calls_) + ": " + trace_[k - 1];
-  }
 
-  TempDir disks_, place_;
-  std::string disk1_, target_, earlierLog_;
-  HWND owner_ = nullptr;
+  TempDir disks_;
+  std::string earlierLog_;
   FileListing before_, complete_;
-  long calls_ = 0, commitCall_ = 0;
-  std::vector<std::string> trace_;
 };
 
 TEST_F(UpdateMatrix, EveryFailedCallBeforeTheCommitIsAskedAboutAndCancelLeavesTheEarlierInstallationWhole) {
@@ -105,9 +69,8 @@ TEST_F(UpdateMatrix, EveryFailedCallBeforeTheCommitIsAskedAboutAndCancelLeavesTh
     SCOPED_TRACE(Call(k));
     for (int answer : {IDCANCEL, IDRETRY}) {
       SCOPED_TRACE(answer == IDCANCEL ? "Cancel" : "Retry");
-      Prepare();
       std::string problem;
-      const int result = WithCallFailed(Engine(), k, answer, &problem, [&] { return Go(); });
+      const int result = Failed(k, answer, &problem);
       ASSERT_NE(-1, result);
       if (problem.empty()) {
         // Not asked about: a step that goes another way, or leaves the file and its line.
@@ -131,14 +94,7 @@ TEST_F(UpdateMatrix, AKillAnywhereBeforeTheLogIsUndoneByTheNextRun) {
     for (long k = 1; k <= commitCall_; ++k) {
       SCOPED_TRACE(std::string(mode) + " " + Call(k));
       Prepare();
-      ASSERT_EQ(static_cast<int>(kFaultKillCode),
-                RunAndWait("\"" + ProgramDir() + "enginedriver.exe\" " + mode + " " + std::to_string(k) + " install " +
-                           disk1_ + " " + target_ + " MAIN"));
-      // The unknown section is refused once the recovery is done.
-      MessageBoxScript boxes;
-      boxes.Answer(IDOK);
-      EXPECT_EQ(0, Go({"NOSUCH"}));
-      const bool committed = std::string(mode) == "kill-after" ? k >= commitCall_ : k > commitCall_;
+      const bool committed = KillAndRecover(mode, k);
       EXPECT_EQ("", ListingDifferences(committed ? complete_ : before_, Now()));
       if (!committed) EXPECT_EQ(earlierLog_, Log());
     }
