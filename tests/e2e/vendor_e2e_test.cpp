@@ -151,13 +151,33 @@ class VendorProduct : public ::testing::Test {
   }
   void Clean() {
     RemoveTree("C:\\QUILL15");
+    RemoveTree("C:\\QUILLX");
     RemoveTree(Group());
+    RemoveTree(Group("1.6"));
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillpad");
   }
-  static std::string Group() {
+  static std::string Group(const std::string& version = "1.5") {
     char dir[MAX_PATH];
     SHGetFolderPathA(nullptr, CSIDL_COMMON_PROGRAMS, nullptr, SHGFP_TYPE_CURRENT, dir);
-    return std::string(dir) + "\\Quillpad 1.5";
+    return std::string(dir) + "\\Quillpad " + version;
+  }
+  // Quillpad's disks made by the Windows mkdisks into `out` from quill.ini with its
+  // product file, label, source folder and components' lines given; disk 1's folder.
+  static std::string QuillDisks(const std::string& out, const std::string& productFile, const std::string& version,
+                                const std::string& source, const std::string& examples) {
+    std::string manifest = ReadBytes(SourcePath("tests/e2e/quill/quill.ini"));
+    const auto swap = [&](const std::string& from, const std::string& to) {
+      if (manifest.find(from) != std::string::npos) manifest.replace(manifest.find(from), from.size(), to);
+    };
+    swap("ProductFile=quill.product", "ProductFile=" + productFile);
+    swap("Label=Quillpad 1.5", "Label=Quillpad " + version);
+    swap("Source=product", "Source=" + source);
+    manifest = manifest.substr(0, manifest.find("FIRST.QPD=")) + examples;
+    WriteBytes(out + "QUILL.INI", manifest);
+    const std::string programs = ProgramDir() + (version == "1.5" ? "quill" : "quill16");
+    const int code = RunAndWait("\"" + ProgramDir() + "mkdisks.exe\" \"" + out + "QUILL.INI\" --programs \"" + programs +
+                                "\" --out \"" + out + "DISKS\"");
+    return code == 0 ? out + "DISKS\\DISK1\\" : "";
   }
   // The vendor's signed CD, read back into `out`CD; false with the script's log.
   bool MakesTheSignedCd(const std::string& out) {
@@ -269,4 +289,96 @@ TEST_F(VendorProduct, IsBuiltSignedImagedInstalledAndRemovedFromItsOwnProductFil
   EXPECT_EQ("", Differences(before, Machine(out.path())));
 }
 
+// Quillpad 1.6, built from the same product file with its version raised, over 1.5
+// installed into a folder of the user's: 1.6 changed QUILL.TXT, dropped SECOND.QPD and
+// added THIRD.QPD, and the user had changed QUILL.TXT and SECOND.QPD. The 1.6 setup
+// proposes 1.5's folder and components; afterwards one entry, 1.6's, one group, 1.6's
+// files, and the user's two files as they left them (named); one uninstall leaves only
+// those.
+TEST_F(VendorProduct, ItsNextVersionUpdatesItWhereTheUserPutItAndOneUninstallRemovesBoth) {
+  ASSERT_TRUE(Exists(ProgramDir() + "quill16\\MAIN.EXE")) << "the build made no Quillpad 1.6 programs";
+  TempDir out;
+  const std::string product = SourcePath("tests/e2e/quill/product");
+  const std::string examples15 = "FIRST.QPD=EXAMPLES\\FIRST.QPD\r\nSECOND.QPD=EXAMPLES\\SECOND.QPD\r\n";
+  CreateDirectoryA((out.path() + "15").c_str(), nullptr);
+  const std::string disk15 = QuillDisks(out.path() + "15\\", SourcePath("tests/e2e/quill/quill.product"), "1.5",
+                                        product, examples15);
+  ASSERT_FALSE(disk15.empty());
+  // 1.6's files.
+  const std::string source16 = out.path() + "SOURCE16\\";
+  CreateDirectoryA(source16.c_str(), nullptr);
+  CreateDirectoryA((source16 + "EXAMPLES").c_str(), nullptr);
+  const std::string notes16 = "Quillpad 1.6: notes in plain text, now with tags.\r\n";
+  WriteBytes(source16 + "QUILL.TXT", notes16);
+  WriteBytes(source16 + "QUILL.DAT", ReadBytes(product + "\\QUILL.DAT"));
+  WriteBytes(source16 + "EXAMPLES\\FIRST.QPD", ReadBytes(product + "\\EXAMPLES\\FIRST.QPD"));
+  WriteBytes(source16 + "EXAMPLES\\THIRD.QPD", "A third example, new in 1.6.\r\n");
+  std::string product16 = std::string("Z:") + LX_QUILL16_PRODUCT;
+  for (char& c : product16) c = c == '/' ? '\\' : c;
+  CreateDirectoryA((out.path() + "16").c_str(), nullptr);
+  const std::string disk16 = QuillDisks(out.path() + "16\\", product16, "1.6", source16.substr(0, source16.size() - 1),
+                                        "FIRST.QPD=EXAMPLES\\FIRST.QPD\r\nTHIRD.QPD=EXAMPLES\\THIRD.QPD\r\n");
+  ASSERT_FALSE(disk16.empty());
+
+  ASSERT_TRUE(Runs("timeout 60\ndialog 106\ntype 106 C:\\QUILLX\npress ok\ndialog 118\npress ok\n"
+                   "box Quillpad 1.5 | question | yesno/yes | owned | Do you wish to install the Quillpad 1.5 icons?\n"
+                   "press yes\nend 0\n",
+                   "\"" + disk15 + "SETUP.EXE\"", disk15));
+  ASSERT_TRUE(Exists(Group() + "\\Quillpad notes.lnk"));
+  WriteBytes("C:\\QUILLX\\QUILL.TXT", "My own notes.\r\n");
+  WriteBytes("C:\\QUILLX\\EXAMPLES\\SECOND.QPD", "My own example.\r\n");
+
+  bool ticked = false;
+  ASSERT_TRUE(Runs("timeout 60\ndialog 106\nitem 106 C:\\QUILLX\\\n"
+                   "item 108 Version 1.5 is installed in this directory: Setup updates it.\npress ok\n"
+                   "dialog 118\ncall ticks\npress ok\n"
+                   "box Quillpad 1.6 - Setup | information | ok | owned | You had changed these files of the earlier "
+                   "version: they were kept as you left them.{n}C:\\QUILLX\\QUILL.TXT (this version's is beside it: "
+                   "C:\\QUILLX\\QUILL.TXT.NEW){n}C:\\QUILLX\\EXAMPLES\\SECOND.QPD (no longer part of the product)\n"
+                   "press ok\n"
+                   "box Quillpad 1.6 | question | yesno/yes | owned | Do you wish to install the Quillpad 1.6 icons?\n"
+                   "press yes\nend 0\n",
+                   "\"" + disk16 + "SETUP.EXE\"", disk16, [&](Robot& robot) {
+                     robot.OnCall("ticks", [&] {
+                       const HWND options = FindWindowA(nullptr, "Quillpad 1.6 - What to install");
+                       ticked = options && SendDlgItemMessageA(options, 120, BM_GETCHECK, 0, 0) == BST_CHECKED &&
+                                SendDlgItemMessageA(options, 121, BM_GETCHECK, 0, 0) == BST_CHECKED;
+                     });
+                   }));
+  EXPECT_TRUE(ticked) << "1.5's components are ticked";
+  EXPECT_EQ("My own notes.\r\n", ReadBytes("C:\\QUILLX\\QUILL.TXT"));
+  EXPECT_EQ(notes16, ReadBytes("C:\\QUILLX\\QUILL.TXT.NEW"));
+  EXPECT_EQ("My own example.\r\n", ReadBytes("C:\\QUILLX\\EXAMPLES\\SECOND.QPD"));
+  EXPECT_EQ("A third example, new in 1.6.\r\n", ReadBytes("C:\\QUILLX\\EXAMPLES\\THIRD.QPD"));
+  EXPECT_EQ("Quillpad 1.6 Uninstall", VersionValue("C:\\QUILLX\\UNINSTAL.EXE", "FileDescription"));
+  HKEY entry;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE,
+                                         "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillpad", 0,
+                                         KEY_QUERY_VALUE, &entry));
+  char version[64] = "";
+  DWORD size = sizeof version;
+  RegQueryValueExA(entry, "DisplayVersion", nullptr, nullptr, reinterpret_cast<BYTE*>(version), &size);
+  RegCloseKey(entry);
+  EXPECT_STREQ("1.6", version);
+  EXPECT_FALSE(Exists(Group())) << "one group";
+  EXPECT_TRUE(Exists(Group("1.6") + "\\Quillpad notes.lnk"));
+
+  ASSERT_TRUE(Runs("timeout 60\n"
+                   "box Uninstall | question | yesno/no | none | Remove Quillpad 1.6 and all of its components?\n"
+                   "press yes\n"
+                   "box Uninstall | information | ok | none | Quillpad 1.6 was removed from this computer.{n}{n}These "
+                   "files were changed after the installation and were kept:{n}C:\\QUILLX\\QUILL.TXT{n}"
+                   "C:\\QUILLX\\EXAMPLES\\SECOND.QPD\npress ok\nend 0\n",
+                   "uninstaller.exe --remove \"Quillpad\"", "C:\\"));
+  std::vector<std::string> left;
+  for (const char* name : {"QUILL.TXT.NEW", "QUILL.DAT", "EXAMPLES\\FIRST.QPD", "EXAMPLES\\THIRD.QPD"}) {
+    if (Exists(std::string("C:\\QUILLX\\") + name)) left.push_back(name);
+  }
+  EXPECT_TRUE(left.empty()) << left.front();
+  EXPECT_EQ("My own notes.\r\n", ReadBytes("C:\\QUILLX\\QUILL.TXT"));
+  EXPECT_EQ("My own example.\r\n", ReadBytes("C:\\QUILLX\\EXAMPLES\\SECOND.QPD"));
+  EXPECT_FALSE(Exists(Group("1.6")));
+}
+
 }  // namespace
+
