@@ -1,6 +1,9 @@
 // The first dialog of the install run: the language of the installation and the
 // directory to install into, with a default found from the installed development
-// environments while none has been chosen yet.
+// environments while none has been chosen yet. An update (earlier.h) proposes the
+// earlier installation's folder and components instead, shows two more lines that say
+// which version is there (the template's size is kept for every other run), and goes
+// into that folder only.
 #pragma once
 #include <windows.h>
 
