@@ -102,6 +102,31 @@ bool SourceReadable(char* message, size_t size) {
   return false;
 }
 
+// Whether the folder SETUP runs from holds one of its files (SETUP.LST, plain or
+// packed, or SETUP.INF), or is a drive whose disk can be changed; else says so once, in
+// `message`: Explorer runs a SETUP.EXE opened inside a .zip from a temporary folder
+// with nothing beside it, where asking to retry the copy of SETUP.LST would ask for
+// ever. A disk that lacks only some of them gets the copy's own question.
+bool ScriptBeside(char* message, size_t size) {
+  char path[sizeof SourceDir + 16], root[4] = {SourceDir[0], ':', '\\', '\0'};
+  static const char* const kNames[] = {"SETUP.LST", "SETUP.LS_", "SETUP.INF"};
+  for (const char* name : kNames) {
+    if (JoinText(path, sizeof path, SourceDir, name) && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) return true;
+  }
+  const UINT type = SourceDir[1] == ':' ? GetDriveTypeA(root) : DRIVE_REMOTE;
+  if (type == DRIVE_REMOVABLE || type == DRIVE_CDROM) return true;
+  JoinText(message, size,
+           Tr("Setup finds none of its files beside it in:\n", "L'installation ne trouve aucun de ses fichiers "
+              "\xE0 c\xF4t\xE9 d'elle dans :\n"),
+           SourceDir,
+           Tr("\n\nIf you opened it inside a compressed (.zip) folder, extract all the files first (Extract All), "
+              "then start SETUP.EXE from the folder they were extracted to.",
+              "\n\nSi vous l'avez ouverte dans un dossier compress\xE9 (.zip), extrayez d'abord tous les fichiers "
+              "(Extraire tout), puis lancez SETUP.EXE depuis le dossier o\xF9 ils ont \xE9t\xE9 extraits."));
+  SetupMessage(message, MB_OK);
+  return false;
+}
+
 }  // namespace
 
 int FindSourceDir(char* out, size_t size) {
@@ -157,7 +182,7 @@ int PrepareStagingDir() {
     return RefusePath("The directory of the installation disk is too long for Setup:\n",
                       "Le répertoire du disque d' installation est trop long pour Setup:\n", found);
   }
-  if (!SourceReadable(message.get(), message.size())) return 0;
+  if (!SourceReadable(message.get(), message.size()) || !ScriptBeside(message.get(), message.size())) return 0;
   // Its name is needed whole: an empty one would put ~SETUPS in the current directory.
   const UINT windowsLength = GetWindowsDirectoryA(windows.get(), MAX_PATH + 1);
   if (windowsLength == 0 || windowsLength > MAX_PATH) {

@@ -371,6 +371,15 @@ TEST_F(SetupRun, EachQuestionAndRefusalInEachLanguage) {
       {"SETUP.LST missing, No", "FRA", [this] { Remove("SETUP.LST"); },
        u8"box Setup | stop | yesno | none | Erreur de copie de SETUP.LST.{n}Impossible de copier {disk}SETUP.LST vers "
        "{staging}SETUP.LST{n}{n}Souhaitez vous recommencer?\npress no\nend 0\n", false},
+      // SETUP.EXE opened inside a .zip: Explorer runs it alone from a temporary folder.
+      {"none of its files beside it", "ENU", [this] { Remove("SETUP.LST"); Remove("SETUP.INF"); },
+       u8"box Setup | stop | ok | none | Setup finds none of its files beside it in:{n}{disk}{n}{n}If you opened it "
+       "inside a compressed (.zip) folder, extract all the files first (Extract All), then start SETUP.EXE from the "
+       "folder they were extracted to.\npress ok\nend 0\n", false},
+      {"none of its files beside it", "FRA", [this] { Remove("SETUP.LST"); Remove("SETUP.INF"); },
+       u8"box Setup | stop | ok | none | L'installation ne trouve aucun de ses fichiers à côté d'elle dans :{n}{disk}"
+       "{n}{n}Si vous l'avez ouverte dans un dossier compressé (.zip), extrayez d'abord tous les fichiers (Extraire "
+       "tout), puis lancez SETUP.EXE depuis le dossier où ils ont été extraits.\npress ok\nend 0\n", false},
       {"SETUP.INF missing, No", "ENU", [this] { Remove("SETUP.INF"); },
        u8"box Setup | stop | yesno | none | Error during SETUP.INF transfert.{n}Can' t copy {disk}SETUP.INF to "
        "{staging}SETUP.INF{n}{n}Do you want to retry ?\npress no\nend 0\n", false},
