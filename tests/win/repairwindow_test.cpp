@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cctype>
 #include <string>
 
 #include "dialogfit.h"
@@ -32,6 +33,36 @@ TEST(RepairWindow, ItsTextsFitInBothLanguages) {
                         "Insert disk 1 of " + product + ", or give the folder that holds it:"));
   EXPECT_EQ("", Misfits(IDD_REPAIRDISK_FR, IDC_REPAIRDISK_TEXT,
                         "Ins\xE9rez la disquette 1 de " + product + ", ou indiquez le dossier qui la contient :"));
+}
+
+// The letters of the controls' mnemonics ("&m" in "Remettre les fichiers &manquants"),
+// in capitals, each once per control that has it.
+BOOL CALLBACK TakeMnemonic(HWND control, LPARAM letters) {
+  char text[512] = "";
+  GetWindowTextA(control, text, sizeof text);
+  for (const char* at = text; *at; ++at) {
+    if (at[0] != '&') continue;
+    if (at[1] == '&') {
+      ++at;
+      continue;
+    }
+    if (at[1]) reinterpret_cast<std::string*>(letters)->push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(at[1]))));
+    break;
+  }
+  return TRUE;
+}
+
+TEST(RepairWindow, EachMnemonicLeadsToOneControlInBothLanguages) {
+  for (const int id : {IDD_REPAIR, IDD_REPAIR_FR, IDD_REPAIRDISK, IDD_REPAIRDISK_FR}) {
+    HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), nullptr, Plain, 0);
+    ASSERT_TRUE(dialog) << id;
+    std::string letters;
+    EnumChildWindows(dialog, &TakeMnemonic, reinterpret_cast<LPARAM>(&letters));
+    DestroyWindow(dialog);
+    for (size_t i = 0; i < letters.size(); ++i) {
+      EXPECT_EQ(i, letters.find(letters[i])) << "dialog " << id << ": &" << letters[i] << " twice";
+    }
+  }
 }
 
 }  // namespace
