@@ -139,6 +139,26 @@ TEST_F(Product, DisksReadBackWholeAndSpanAsTheSizeAllows) {
   }
 }
 
+// Text files whose lines end in LF alone are named (Notepad before Windows 10 1809 shows
+// them on one line); CR LF text and binary files with LF bytes are not.
+TEST_F(Product, TextWithLinesEndingInLfAloneIsNamed) {
+  Spill(root_ / "product/LF.TXT", "one\ntwo\n");
+  Spill(root_ / "product/CRLF.TXT", "one\r\ntwo\r\n");
+  Spill(root_ / "product/BINARY.DAT", std::string("\x01\n\x02\n", 4));
+  Spill(root_ / "product.ini", Manifest("[Component MORE]\nMethod=NONE\nLF.TXT\nCRLF.TXT\nBINARY.DAT\n"));
+  ::Manifest manifest;
+  std::string error;
+  ASSERT_TRUE(ReadManifest((root_ / "product.ini").string(), "", &manifest, &error)) << error;
+  DiskSummary summary;
+  std::ostringstream progress;
+  manifest.diskSize = 0;
+  ASSERT_TRUE(BuildDisks(manifest, (root_ / "disks").string(), progress, &summary, &error)) << error;
+  const std::vector<std::string> named = {
+      (root_ / "product.ini").string() + ":27: " + (root_ / "product/LF.TXT").string() +
+      ": its lines end in LF alone, and Notepad before Windows 10 1809 shows it on one line: write it with CR LF"};
+  EXPECT_EQ(named, summary.warnings);
+}
+
 TEST_F(Product, TheSameInputGivesTheSameBytes) {
   std::string error;
   ASSERT_TRUE(Build(Manifest(), "first", &error)) << error;
@@ -683,6 +703,7 @@ TEST(DemoDisks, TheDemoManifestBuildsTheSameDisksTwice) {
   std::ostringstream progress;
   ASSERT_TRUE(BuildDisks(manifest, (root / "a").string(), progress, &summary, &error)) << error;
   ASSERT_TRUE(BuildDisks(manifest, (root / "b").string(), progress, &summary, &error)) << error;
+  EXPECT_TRUE(summary.warnings.empty()) << summary.warnings.front();  // its text files end their lines in CR LF
   SetupInf inf;
   ASSERT_TRUE(ParseSetupInf(Slurp(root / "a/DISK1/SETUP.INF"), &inf, &error)) << error;
   EXPECT_EQ("Lexiloom 2.0", inf.product);

@@ -89,7 +89,20 @@ struct PackedFile {
   uint32_t crc = 0;
   PackMethod method = PackMethod::None;
   std::string stored, diskName;
+  bool lfLines = false;  // a text whose lines end in LF alone
 };
+
+// Whether `data` is text (no byte below 32 but TAB, LF, FF and CR) with a line that ends
+// in LF alone: Notepad before Windows 10 1809 shows such a file on one line.
+bool HasLfOnlyLines(const std::string& data) {
+  bool lf = false;
+  for (size_t i = 0; i < data.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(data[i]);
+    if (c < 32 && c != '\t' && c != '\n' && c != '\f' && c != '\r') return false;
+    if (c == '\n' && (i == 0 || data[i - 1] != '\r')) lf = true;
+  }
+  return lf;
+}
 
 void PackOne(const ManifestFile& file, PackMethod method, PackedFile* out, const SzddRunner& run = {}) {
   std::string data;
@@ -97,6 +110,7 @@ void PackOne(const ManifestFile& file, PackMethod method, PackedFile* out, const
   out->read = true;
   out->size = data.size();
   out->crc = Crc32(data);
+  out->lfLines = HasLfOnlyLines(data);
   out->method = Pack(method, data, UpperAscii(file.destination), &out->stored, &out->diskName, run);
 }
 
@@ -330,6 +344,11 @@ bool BuildDisks(const Manifest& manifest, const std::string& outDir, std::ostrea
       if (!result.read) {
         if (file.line == 0) return fail(file.source + ": not found (the built programs; [Product] Uninstall=no leaves it out)");
         return fail(m.path + ":" + std::to_string(file.line) + ": " + file.source + " not found");
+      }
+      if (result.lfLines) {
+        summary->warnings.push_back(m.path + ":" + std::to_string(file.line) + ": " + file.source +
+                                    ": its lines end in LF alone, and Notepad before Windows 10 1809 shows it on "
+                                    "one line: write it with CR LF");
       }
       std::string uninstaller;  // the one built program among the components' files
       if (file.line == 0 && (!ReadFileBytes(file.source, &uninstaller) ||

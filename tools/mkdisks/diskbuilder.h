@@ -6,6 +6,7 @@
 #pragma once
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "manifest.h"
 
@@ -15,6 +16,8 @@ struct DiskSummary {
   unsigned long long bytesOnDisks = 0;
   int disks = 0;
   std::string architecture;  // of the set's programs: "x86", "x86-64"
+  // What may be meant but looks wrong in the files: "MANIFEST:LINE: FILE: why".
+  std::vector<std::string> warnings;
 };
 
 // Writes DISK1, DISK2, ... under `outDir`, a line per disk to `progress`; false with

@@ -126,6 +126,7 @@ int Run(int argc, char** argv) {
     std::cerr << "mkdisks: " << error << "\n";
     return 1;
   }
+  for (const std::string& warning : summary.warnings) std::cerr << "mkdisks: warning: " << warning << "\n";
   std::cout << "mkdisks: " << summary.files << " files, " << summary.bytesIn << " bytes in, "
             << summary.bytesOnDisks << " bytes on " << summary.disks << " disk" << (summary.disks == 1 ? "" : "s")
             << " (" << out << "), programs for " << summary.architecture << "\n";
