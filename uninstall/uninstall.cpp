@@ -310,6 +310,21 @@ bool RemoveEmptyTree(const Entry& entry, const char* folder) {
   return empty && RemoveHeld(entry.drive, folder, true, nullptr) != Gone::Failed;
 }
 
+// What WinHelp writes beside a help file it opened (its index and full-text search
+// files), which would keep the installation's folder: they go with the help file, when
+// they are plain files.
+void RemoveHelpCaches(const Entry& entry, const char* help) {
+  const int length = lstrlenA(help);
+  if (length < 4 || lstrcmpiA(help + length - 4, ".HLP") != 0 || length >= MAX_PATH) return;
+  static const char* const kCaches[] = {".GID", ".FTS", ".FTG"};
+  for (const char* extension : kCaches) {
+    char cache[MAX_PATH + 4];
+    lstrcpynA(cache, help, length - 3);
+    lstrcatA(cache, extension);
+    RemoveHeld(entry.drive, cache, false, nullptr);
+  }
+}
+
 void RemoveAll(const Entry& entry, LogRecords& records, Outcome* outcome) {
   char installedSelf[MAX_PATH + 16];
   wsprintfA(installedSelf, "%sUNINSTAL.EXE", entry.root);
@@ -340,7 +355,9 @@ void RemoveAll(const Entry& entry, LogRecords& records, Outcome* outcome) {
     switch (RemoveInstalled(file ? entry.drive : entry.programs, record)) {
       case Gone::Changed: AddName(&outcome->changed, record.path); break;
       case Gone::Failed: AddName(&outcome->failed, record.path); break;
-      default: break;
+      default:
+        if (record.kind == kInstalled) RemoveHelpCaches(entry, record.path);
+        break;
     }
   }
   if (kept.paths) HeapFree(GetProcessHeap(), 0, kept.paths);

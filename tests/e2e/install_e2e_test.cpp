@@ -1207,6 +1207,16 @@ TEST_F(Repair, AKeptEngineThatWasChangedRunsNoMoreAndWithoutOneNothingIsRepaired
                       "disks to put it back.\npress ok\nend 2\n"));
 }
 
+// WinHelp writes its index (and full-text search files) beside a help file it opened:
+// they go with the help file, and the installation's folder with them.
+TEST_F(Uninstall, WinHelpsFilesBesideTheHelpFileGoWithIt) {
+  ASSERT_TRUE(Runs("install-english"));
+  ASSERT_TRUE(GoneWithin(staging_, 10000));
+  for (const char* name : {"LXLM.GID", "LXLM.FTS", "LXLM.FTG"}) WriteBytes(std::string("C:\\LXLM20\\") + name, "index");
+  ASSERT_TRUE(Removes(Question() + "press yes\n" + Removed() + "end 0\n"));
+  EXPECT_TRUE(GoneWithin("C:\\LXLM20", 10000));
+}
+
 // Installed twice with its icons (the same version again): the log keeps one line for
 // each shortcut made again, and one uninstall removes everything, naming nothing kept.
 TEST_F(Uninstall, AnInstallationMadeTwiceIsRemovedWholeByOneUninstall) {
