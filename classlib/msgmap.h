@@ -64,6 +64,8 @@ LRESULT VoidThunk(CCmdTarget* target, WPARAM, LPARAM) {
   {WM_COMMAND, id, BN_CLICKED, &VoidThunk<ThisClass, &ThisClass::handler>},
 #define ON_EN_CHANGE(id, handler) \
   {WM_COMMAND, id, EN_CHANGE, &VoidThunk<ThisClass, &ThisClass::handler>},
+#define ON_EN_MAXTEXT(id, handler) \
+  {WM_COMMAND, id, EN_MAXTEXT, &VoidThunk<ThisClass, &ThisClass::handler>},
 
 // Window messages with their conventional handler names: void OnXxx().
 #define ON_WM_DESTROY() {WM_DESTROY, 0, 0, &VoidThunk<ThisClass, &ThisClass::OnDestroy>},

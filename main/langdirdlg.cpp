@@ -76,6 +76,7 @@ BEGIN_MESSAGE_MAP(CLangDirDlg, CDialog)
   ON_BN_CLICKED(IDC_ENGLISH, OnEnglish)
   ON_BN_CLICKED(IDC_FRENCH, OnFrench)
   ON_EN_CHANGE(IDC_DESTINATION, OnDirectoryChange)
+  ON_EN_MAXTEXT(IDC_DESTINATION, OnDirectoryFull)
   ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -94,6 +95,9 @@ BOOL CLangDirDlg::OnInitDialog() {
   CENTERDIALOGBOX(m_hWnd);
 
   if (Earlier().found != kNoEarlier) AddEarlierLine();
+  // What the user types is never cut later: the field takes no more than is read.
+  SendDlgItemMessageA(m_hWnd, IDC_DESTINATION, EM_LIMITTEXT, kFieldLimit - 1, 0);
+  toldFull_ = false;
   CheckRadioButton(m_hWnd, IDC_ENGLISH, IDC_FRENCH, LanguageId == 1 ? IDC_FRENCH : IDC_ENGLISH);
   ShowLanguageTexts();
   if (DestinationDir[0] == '\0') {
@@ -170,6 +174,15 @@ void CLangDirDlg::OnDirectoryChange() {
   char text[kFieldLimit] = "";
   GetDlgItemTextA(m_hWnd, IDC_DESTINATION, text, kFieldLimit);
   EnableWindow(GetDlgItem(IDOK), text[0] != '\0');
+}
+
+// Typing or pasting past the limit: said once a showing.
+void CLangDirDlg::OnDirectoryFull() {
+  if (toldFull_) return;
+  toldFull_ = true;
+  MessageBoxA(m_hWnd, LanguageId == 1 ? "Un nom de répertoire a au plus 159 caractères."
+                                      : "A directory name has at most 159 characters.",
+              BoxTitle, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CLangDirDlg::OnOK() {

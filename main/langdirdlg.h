@@ -20,6 +20,7 @@ class CLangDirDlg : public CDialog {
   void OnEnglish();
   void OnFrench();
   void OnDirectoryChange();
+  void OnDirectoryFull();
   void OnDestroy();
 
   // The group box, the prompt and the Abort button in the current language.
@@ -29,6 +30,7 @@ class CLangDirDlg : public CDialog {
 
   HFONT DialogFont = nullptr;  // the normal-weight copy of the dialog font
   LOGFONTA FontInfo{};
+  bool toldFull_ = false;  // the limit of the field was said in this showing
 
   DECLARE_MESSAGE_MAP()
 };

@@ -230,4 +230,23 @@ TEST_F(LangDir, TheFieldGivesAtMost159CharactersAndEscAborts) {
   EXPECT_EQ(0u, engine_.Trace().find("ISFILENAME(\"" + longer.substr(0, 159) + "\", 1, 2)"));
 }
 
+// Typed or pasted, a directory longer than the field's 159 characters is stopped at the
+// limit, and the limit is said once.
+TEST_F(LangDir, TypingPastTheLimitIsStoppedThereAndSaidOnce) {
+  boxes_.Answer(IDOK);
+  std::string field;
+  const INT_PTR result = Run([&](HWND dialog) {
+    SetDlgItemTextA(dialog, IDC_DESTINATION, "");
+    const std::string pasted = "C:\\" + std::string(200, 'A');
+    SendDlgItemMessageA(dialog, IDC_DESTINATION, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(pasted.c_str()));
+    SendDlgItemMessageA(dialog, IDC_DESTINATION, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("B"));
+    field = ItemText(dialog, IDC_DESTINATION);
+    PressKey(dialog, VK_ESCAPE);
+  });
+  EXPECT_EQ(IDCANCEL, result);
+  EXPECT_EQ(159u, field.size());
+  ASSERT_EQ(1u, boxes_.Boxes().size());
+  EXPECT_EQ("A directory name has at most 159 characters.", boxes_.Boxes()[0].text);
+}
+
 }  // namespace
