@@ -627,7 +627,8 @@ TEST_F(Product, BadManifestsAreRefusedWithTheirLine) {
       {Manifest("..\\ESCAPE.TXT\n"), ini + ":25: \"..\\ESCAPE.TXT\" is not a valid destination on a disk"},
       {Manifest("C:\\ABS.TXT\n"), ini + ":25: \"C:\\ABS.TXT\" is not a valid destination on a disk"},
       {Manifest("SUB\\NUL.TXT\n"), ini + ":25: \"SUB\\NUL.TXT\" is not a valid destination on a disk"},
-      {Manifest("HUGE.BIN\n"), ini + ":25: HUGE.BIN (30000 bytes) is larger than a disk"},
+      {Manifest("HUGE.BIN\n"), ini + ":25: HUGE.BIN (30000 bytes) is larger than a disk: give a DiskSize= of at "
+                                "least 30720, or DiskSize=0 for one disk of no limit (a CD)"},
       {Manifest("A.TXT\nA.TXX\n"), ini + ":26: A.TX_ would stand twice on disk"},
       {Manifest("[Component MORE]\nMethod=ZIP\n"), ini + ":26: unknown method \"ZIP\" (SZDD, UNSQZ or NONE)"},
       {Manifest("Method=SZDD\n"), ini + ":25: Method= comes twice in [Component DOS] (see line 23)"},
@@ -636,7 +637,9 @@ TEST_F(Product, BadManifestsAreRefusedWithTheirLine) {
        ini + ":25: [Component EMPTY] has no files: it would be offered and install nothing"},
       {Manifest("[Extras]\n"), ini + ":25: unknown section [Extras] (Product, System or Component NAME)"},
       {Manifest("[Component Setup]\n"), ini + ":25: \"Setup\" cannot name a component"},
-      {"[Product]\nName=X\nDiskSize=big\n", ini + ":3: bad [Product] line \"DiskSize=big\""},
+      {"[Product]\nName=X\nDiskSize=1440K\n", ini + ":3: DiskSize=1440K is no number of bytes: give the bytes a "
+                                                   "disk holds for files (1457664 for a 1.44 MB floppy, 362496 for a "
+                                                   "360 KB one), or 0 for one disk of no limit (a CD)"},
       {"[Product]\nLabel=X\n", ini + ": [Product] Name= is missing"},
       {"[Product]\nName=X\n[System]\nSUB\\MAIN.EXE\n", ini + ":4: \"SUB\\MAIN.EXE\" is not a system file name (8.3, no folder)"},
       {"[Product]\nName=X\nPrograms=bin\n[System]\nNONE.EXE\n", ini + ":5: NONE.EXE not found in " + (root_ / "bin").string()},
@@ -655,12 +658,20 @@ TEST_F(Product, BadManifestsAreRefusedWithTheirLine) {
       {"[Product]\nName=X\nPrograms=bin\n",
        (root_ / "bin/UNINSTAL.EXE").string() + ": not found (the built programs; [Product] Uninstall=no leaves it out)"},
   };
+  std::string error;
+  EXPECT_FALSE(Build("[Product]\nName=X\nUninstall=no\nDiskSize=4096\nClusterSize=512\nPrograms=bin\nSource=product\n"
+                     "[System]\nMAIN.EXE\n[Component MAIN]\nREAD.ME\n",
+                     "disks", &error));
+  EXPECT_EQ("SETUP.EXE, UNSQZ.XXX, SETUP.LST, SETUP.INF and the system files do not fit disk 1: they take 5632 "
+            "bytes of its 4096. The smallest DiskSize= that holds them is 5632 (signing adds a few KB to each "
+            "program); DiskSize=0 makes one disk of no limit, a CD",
+            error);
   for (const auto& c : cases) {
     std::string error;
     EXPECT_FALSE(Build(c.text, "disks", &error)) << c.text;
     EXPECT_EQ(0u, error.find(c.error)) << error << "\n  wanted: " << c.error;
   }
-  std::string error;
+  error.clear();
   ::Manifest manifest;
   // What may be meant is taken, with a warning that names the line.
   Spill(root_ / "product.ini", "[Product]\nName=X\nLabel=The disk\n[Product]\nSourcesOutside=yes\n"

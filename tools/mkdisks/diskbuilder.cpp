@@ -381,8 +381,10 @@ bool BuildDisks(const Manifest& manifest, const std::string& outDir, std::ostrea
   const unsigned long long infRoom = Clusters(WriteSetupInf(inf).size(), cluster);
 
   if (capacity != 0 && Used(pieces, 1, cluster) + infRoom > capacity) {
+    const std::string need = std::to_string(Used(pieces, 1, cluster) + infRoom);
     return fail("SETUP.EXE, UNSQZ.XXX, SETUP.LST, SETUP.INF and the system files do not fit disk 1: they take " +
-                std::to_string(Used(pieces, 1, cluster) + infRoom) + " bytes of its " + std::to_string(capacity));
+                need + " bytes of its " + std::to_string(capacity) + ". The smallest DiskSize= that holds them is " +
+                need + " (signing adds a few KB to each program); DiskSize=0 makes one disk of no limit, a CD");
   }
   int disk = 1;
   for (size_t i = fixedPieces; i < pieces.size(); ++i) {
@@ -390,7 +392,8 @@ bool BuildDisks(const Manifest& manifest, const std::string& outDir, std::ostrea
     const unsigned long long need = Clusters(piece.bytes.size(), cluster) + cluster;  // and maybe a folder
     if (capacity != 0 && need > capacity) {
       return fail(m.path + ":" + std::to_string(piece.line) + ": " + piece.diskName + " (" +
-                  std::to_string(piece.bytes.size()) + " bytes) is larger than a disk");
+                  std::to_string(piece.bytes.size()) + " bytes) is larger than a disk: give a DiskSize= of at least " +
+                  std::to_string(need) + ", or DiskSize=0 for one disk of no limit (a CD)");
     }
     for (;;) {
       piece.disk = disk;

@@ -130,6 +130,10 @@ bool ReadManifest(const std::string& path, const std::string& programs, Manifest
         continue;
       }
       else if (k == "DISKSIZE" && Number(value, &out->diskSize)) continue;
+      else if (k == "DISKSIZE") {
+        return fail("DiskSize=" + value + " is no number of bytes: give the bytes a disk holds for files (1457664 for "
+                    "a 1.44 MB floppy, 362496 for a 360 KB one), or 0 for one disk of no limit (a CD)");
+      }
       else if (k == "CLUSTERSIZE" && Number(value, &out->clusterSize) && out->clusterSize > 0) continue;
       else return fail("bad [Product] line \"" + line + "\"");
       continue;
