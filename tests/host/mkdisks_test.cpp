@@ -477,6 +477,12 @@ TEST_F(Product, FloppyImagesHoldTheDisksAndTheirLabels) {
   }
   std::ostringstream report;
   EXPECT_TRUE(CheckDisks(back.string(), CheckLimits{362496, 512}, report)) << report.str();
+  // --check reads the images themselves: the set from DISK1.IMG, and one damaged.
+  std::ostringstream fromImages, damaged;
+  EXPECT_TRUE(CheckImages((root_ / "a/DISK1.IMG").string(), CheckLimits{362496, 512}, fromImages)) << fromImages.str();
+  Spill(root_ / "b/DISK1.IMG", "not a floppy image");
+  EXPECT_FALSE(CheckImages((root_ / "b/DISK1.IMG").string(), CheckLimits{362496, 512}, damaged));
+  EXPECT_NE(std::string::npos, damaged.str().find("DISK1.IMG: mtools cannot read it as a floppy image")) << damaged.str();
   const std::string labelFile = (root_ / "label.txt").string();
   ASSERT_EQ(0, std::system(("mlabel -i '" + (root_ / "a/DISK1.IMG").string() + "' -s :: > '" + labelFile + "'").c_str()));
   EXPECT_NE(std::string::npos, Slurp(labelFile).find("PROBE - D 1")) << Slurp(labelFile);
@@ -596,6 +602,8 @@ TEST_F(Product, OneCdImageHoldsTheWholeSetTheSameEachTime) {
   ASSERT_EQ(0, RunTool({"xorriso", "-no_rc", "-osirrox", "on", "-indev", iso.string(), "-extract", "/",
                         back.string()}, {}, &said)) << said;
   for (const char* disk : {"DISK1", "DISK2", "DISK3"}) EXPECT_EQ(Tree(root_ / "a" / disk), Tree(back / disk)) << disk;
+  std::ostringstream fromImage;
+  EXPECT_TRUE(CheckImages(iso.string(), CheckLimits{24576, 512}, fromImage)) << fromImage.str();
   ASSERT_EQ(0, RunTool({"xorriso", "-no_rc", "-indev", iso.string(), "-pvd_info"}, {}, &said)) << said;
   EXPECT_NE(std::string::npos, said.find("Volume Id    : PROBE_1_0")) << said;
 }

@@ -9,6 +9,7 @@
 #include "runtool.h"
 #include "scripttime.h"
 #include "setupinf.h"
+#include "textline.h"
 
 #ifndef _WIN32
 #include <stdlib.h>
@@ -178,4 +179,44 @@ bool WriteImages(const std::string& outDir, unsigned long long diskSize, const s
     progress << inf.disks[d].folder << ".IMG: " << format->size << " KB floppy, label \"" << label << "\"\n";
   }
   return true;
+}
+
+bool CheckImages(const std::string& image, const CheckLimits& limits, std::ostream& report) {
+#ifdef _WIN32
+  report << image << ": reading an image needs the Linux build of mkdisks (mtools, xorriso)\n";
+  return false;
+#endif
+  const PlainPlace place;
+  std::error_code ignored;
+  const fs::path set = place.folder / "SET";
+  if (place.folder.empty() || !fs::create_directories(set, ignored)) {
+    report << image << ": no private temporary folder can be made to read it into\n";
+    return false;
+  }
+  const fs::path given(image);
+  std::string said;
+  if (UpperAscii(given.extension().string()) == ".ISO") {
+    if (RunTool({"xorriso", "-no_rc", "-osirrox", "on", "-indev", image, "-extract", "/", set.string()}, {}, &said) != 0) {
+      report << image << ": xorriso cannot read it as a CD image (is xorriso installed?)\n" << said;
+      return false;
+    }
+    return CheckDisks(set.string(), limits, report);
+  }
+  // The set's images as --images names them, else the one given as disk 1.
+  const std::string name = UpperAscii(given.filename().string());
+  const bool numbered = name == "DISK1.IMG";
+  for (int d = 1;; ++d) {
+    const fs::path each = numbered ? given.parent_path() / ("DISK" + std::to_string(d) + ".IMG") : given;
+    if (d > 1 && (!numbered || !fs::exists(each, ignored))) break;
+    const std::string disk = "DISK" + std::to_string(d);
+    // mtools hands an image's name to the shell: it reads a copy of a fixed plain name.
+    if (!fs::copy_file(each, place.image(), fs::copy_options::overwrite_existing, ignored) ||
+        !fs::create_directories(set / disk, ignored) ||
+        RunTool({"mcopy", "-s", "-n", "-m", "-i", place.image().string(), "::", (set / disk).string()},
+                {"MTOOLS_SKIP_CHECK=1"}, &said) != 0) {
+      report << each.string() << ": mtools cannot read it as a floppy image (is mtools installed?)\n" << said;
+      return false;
+    }
+  }
+  return CheckDisks(set.string(), limits, report);
 }

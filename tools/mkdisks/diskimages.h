@@ -9,6 +9,8 @@
 #include <ostream>
 #include <string>
 
+#include "diskcheck.h"
+
 // Writes the images of the set in `outDir`; false with the reason in `error`.
 bool WriteImages(const std::string& outDir, unsigned long long diskSize, const std::string& time,
                  std::ostream& progress, std::string* error);
@@ -28,3 +30,9 @@ std::string IsoLabel(const std::string& product);
 // The FAT volume label for a disk's label: upper case, only what a label may hold, at
 // most 11 characters; a longer one keeps its start and ends with the disk's number.
 std::string VolumeLabel(const std::string& label, int disk);
+
+// --check of an image instead of a set's folder: a floppy image (with DISK2.IMG, ...
+// beside DISK1.IMG, as --images writes them; another name is the one disk of a set) or
+// a CD image, read back (mtools, xorriso) into a private temporary folder and checked
+// there as a set's folder is (CheckDisks); what cannot be read is said in `report`.
+bool CheckImages(const std::string& image, const CheckLimits& limits, std::ostream& report);

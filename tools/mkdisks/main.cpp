@@ -12,6 +12,7 @@
 // comes from a file, never the command line. --check --signer CA requires every program
 // signed, by a chain to CA.
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -92,7 +93,9 @@ int Run(int argc, char** argv) {
     if (!clusterSize.empty() && std::stoull(clusterSize) > 0) limits.clusterSize = std::stoull(clusterSize);
     limits.allowX64 = allowX64;
     limits.signer = signer;
-    const bool sound = CheckDisks(check, limits, std::cout);
+    std::error_code kind;
+    const bool sound = std::filesystem::is_regular_file(check, kind) ? CheckImages(check, limits, std::cout)
+                                                                     : CheckDisks(check, limits, std::cout);
     std::cout << "mkdisks: " << check << (sound ? ": the disks are sound\n" : ": the disks have problems\n");
     return sound ? 0 : 1;
   }
