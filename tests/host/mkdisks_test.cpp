@@ -637,7 +637,11 @@ TEST_F(Product, BadManifestsAreRefusedWithTheirLine) {
       {Manifest("SUB\\NUL.TXT\n"), ini + ":25: \"SUB\\NUL.TXT\" is not a valid destination on a disk"},
       {Manifest("HUGE.BIN\n"), ini + ":25: HUGE.BIN (30000 bytes) is larger than a disk: give a DiskSize= of at "
                                 "least 30720, or DiskSize=0 for one disk of no limit (a CD)"},
-      {Manifest("A.TXT\nA.TXX\n"), ini + ":26: A.TX_ would stand twice on disk"},
+      {Manifest("A.TXT\nA.TXX\n"), ini + ":26: A.TX_ would stand twice on the disks (see line 25): give one of the "
+                                 "two files another name, or store one plain (Method=NONE in its component)"},
+      // Two components' files of one packed name, whichever disks they would fall on.
+      {Manifest("[Component MORE]\nMethod=SZDD\nLATE\\A.TXX=A.TXX\n[Component LAST]\nMethod=SZDD\nLATE\\A.TXT=A.TXT\n"),
+       ini + ":30: LATE\\A.TX_ would stand twice on the disks (see line 27)"},
       {Manifest("[Component MORE]\nMethod=ZIP\n"), ini + ":26: unknown method \"ZIP\" (SZDD, UNSQZ or NONE)"},
       {Manifest("Method=SZDD\n"), ini + ":25: Method= comes twice in [Component DOS] (see line 23)"},
       {Manifest("[Component EMPTY]\n"), ini + ":25: [Component EMPTY] has no files: it would be offered and install nothing"},

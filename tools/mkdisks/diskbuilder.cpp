@@ -406,13 +406,15 @@ bool BuildDisks(const Manifest& manifest, const std::string& outDir, std::ostrea
   for (int d = 1; d <= disk; ++d) inf.disks.push_back({"DISK" + std::to_string(d), Label(m.label, d)});
   pieces.push_back({"SETUP.INF", WriteSetupInf(inf), m.time.empty() ? "19940601T120000" : m.time, 0, 1});
 
-  // Two files may not share a name on a disk (A.TXT and A.TXX both pack as A.TX_).
-  std::map<std::pair<int, std::string>, int> names;
+  // Two files may not share a name on the disks (A.TXT and A.TXX both pack as A.TX_),
+  // whichever disks they fall on: one disk of no limit (a CD) would hold them both.
+  std::map<std::string, int> names;
   for (const Piece& p : pieces) {
-    auto [at, fresh] = names.insert({{p.disk, UpperAscii(p.diskName)}, p.line});
+    auto [at, fresh] = names.insert({UpperAscii(p.diskName), p.line});
     if (!fresh) {
-      return fail(m.path + ":" + std::to_string(p.line) + ": " + p.diskName + " would stand twice on disk " +
-                  std::to_string(p.disk) + " (see line " + std::to_string(at->second) + ")");
+      return fail(m.path + ":" + std::to_string(p.line) + ": " + p.diskName + " would stand twice on the disks (see line " +
+                  std::to_string(at->second) + "): give one of the two files another name, or store one plain " +
+                  "(Method=NONE in its component)");
     }
   }
 
