@@ -188,6 +188,19 @@ void CLangDirDlg::OnDirectoryFull() {
 void CLangDirDlg::OnOK() {
   char text[kFieldLimit] = "";
   GetDlgItemTextA(m_hWnd, IDC_DESTINATION, text, kFieldLimit);
+  // A character the system's code page lacks reaches MAIN as "?": reshaping would drop
+  // it and install somewhere else without a word.
+  if (std::strchr(text, '?')) {
+    MessageBoxA(m_hWnd,
+                LanguageId == 1 ? "Le nom du répertoire contient un caractère que Windows ne peut pas transmettre à "
+                                  "l' installation dans cette langue (il apparaît comme ?).\nChoisissez un nom sans "
+                                  "ce caractère."
+                                : "The directory name holds a character that Windows cannot give Setup in this "
+                                  "language (it shows as ?).\nChoose a name without it.",
+                BoxTitle, MB_OK | MB_ICONEXCLAMATION);
+    SelectDestination();
+    return;
+  }
   if (!ISFILENAME(text, 1, 2)) {
     const char* formatted = FORMATFILENAMEVALID(text, 1);
     // A reshaped text longer than the field stays refused as it was typed.

@@ -230,6 +230,27 @@ TEST_F(LangDir, TheFieldGivesAtMost159CharactersAndEscAborts) {
   EXPECT_EQ(0u, engine_.Trace().find("ISFILENAME(\"" + longer.substr(0, 159) + "\", 1, 2)"));
 }
 
+// A character the system's code page lacks comes as "?": the directory is refused as it
+// is, never reshaped into another one, and the engine is not asked about it.
+TEST_F(LangDir, ACharacterTheCodePageLacksIsRefusedNotDropped) {
+  boxes_.Answer(IDOK);
+  std::string field;
+  const INT_PTR result = Run([&](HWND dialog) {
+    SetDlgItemTextA(dialog, IDC_DESTINATION, "C:\\??\\LXLM20\\");
+    engine_.ClearTrace();
+    SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    field = ItemText(dialog, IDC_DESTINATION);
+    PressKey(dialog, VK_ESCAPE);
+  });
+  EXPECT_EQ(IDCANCEL, result);
+  EXPECT_EQ("C:\\??\\LXLM20\\", field);
+  EXPECT_EQ(std::string::npos, engine_.Trace().find("ISFILENAME(\"C:\\??")) << engine_.Trace();
+  ASSERT_EQ(1u, boxes_.Boxes().size());
+  EXPECT_EQ("The directory name holds a character that Windows cannot give Setup in this language (it shows as "
+            "?).\nChoose a name without it.",
+            boxes_.Boxes()[0].text);
+}
+
 // Typed or pasted, a directory longer than the field's 159 characters is stopped at the
 // limit, and the limit is said once.
 TEST_F(LangDir, TypingPastTheLimitIsStoppedThereAndSaidOnce) {
