@@ -182,7 +182,7 @@ int PrepareStagingDir() {
     return RefusePath("The directory of the installation disk is too long for Setup:\n",
                       "Le répertoire du disque d' installation est trop long pour Setup:\n", found);
   }
-  if (!SourceReadable(message.get(), message.size()) || !ScriptBeside(message.get(), message.size())) return 0;
+  if (!SourceReadable(message.get(), message.size())) return 0;
   // Its name is needed whole: an empty one would put ~SETUPS in the current directory.
   const UINT windowsLength = GetWindowsDirectoryA(windows.get(), MAX_PATH + 1);
   if (windowsLength == 0 || windowsLength > MAX_PATH) {
@@ -222,7 +222,9 @@ int PrepareStagingDir() {
     }
   }
 
-  // SETUP.LST may lie on the disk compressed; SETUP.INF is staged byte for byte.
+  // SETUP.LST may lie on the disk compressed; SETUP.INF is staged byte for byte. A
+  // folder with none of SETUP's files gets one message instead of the copy's question.
+  if (!ScriptBeside(message.get(), message.size())) return 0;
   return StageControlFile("SETUP.LST", CopyExpand, "Error during SETUP.LST transfert.\nCan' t copy ",
                           "Erreur de copie de SETUP.LST.\nImpossible de copier ", path.get(),
                           other.get(), message.get()) &&
