@@ -378,7 +378,8 @@ const SetupLog::Record* CopyRun::EarlierRecord(const std::string& path) const {
 // Whether `path` is a file of this version's script: one the run installs, or one of a
 // section not queued now wherever it lies (its folder then is not known).
 bool CopyRun::InNewScript(const std::string& path) const {
-  if (scripted_.count(UpperAscii(path))) return true;
+  const std::string name = UpperAscii(path);
+  if (scripted_.count(name)) return true;
   const EngineState& engine = Engine();
   for (const InfSection& section : engine.script.sections) {
     bool queued = false;
@@ -386,7 +387,6 @@ bool CopyRun::InNewScript(const std::string& path) const {
     if (queued) continue;
     for (const InfFile& file : section.files) {
       const std::string tail = UpperAscii("\\" + file.destination);
-      const std::string name = UpperAscii(path);
       if (name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0) return true;
     }
   }

@@ -40,12 +40,18 @@ void Record(const std::string& line) {
   if (!engine.logPath.empty()) SetupLog::Add(engine.logPath, engine.script.product, line + "\r\n");
 }
 
-void RecordShortcut(const std::string& link) {
+// The log's line of the shortcut `link` as it is now; empty when it cannot be read.
+std::string ShortcutLine(const std::string& link) {
   std::string bytes;
-  if (!ReadWholeFile(link, 1 << 20, &bytes)) return;
+  if (!ReadWholeFile(link, 1 << 20, &bytes)) return "";
   char crc[9];
   Crc32Text(Crc32(bytes), crc);
-  Record("SHORTCUT\t" + std::to_string(bytes.size()) + "\t" + crc + "\t" + link);
+  return "SHORTCUT\t" + std::to_string(bytes.size()) + "\t" + crc + "\t" + link;
+}
+
+void RecordShortcut(const std::string& link) {
+  const std::string line = ShortcutLine(link);
+  if (!line.empty()) Record(line);
 }
 
 // A file that no program opens (READ.ME) is opened by Notepad, from the Windows
@@ -62,15 +68,6 @@ void SetTarget(IShellLinkA* shell, const std::string& target) {
   lstrcatA(notepad, notepad[length - 1] == '\\' ? "notepad.exe" : "\\notepad.exe");
   shell->SetPath(notepad);
   shell->SetArguments(("\"" + target + "\"").c_str());
-}
-
-// Whether the shortcut of a SHORTCUT line is still as the setup wrote it.
-bool AsMade(const std::vector<std::string>& line) {
-  std::string bytes;
-  char crc[9];
-  if (!ReadWholeFile(line[3], 1 << 20, &bytes)) return false;
-  Crc32Text(Crc32(bytes), crc);
-  return std::to_string(bytes.size()) == line[1] && line[2] == crc;
 }
 
 // An update's group takes the place of the earlier version's: once per installation,
@@ -98,7 +95,8 @@ void ReplaceEarlierGroups(const std::string& folder) {
     if (f.size() != 4 || f[0] != "SHORTCUT") continue;
     for (const std::string& group : groups) {
       if (UpperAscii(DirectoryOf(f[3])) != UpperAscii(group + "\\") || IsLink(f[3])) continue;
-      if (AsMade(f) && DeleteFileA(f[3].c_str())) gone.insert(f[3]);
+      // Still as made: its line is the one the setup wrote.
+      if (ShortcutLine(f[3]) == line && DeleteFileA(f[3].c_str())) gone.insert(f[3]);
       else if (GetFileAttributesA(f[3].c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND) gone.insert(f[3]);
     }
   }
