@@ -222,13 +222,19 @@ std::vector<JournalEntry> Journal::WithoutOthersFiles(const std::vector<JournalE
   const bool committed = IsCommitted(entries);
   std::vector<JournalEntry> acted;
   std::set<std::string> confirmed;  // the names of MADE lines not yet matched, from the end
+  std::set<std::string> laterTemps;  // temporary files made after the entry at hand
   for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
     const std::string name = UpperAscii(entry->path);
     if (entry->kind == JournalKind::Made) {
       confirmed.insert(name);
       continue;
     }
-    if (entry->kind == JournalKind::Created && !confirmed.erase(name) && !committed && !MadeByTheRun(*entry)) {
+    // A temporary name made again later was free then: the move from it was made (a
+    // move that failed takes its line back with NOTMADE).
+    const bool movedFrom = !entry->backup.empty() && laterTemps.count(UpperAscii(entry->backup));
+    if (entry->kind == JournalKind::Temp) laterTemps.insert(name);
+    if (entry->kind == JournalKind::Created && !confirmed.erase(name) && !committed && !movedFrom &&
+        !MadeByTheRun(*entry)) {
       const std::string line = JournalLine(*entry);
       kept->push_back(line.substr(0, line.size() - 2));
       continue;

@@ -111,6 +111,22 @@ TEST_F(Planted, AJournalInTheTargetActsOnlyInsideIt) {
   EXPECT_NE(std::string::npos, log.find("RESULT\tCOMPLETE"));
 }
 
+// A killed run moved a temporary file into place, then made a new temporary file that
+// took the same free name (a name is counted from the clock): the recovery still takes
+// the moved file for the run's own, and removes both.
+TEST_F(Planted, AMoveIsKnownByItsTemporaryNameMadeAgain) {
+  const std::string temp = target_ + "~LX1234.TMP";
+  WriteBytes(target_ + "MOVED.DLL", "the killed run's file");
+  WriteBytes(temp, "the next temporary file");
+  const std::string journal = "TEMP\t0\t\t" + temp + "\r\nCREATED\t0\t" + temp + "\t" + target_ + "MOVED.DLL\r\n" +
+                              "TEMP\t0\t\t" + temp + "\r\n";
+  ASSERT_TRUE(WriteBytes(target_ + "~SETUP.JNL", journal));
+  EXPECT_EQ(1, Go({"MAIN"}));
+  EXPECT_FALSE(Exists(target_ + "MOVED.DLL"));
+  EXPECT_FALSE(Exists(temp));
+  EXPECT_EQ(std::string::npos, ReadBytes(target_ + "SETUP.LOG").find("IGNORED"));
+}
+
 // A journal planted as a link to another folder is neither followed nor written
 // through (and the folder it points to stays, see TearDown). A link to a folder is no
 // file the engine can remove: without its journal it installs nothing, and says why.
