@@ -393,6 +393,10 @@ cmd_bench() {
   local peers
   peers=$("$ROOT/bench/peers_bench.sh" "$BUILD" "$work")
   echo "$peers"
+  say "install, repair and uninstall at scale, against NSIS, msiexec and the floor (Wine)"
+  local scale
+  scale=$("$ROOT/bench/scale_bench.sh" "$BUILD" "$work")
+  echo "$scale"
   say "SETUP's copy routines and start-up (Wine)"
   wincopy=$(wine "$BUILD/win/bin/win_bench.exe" copy "$(winepath -w "$work")" </dev/null | tr -d '\r')
   local cp_ms run t0 t1
@@ -447,6 +451,15 @@ cmd_bench() {
     echo "on: it reads back every file it wrote, the peers do not."
     echo
     echo "$peers"
+    echo
+    echo "## An installation's life at scale (Wine, \`bench/scale_bench.sh\`)"
+    echo
+    echo "Each step a whole process: mkdisks, the engine's install (verify mode on), the"
+    echo "repair's check of the intact installation, the uninstall; NSIS's install and"
+    echo "uninstall (\`RMDir /r\`) and msiexec's uninstall of the same tree; the floor makes the"
+    echo "same files from memory with CreateFileA, WriteFile and CloseHandle alone."
+    echo
+    echo "$scale"
     echo
     echo "## GOSETUP against the bare Win32 copy (Wine, \`bench/copy_bench.sh\`)"
     echo

@@ -42,9 +42,11 @@ PY
   touch "$tree/.done"
 }
 
-# One disk of the folder WORK/SOURCE by METHOD, in WORK/disks-NAME.
-make_disks() {  # method [source folder] [disks name]
-  local source=${2:-tree} name=${3:-$1}
+# One disk of the folder WORK/SOURCE by METHOD, in WORK/disks-NAME, with the programs
+# of ARCH (x86, the default, or x64: the uninstaller installed is that one).
+make_disks() {  # method [source folder] [disks name] [arch]
+  local source=${2:-tree} name=${3:-$1} programs=$BUILD/win-x86/bin allow=""
+  if [ "${4:-x86}" = x64 ]; then programs=$BUILD/win/bin allow=--allow-x64; fi
   local manifest=$WORK/copy-$name.ini
   {
     printf '[Product]\r\nName=Bench\r\nDiskSize=0\r\nTime=19940601T120000\r\nSource=%s\r\n' "$source"
@@ -52,7 +54,8 @@ make_disks() {  # method [source folder] [disks name]
     (cd "$WORK/$source" && find . -type f ! -name .done | sed 's|^\./||; s|/|\\|g' | sort | sed 's/$/\r/')
   } >"$manifest"
   rm -rf "$WORK/disks-$name"
-  "$BUILD/host/bin/mkdisks" "$manifest" --programs "$BUILD/win/bin" --out "$WORK/disks-$name" 2>/dev/null >/dev/null
+  "$BUILD/host/bin/mkdisks" "$manifest" --programs "$programs" $allow --out "$WORK/disks-$name" >/dev/null 2>"$WORK/mkdisks.err" ||
+    { cat "$WORK/mkdisks.err" >&2; return 1; }
 }
 
 RUNS=${RUNS:-5}

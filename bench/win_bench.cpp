@@ -9,16 +9,27 @@
 //                          1 MiB pieces, each file then read back: what any copy with
 //                          a verify pass costs under Wine, "treecopy_ms N" (one run:
 //                          the caller takes turns with the engine's runs)
+//   win_bench floor DIR COUNT THREADS  the floor of any installer: COUNT files of 4 KiB
+//                          (the bench trees' names, 20 folders) made in DIR from
+//                          memory by CreateFileA, WriteFile and CloseHandle alone, on
+//                          THREADS threads; timed by the caller as a whole process
+//   win_bench answer COMMAND  runs COMMAND (the uninstaller's own run, or the repair's)
+//                          and answers each of its message boxes at once, Yes where it
+//                          has Yes, else OK: "exit N", "boxes N", "peak_kb N" (its
+//                          most memory at once); timed by the caller
 #include <windows.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "copyfile.h"
+#include "faultstart.h"
 #include "robot.h"
 #include "szdd.h"
 #include "testfiles.h"
@@ -130,6 +141,67 @@ int TreeCopy(const std::string& from, const std::string& to) {
   return 0;
 }
 
+struct FloorWork {
+  std::string dir;
+  int count, threads, first;
+};
+
+const std::string kFloorBytes(4096, 'x');
+
+DWORD WINAPI MakeFloorFiles(void* data) {
+  const FloorWork& work = *static_cast<FloorWork*>(data);
+  const std::string& bytes = kFloorBytes;
+  char name[MAX_PATH];
+  for (int i = work.first; i < work.count; i += work.threads) {
+    std::snprintf(name, sizeof name, "%sDIR%d\\F%05d.%s", work.dir.c_str(), i % 20, i, i % 2 ? "BIN" : "TXT");
+    HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+  }
+  return 0;
+}
+
+int Floor(const std::string& dir, int count, int threads) {
+  CreateDirectoryA(dir.c_str(), nullptr);
+  for (int d = 0; d < 20; ++d) CreateDirectoryA((dir + "DIR" + std::to_string(d)).c_str(), nullptr);
+  std::vector<FloorWork> works;
+  for (int t = 0; t < threads; ++t) works.push_back({dir, count, threads, t});
+  std::vector<HANDLE> running;
+  for (FloorWork& work : works) running.push_back(CreateThread(nullptr, 0, MakeFloorFiles, &work, 0, nullptr));
+  WaitForMultipleObjects(static_cast<DWORD>(running.size()), running.data(), TRUE, INFINITE);
+  for (HANDLE thread : running) CloseHandle(thread);
+  return 0;
+}
+
+int Answer(const std::string& command) {
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process;
+  std::string line = command;
+  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) return 1;
+  std::vector<HWND> answered;
+  while (WaitForSingleObject(process.hProcess, 2) == WAIT_TIMEOUT) {
+    for (HWND box : BoxesOf(process.dwProcessId)) {
+      if (std::find(answered.begin(), answered.end(), box) != answered.end()) continue;
+      answered.push_back(box);
+      const int button = GetDlgItem(box, IDYES) ? IDYES : IDOK;
+      PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
+    }
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  PROCESS_MEMORY_COUNTERS memory{};
+  memory.cb = sizeof memory;
+  if (GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory)) {
+    std::printf("peak_kb %llu\n", static_cast<unsigned long long>(memory.PeakWorkingSetSize / 1024));
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  std::printf("exit %lu\nboxes %u\n", code, static_cast<unsigned>(answered.size()));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,6 +210,11 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "treecopy") == 0) {
     return TreeCopy(WithBackslash(argv[2]), WithBackslash(argv[3]));
   }
-  std::fprintf(stderr, "usage: win_bench copy DIR | start DISK1\\ | treecopy FROM TO\n");
+  if (argc == 5 && std::strcmp(argv[1], "floor") == 0) {
+    return Floor(WithBackslash(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
+  }
+  if (argc == 3 && std::strcmp(argv[1], "answer") == 0) return Answer(argv[2]);
+  std::fprintf(stderr, "usage: win_bench copy DIR | start DISK1\\ | treecopy FROM TO | floor DIR COUNT THREADS | "
+               "answer COMMAND\n");
   return 2;
 }

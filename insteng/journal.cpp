@@ -19,9 +19,6 @@ bool Gone(const std::string& path) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-// A journal holds a few lines per file of a product.
-constexpr uint32_t kLongestJournal = 16 << 20;
-
 // The root of `roots` that holds `path`, the longest; empty when none does.
 std::string RootOf(const std::string& path, const std::vector<std::string>& roots) {
   std::string best;
@@ -197,7 +194,11 @@ Journal::Recovery Journal::Recover(const std::string& path, std::vector<std::str
   Recovery recovery;
   if (Gone(path)) return recovery;
   std::string text;
-  ReadWholeFile(path, kLongestJournal, &text);
+  // An unreadable record stays for the next run: removing it would lose the undo.
+  if (!ReadWholeFile(path, kLongestRecord, &text)) {
+    recovery.stuck = path;
+    return recovery;
+  }
   const std::string root = DirectoryOf(path);
   const std::vector<JournalEntry> entries = WithoutOthersFiles(ReadJournal(text, root, refused), refused);
   recovery.changes = static_cast<int>(entries.size());

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <new>
 #include <vector>
 
 #include "filenames.h"
@@ -148,9 +149,13 @@ bool ReadWholeFile(const std::string& path, uint32_t limit, std::string* out) {
   const DWORD size = GetFileSize(file, nullptr);
   bool ok = size != INVALID_FILE_SIZE && size <= limit;
   if (ok) {
-    out->assign(size, '\0');
-    DWORD got = 0;
-    ok = size == 0 || (ReadFile(file, &(*out)[0], size, &got, nullptr) && got == size);
+    try {
+      out->assign(size, '\0');
+      DWORD got = 0;
+      ok = size == 0 || (ReadFile(file, &(*out)[0], size, &got, nullptr) && got == size);
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    }
   }
   CloseHandle(file);
   return ok;

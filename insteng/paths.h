@@ -46,5 +46,9 @@ std::string WindowsDir();  // with a trailing backslash
 // An existing file opened to be read through, shared with other readers only;
 // INVALID_HANDLE_VALUE when it cannot be.
 HANDLE OpenToRead(const std::string& path);
-// The whole file in `out`; false when it cannot be read or is longer than `limit`.
+// The whole file in `out`; false when it cannot be read, is longer than `limit` or
+// takes more memory than there is.
 bool ReadWholeFile(const std::string& path, uint32_t limit, std::string* out);
+// What a script, a log or a journal may take: memory is their only bound (the script
+// and the log of 100,000 files take about 7 and 12 MB).
+constexpr uint32_t kLongestRecord = 1u << 30;

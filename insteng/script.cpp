@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr DWORD kLongestScript = 4 << 20;
-
 void Complain(const std::string& text) {
   MessageBoxA(GetActiveWindow(), text.c_str(), Caption().c_str(), MB_OK | MB_ICONSTOP);
 }
@@ -31,7 +29,7 @@ bool LoadScript(const std::string& sourceDir, const std::string& stagingDir) {
   engine.stagingDir = WithBackslash(stagingDir);
   const std::string path = engine.stagingDir + "SETUP.INF";
   std::string text, error;
-  if (!ReadWholeFile(path, kLongestScript, &text)) {
+  if (!ReadWholeFile(path, kLongestRecord, &text)) {
     Complain(Say(Msg::ScriptUnreadable, {path}));
     return false;
   }

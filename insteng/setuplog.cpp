@@ -57,7 +57,7 @@ std::string Header(const std::string& product) { return "; " + product + " setup
 // none (or it is a link, or another product's).
 bool ReadLog(const std::string& path, const std::string& product, std::vector<std::string>* lines) {
   std::string text;
-  if (IsLink(path) || !ReadWholeFile(path, 16 << 20, &text) || text.compare(0, Header(product).size(), Header(product))) {
+  if (IsLink(path) || !ReadWholeFile(path, kLongestRecord, &text) || text.compare(0, Header(product).size(), Header(product))) {
     return false;
   }
   lines->clear();

@@ -4,6 +4,7 @@
 #include <sddl.h>
 #include <winternl.h>
 
+#include "filefacts.h"
 #include "linktag.h"
 #include "trustedsid.h"
 
@@ -47,8 +48,8 @@ HANDLE OpenPlainFolder(const char* path, bool followed, bool* link) {
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS | (followed ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
   if (folder == INVALID_HANDLE_VALUE) return folder;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (followed ? GetFileInformationByHandle(folder, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+  FileFacts facts;
+  if (followed ? QueryFacts(folder, &facts) && (facts.attributes & FILE_ATTRIBUTE_DIRECTORY)
                : IsPlain(folder, path, true, link)) {
     return folder;
   }
@@ -61,13 +62,13 @@ HANDLE OpenPlainFolder(const char* path, bool followed, bool* link) {
 }  // namespace
 
 bool IsPlain(HANDLE handle, const char* path, bool folder, bool* link) {
-  BY_HANDLE_FILE_INFORMATION info;
+  FileFacts facts;
   const DWORD named = GetFileAttributesA(path);
-  if (!GetFileInformationByHandle(handle, &info) || named == INVALID_FILE_ATTRIBUTES) return false;
-  const DWORD attributes = info.dwFileAttributes | named;
+  if (!QueryFacts(handle, &facts) || named == INVALID_FILE_ATTRIBUTES) return false;
+  const DWORD attributes = facts.attributes | named;
   const bool isLink = IsLinkOpen(handle, attributes);
   if (link) *link = isLink;
-  return !isLink && ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == folder;
+  return !isLink && ((facts.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == folder;
 }
 
 SECURITY_ATTRIBUTES* ProtectedFolderSecurity() {
@@ -96,14 +97,40 @@ FolderRights JudgeFolder(HANDLE folder, bool whole) {
 
 ChainEnd HoldChain(const char* folder, int from, HeldChain* chain) {
   chain->count = 0;
-  chain->reached = 0;
-  char part[MAX_PATH];
+  return MoveChain(folder, from, chain);
+}
+
+namespace {
+
+bool SameStart(const char* a, const char* b, int length) {
+  for (int i = 0; i < length; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ChainEnd MoveChain(const char* folder, int from, HeldChain* chain) {
   const int length = lstrlenA(folder);
+  // What is held of `folder` already: folders of the same path, held from the same start.
+  int keep = 0;
+  if (chain->count > 0 && chain->from == from) {
+    while (keep < chain->count && chain->ends[keep] <= length && SameStart(chain->path, folder, chain->ends[keep])) {
+      ++keep;
+    }
+  }
+  for (int i = keep; i < chain->count; ++i) CloseHandle(chain->folders[i]);
+  chain->count = keep;
+  chain->from = from;
+  chain->reached = keep ? chain->ends[keep - 1] : 0;
   if (length < 3 || length >= MAX_PATH || folder[1] != ':' || folder[2] != '\\' || from < 3 || from > length ||
       folder[from - 1] != '\\') {
     return kChainFailed;
   }
-  for (int end = from - 1; end < length; ++end) {
+  lstrcpynA(chain->path, folder, MAX_PATH);
+  char part[MAX_PATH];
+  for (int end = keep ? chain->ends[keep - 1] : from - 1; end < length; ++end) {
     if (folder[end] != '\\') continue;
     if (chain->count == kMaxHeldFolders) return kChainFailed;
     lstrcpynA(part, folder, end + 2);  // with its backslash: "C:\" opens the root

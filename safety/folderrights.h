@@ -32,6 +32,8 @@ struct HeldChain {
   int ends[kMaxHeldFolders];  // folder i is the path's first ends[i] characters
   int count;
   int reached;  // the length of the path held: folder[0..reached) ends in a backslash
+  int from;     // where the chain starts (HoldChain's `from`)
+  char path[MAX_PATH];  // the folder last asked for
 };
 
 enum ChainEnd { kChainWhole, kChainMissing, kChainLink, kChainFailed };
@@ -43,6 +45,11 @@ enum ChainEnd { kChainWhole, kChainMissing, kChainLink, kChainFailed };
 // (kChainLink: `reached` then ends past the link's name, without its backslash) or
 // cannot be opened (kChainFailed), holding those above it.
 ChainEnd HoldChain(const char* folder, int from, HeldChain* chain);
+// HoldChain for a chain that holds another folder already (or nothing: count 0): the
+// folders the two paths share, byte for byte from the same `from`, stay held, the
+// others are let go. A walk over a folder's files holds each folder once; what is held
+// is held all along, so nothing on the way can change in between.
+ChainEnd MoveChain(const char* folder, int from, HeldChain* chain);
 void ReleaseChain(HeldChain* chain);
 
 // The rights on what `chain` holds of `folder`: every folder of it lets nobody else

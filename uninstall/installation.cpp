@@ -3,6 +3,7 @@
 #include <sddl.h>
 #include <shlobj.h>
 
+#include "filefacts.h"
 #include "linktag.h"
 #include "logrecords.h"
 
@@ -99,8 +100,8 @@ bool PrepareHelperFolder(char* folder) {
 
 
 bool Unchanged(HANDLE file, const LogRecord& record) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(file, &info) || info.nFileSizeHigh || info.nFileSizeLow != record.size) return false;
+  FileFacts facts;
+  if (!QueryFacts(file, &facts) || facts.size != record.size) return false;
   static char block[64 << 10];
   DWORD sum = 0xFFFFFFFFu, got = 0, total = 0;
   Sha256 hash;

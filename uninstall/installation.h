@@ -9,7 +9,7 @@
 
 extern const char kUninstallRoot[];  // under HKEY_LOCAL_MACHINE
 extern const char kHelperFolder[];   // under the Windows directory
-constexpr DWORD kLogLimit = 16 << 20;
+constexpr DWORD kLogLimit = 1u << 30;  // memory is its only bound (100,000 files: 12 MB)
 
 extern int Language;       // 0 English, 1 French (the installation's)
 extern char Product[256];  // what the entry calls the product

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "installation.h"
+#include "filefacts.h"
 #include "installguard.h"
 #include "linktag.h"
 #include "logrecords.h"
@@ -27,31 +28,30 @@ struct Found {
 
 enum Look { kWhole, kMissing, kDamaged, kChanged };
 
-// One installed file, opened through no link while the folders from the drive root
-// down to it are held: missing, whole (its size and CRC-32 as logged), or differing:
-// damaged when it was not written after the log, changed when it was.
-Look LookAt(const Entry& entry, const LogRecord& record, const FILETIME& logged) {
+// One installed file, opened through no link while `chain` holds the folders from the
+// drive root down to it (MoveChain: they stay held for the next file): missing, whole
+// (its size and hash as logged), or differing: damaged when it was not written after
+// the log, changed when it was.
+Look LookAt(const Entry& entry, const LogRecord& record, const FILETIME& logged, HeldChain* chain) {
   char parent[MAX_PATH];
   FolderOf(record.path, parent);
-  HeldChain chain;
-  const ChainEnd end = HoldChain(parent, lstrlenA(entry.drive), &chain);
+  const ChainEnd end = MoveChain(parent, lstrlenA(entry.drive), chain);
   Look look = end == kChainMissing ? kMissing : kChanged;
   if (end == kChainWhole) {
     HANDLE file = CreateFileA(record.path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    BY_HANDLE_FILE_INFORMATION info;
+    FileFacts facts;
     if (file == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
       look = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? kMissing : kChanged;
-    } else if (GetFileInformationByHandle(file, &info) && !IsLinkOpen(file, info.dwFileAttributes) &&
-               !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    } else if (QueryFacts(file, &facts) && !IsLinkOpen(file, facts.attributes) &&
+               !(facts.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
       look = Unchanged(file, record) ? kWhole
-             : CompareFileTime(&info.ftLastWriteTime, &logged) > 0 ? kChanged
-                                                                  : kDamaged;
+             : CompareFileTime(&facts.written, &logged) > 0 ? kChanged
+                                                           : kDamaged;
     }
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
   }
-  ReleaseChain(&chain);
   return look;
 }
 
@@ -61,16 +61,18 @@ bool Check(const Entry& entry, const LogRecords& records, const FILETIME& logged
   found->damaged = static_cast<int*>(HeapAlloc(GetProcessHeap(), 0, size));
   found->changed = static_cast<int*>(HeapAlloc(GetProcessHeap(), 0, size));
   if (!found->missing || !found->damaged || !found->changed) return false;
+  HeldChain chain = {};
   for (int i = 0; i < records.count; ++i) {
     if (records.items[i].kind != kInstalled) continue;
     ++found->installed;
-    switch (LookAt(entry, records.items[i], logged)) {
+    switch (LookAt(entry, records.items[i], logged, &chain)) {
       case kWhole: ++found->whole; break;
       case kMissing: found->missing[found->counts[0]++] = i; break;
       case kDamaged: found->damaged[found->counts[1]++] = i; break;
       case kChanged: found->changed[found->counts[2]++] = i; break;
     }
   }
+  ReleaseChain(&chain);
   return true;
 }
 
@@ -136,19 +138,23 @@ INT_PTR CALLBACK WindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 // ---- The disks ----
 
 // Whether `folder` (with its backslash) holds disk 1 of this product: its SETUP.INF
-// names it.
+// names it in its [Setup] section, which comes first (every file's line follows: a
+// large product's takes megabytes, and only its start is read).
 bool HoldsDisk1(const char* folder) {
   char path[MAX_PATH + 16];
   wsprintfA(path, "%sSETUP.INF", folder);
-  DWORD length = 0;
-  char* text = ReadWhole(path, 1 << 20, &length);
-  if (!text) return false;
-  text[length] = '\0';
+  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  static char start[8192];
+  DWORD got = 0;
+  const bool read = ReadFile(file, start, sizeof start - 1, &got, nullptr);
+  CloseHandle(file);
+  if (!read) return false;
+  start[got] = '\0';
   char line[300];
-  wsprintfA(line, "\nProduct=%s\r\n", Product);
-  const bool found = std::strstr(text, line) != nullptr;
-  HeapFree(GetProcessHeap(), 0, text);
-  return found;
+  wsprintfA(line, "\nProduct=%s\r", Product);
+  return std::strstr(start, line) != nullptr;
 }
 
 struct DiskPrompt {
@@ -234,10 +240,11 @@ int ReportPartly(const Entry& entry, const LogRecords& records, const Found& fou
   static char text[sizeof names + 1200];
   names[0] = '\0';
   int left = 0, putBack = 0;
+  HeldChain chain = {};
   for (int l = 0; l < 3; ++l) {
     for (int i = 0; put[l] && i < found.counts[l]; ++i) {
       const LogRecord& record = records.items[lists[l][i]];
-      if (LookAt(entry, record, never) == kWhole) {
+      if (LookAt(entry, record, never, &chain) == kWhole) {
         ++putBack;
       } else if (left++ < kShown) {
         lstrcatA(names, "\n");
@@ -245,6 +252,7 @@ int ReportPartly(const Entry& entry, const LogRecords& records, const Found& fou
       }
     }
   }
+  ReleaseChain(&chain);
   if (left > kShown) {
     char more[64];
     wsprintfA(more, Tr("\n... and %d more", "\n... et %d autres"), left - kShown);

@@ -138,6 +138,7 @@ void EndList(NameList* list) {
 struct Progress {
   HWND window;
   int done, total;
+  DWORD shown;  // when it was drawn last (GetTickCount)
 };
 
 void Pump() {
@@ -148,8 +149,12 @@ void Pump() {
   }
 }
 
+// Drawn at most every 50 ms: drawing and pumping for each file cost more than its
+// removal.
 void Show(Progress* progress, const char* path) {
-  if (!progress->window) return;
+  const DWORD now = GetTickCount();
+  if (!progress->window || (progress->shown && now - progress->shown < 50)) return;
+  progress->shown = now ? now : 1;
   SetDlgItemTextA(progress->window, IDC_UNINSTALL_FILE, path);
   SendDlgItemMessageA(progress->window, IDC_UNINSTALL_GAUGE, PBM_SETPOS,
                       progress->total ? MulDiv(progress->done, 100, progress->total) : 100, 0);
@@ -174,12 +179,11 @@ Gone Failure(DWORD error) {
 // Removes `path`, a plain file (with the size and CRC-32 of `record`, when given) or an
 // empty plain folder (one that holds something is Changed), through one handle, opened
 // while the folders from `scope` (the path's first characters, with a backslash) down
-// to it are held.
-Gone RemoveHeld(const char* scope, const char* path, bool folder, const LogRecord* record) {
+// to it are held by `chain` (MoveChain: it goes on holding them for the next path).
+Gone RemoveThrough(const char* scope, const char* path, bool folder, const LogRecord* record, HeldChain* chain) {
   char parent[MAX_PATH];
   FolderOf(path, parent);
-  HeldChain chain;
-  const ChainEnd end = HoldChain(parent, lstrlenA(scope), &chain);
+  const ChainEnd end = MoveChain(parent, lstrlenA(scope), chain);
   Gone gone = end == kChainMissing ? Gone::Missing : Gone::Changed;
   if (end == kChainWhole) {
     HANDLE handle = CreateFileA(path, (folder ? 0 : GENERIC_READ | FILE_WRITE_ATTRIBUTES) | DELETE | FILE_READ_ATTRIBUTES,
@@ -194,6 +198,14 @@ Gone RemoveHeld(const char* scope, const char* path, bool folder, const LogRecor
       CloseHandle(handle);
     }
   }
+  return gone;
+}
+
+// RemoveThrough with folders held for this path alone (a folder cannot go while a
+// chain holds it).
+Gone RemoveHeld(const char* scope, const char* path, bool folder, const LogRecord* record) {
+  HeldChain chain = {};
+  const Gone gone = RemoveThrough(scope, path, folder, record, &chain);
   ReleaseChain(&chain);
   return gone;
 }
@@ -329,7 +341,7 @@ void RemoveAll(const Entry& entry, LogRecords& records, Outcome* outcome) {
   char installedSelf[MAX_PATH + 16];
   wsprintfA(installedSelf, "%sUNINSTAL.EXE", entry.root);
   Progress progress = {CreateDialogA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_UNINSTALL), nullptr, nullptr), 0,
-                       records.count};
+                       records.count, 0};
   if (progress.window) {
     char title[400];
     wsprintfA(title, Tr("Removing %s", "Suppression de %s"), Product);
@@ -338,8 +350,10 @@ void RemoveAll(const Entry& entry, LogRecords& records, Outcome* outcome) {
   }
   const KeptPaths kept = SortKept(records);
   // The installed uninstaller goes last, and only when everything else could go: else
-  // the entry stays, to be run again.
+  // the entry stays, to be run again. One chain walks with the files (the log lists a
+  // folder's files together).
   int uninstaller = -1;
+  HeldChain chain = {};
   for (int i = 0; i < records.count; ++i) {
     const LogRecord& record = records.items[i];
     ++progress.done;
@@ -352,7 +366,7 @@ void RemoveAll(const Entry& entry, LogRecords& records, Outcome* outcome) {
     Show(&progress, record.path);
     // Shortcuts lie directly in the group (the log's reader holds them to it): from the
     // Programs folder that holds the group down, the group folder included, no link.
-    switch (RemoveInstalled(file ? entry.drive : entry.programs, record)) {
+    switch (RemoveThrough(file ? entry.drive : entry.programs, record.path, false, &record, &chain)) {
       case Gone::Changed: AddName(&outcome->changed, record.path); break;
       case Gone::Failed: AddName(&outcome->failed, record.path); break;
       default:
@@ -360,6 +374,7 @@ void RemoveAll(const Entry& entry, LogRecords& records, Outcome* outcome) {
         break;
     }
   }
+  ReleaseChain(&chain);
   if (kept.paths) HeapFree(GetProcessHeap(), 0, kept.paths);
   outcome->uninstaller = uninstaller;
   if (progress.window) DestroyWindow(progress.window);

@@ -940,9 +940,17 @@ TEST_F(Repair, AsksForTheDisksWhenTheyMovedAndCancelLeavesTheInstallationAsItWas
   MoveFileA(hidden.c_str(), disk2.c_str());
   EXPECT_TRUE(stopped);
   EXPECT_EQ("", ListingDifferences(before, Drive()));
+  // Disk 1's script as long as a product of 30,000 files writes it (2 MB): still known.
+  const std::string script = moved + "\\DISK1\\SETUP.INF", original = ReadBytes(script);
+  const ULONGLONG written = WriteTime(script);
+  std::string longer = original;
+  while (longer.size() < (2u << 20)) longer += "; a line of the files of a large product, as long as theirs\r\n";
+  WriteBytes(script, longer);
   const bool repaired = Repairs("dialog 212\npress ok\ndialog 223\ntype 223 " + moved + "\\DISK1\npress ok\n"
                                 "box Repair | information | ok | none | Lexiloom 2.0 is repaired: 1 file was put "
                                 "back.\npress ok\nend 0\n");
+  WriteBytes(script, original);
+  SetWriteTime(script, written);
   MoveFileA(moved.c_str(), set.c_str());
   ASSERT_TRUE(repaired);
   EXPECT_EQ(Product("READ.ME"), ReadBytes("C:\\LXLM20\\READ.ME"));

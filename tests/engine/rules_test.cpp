@@ -5,6 +5,8 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <cstdio>
+
 #include "enginedisks.h"
 #include "insteng.h"
 #include "msgboxscript.h"
@@ -147,6 +149,24 @@ TEST(Initialize, HugeSectionsAreClampedSoThatFifteenStillAddUp) {
   int32_t sum = 0;
   for (int row = 0; row < 15; ++row) sum += each;
   EXPECT_GT(sum, 0);
+}
+
+// A product of 200,000 files writes a script of about 14 MB (the reader once stopped at
+// 4 MiB: about 59,000 files).
+TEST(Initialize, AScriptOfTwoHundredThousandFilesIsRead) {
+  TempDir temp;
+  std::string text = "[Setup]\r\nFormat=1\r\n[Disks]\r\n1=DISK1,One\r\n[MAIN]\r\n";
+  constexpr int kFiles = 200000;
+  char line[128];
+  for (int i = 0; i < kFiles; ++i) {
+    std::snprintf(line, sizeof line, "DIR%02d\\F%06d.TXT=1,DIR%02d\\F%06d.TXT,NONE,4096,19940601T120000,00000000\r\n",
+                  i % 20, i, i % 20, i);
+    text += line;
+  }
+  ASSERT_GT(text.size(), 12u << 20);
+  WriteBytes(temp / "SETUP.INF", text);
+  ASSERT_EQ(1, SETUPINITIALIZE(0, temp.path().c_str(), temp.path().c_str()));
+  EXPECT_EQ(4 * kFiles, GETSECTIONSIZE("MAIN"));
 }
 
 TEST(Initialize, AMissingOrDamagedScriptIsRefusedWithAMessageInTheLanguageGiven) {

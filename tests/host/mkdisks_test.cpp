@@ -636,7 +636,7 @@ TEST_F(Product, BadManifestsAreRefusedWithTheirLine) {
       {Manifest("C:\\ABS.TXT\n"), ini + ":25: \"C:\\ABS.TXT\" is not a valid destination on a disk"},
       {Manifest("SUB\\NUL.TXT\n"), ini + ":25: \"SUB\\NUL.TXT\" is not a valid destination on a disk"},
       {Manifest("HUGE.BIN\n"), ini + ":25: HUGE.BIN (30000 bytes) is larger than a disk: give a DiskSize= of at "
-                                "least 30720, or DiskSize=0 for one disk of no limit (a CD)"},
+                                "least 30208, or DiskSize=0 for one disk of no limit (a CD)"},
       {Manifest("A.TXT\nA.TXX\n"), ini + ":26: A.TX_ would stand twice on the disks (see line 25): give one of the "
                                  "two files another name, or store one plain (Method=NONE in its component)"},
       // Two components' files of one packed name, whichever disks they would fall on.

@@ -141,19 +141,42 @@ unsigned long long Clusters(unsigned long long bytes, unsigned long long cluster
   return (bytes + cluster - 1) / cluster * cluster;
 }
 
-// Space a set of pieces takes on a disk: whole clusters, and one per folder.
-unsigned long long Used(const std::vector<Piece>& pieces, int disk, unsigned long long cluster) {
-  unsigned long long used = 0;
-  std::set<std::string> folders;
-  for (const Piece& p : pieces) {
-    if (p.disk != disk) continue;
-    used += Clusters(p.bytes.size(), cluster);
-    // Every folder on the way takes its cluster, also one that holds folders only.
-    for (size_t slash = p.diskName.find('\\'); slash != std::string::npos; slash = p.diskName.find('\\', slash + 1)) {
-      folders.insert(p.diskName.substr(0, slash));
+// The room one disk's pieces take: whole clusters, and one per folder (also one that
+// holds folders only). Grown piece by piece, so that placing a set stays linear.
+class DiskUse {
+ public:
+  explicit DiskUse(unsigned long long cluster) : cluster_(cluster) {}
+  unsigned long long Bytes() const { return bytes_ + folders_.size() * cluster_; }
+  // What the disk would take with `piece` on it too.
+  unsigned long long With(const Piece& piece) const {
+    unsigned long long added = Clusters(piece.bytes.size(), cluster_);
+    ForEachFolder(piece, [&](const std::string& folder) { added += folders_.count(folder) ? 0 : cluster_; });
+    return Bytes() + added;
+  }
+  void Add(const Piece& piece) {
+    bytes_ += Clusters(piece.bytes.size(), cluster_);
+    ForEachFolder(piece, [&](const std::string& folder) { folders_.insert(folder); });
+  }
+
+ private:
+  template <typename Visit>
+  static void ForEachFolder(const Piece& piece, Visit visit) {
+    // A\B\C.TXT: A and A\B.
+    for (size_t slash = piece.diskName.find('\\'); slash != std::string::npos;
+         slash = piece.diskName.find('\\', slash + 1)) {
+      visit(piece.diskName.substr(0, slash));
     }
   }
-  return used + folders.size() * cluster;
+  unsigned long long cluster_, bytes_ = 0;
+  std::set<std::string> folders_;
+};
+
+unsigned long long Used(const std::vector<Piece>& pieces, int disk, unsigned long long cluster) {
+  DiskUse use(cluster);
+  for (const Piece& p : pieces) {
+    if (p.disk == disk) use.Add(p);
+  }
+  return use.Bytes();
 }
 
 std::string Label(const std::string& pattern, int disk) {
@@ -387,19 +410,22 @@ bool BuildDisks(const Manifest& manifest, const std::string& outDir, std::ostrea
                 need + " (signing adds a few KB to each program); DiskSize=0 makes one disk of no limit, a CD");
   }
   int disk = 1;
+  DiskUse use(cluster);
+  for (size_t i = 0; i < fixedPieces; ++i) use.Add(pieces[i]);
   for (size_t i = fixedPieces; i < pieces.size(); ++i) {
     Piece& piece = pieces[i];
-    const unsigned long long need = Clusters(piece.bytes.size(), cluster) + cluster;  // and maybe a folder
+    const unsigned long long need = DiskUse(cluster).With(piece);  // on a disk of its own, with its folders
     if (capacity != 0 && need > capacity) {
       return fail(m.path + ":" + std::to_string(piece.line) + ": " + piece.diskName + " (" +
                   std::to_string(piece.bytes.size()) + " bytes) is larger than a disk: give a DiskSize= of at least " +
                   std::to_string(need) + ", or DiskSize=0 for one disk of no limit (a CD)");
     }
-    for (;;) {
-      piece.disk = disk;
-      if (capacity == 0 || Used(pieces, disk, cluster) + (disk == 1 ? infRoom : 0) <= capacity) break;
+    while (capacity != 0 && use.With(piece) + (disk == 1 ? infRoom : 0) > capacity) {
       ++disk;
+      use = DiskUse(cluster);
     }
+    piece.disk = disk;
+    use.Add(piece);
     placed[i - fixedPieces]->disk = disk;
   }
   inf.disks.clear();

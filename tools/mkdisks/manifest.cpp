@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
 
 #include "filenames.h"
 #include "productcheck.h"
@@ -68,6 +69,9 @@ bool ReadManifest(const std::string& path, const std::string& programs, Manifest
     return false;
   };
   std::vector<std::pair<ManifestFile, std::string>> pending;  // component files before Source is known
+  // Each component's destinations, upper-cased, with their lines: a set of 100,000 files
+  // is read in a second (comparing each with all before it took minutes).
+  std::vector<std::unordered_map<std::string, int>> destinations;
   while (std::getline(in, line)) {
     ++number;
     line = TrimLine(line);
@@ -91,6 +95,7 @@ bool ReadManifest(const std::string& path, const std::string& programs, Manifest
           return fail("\"" + component.section + "\" cannot name a component");
         }
         out->components.push_back(component);
+        destinations.emplace_back();
       } else if (u != "PRODUCT" && u != "SYSTEM") {
         return fail("unknown section [" + section + "] (Product, System or Component NAME)");
       }
@@ -170,11 +175,10 @@ bool ReadManifest(const std::string& path, const std::string& programs, Manifest
       return fail("\"" + key + "\" is not a valid destination on a disk");
     }
     if (!IsInstallablePath(key)) return fail("\"" + key + "\" is a name Setup keeps for itself in the destination");
-    for (const ManifestFile& other : component.files) {
-      if (UpperAscii(other.destination) == UpperAscii(key)) {
-        return fail("\"" + key + "\" comes twice in [Component " + component.section + "] (see line " +
-                    std::to_string(other.line) + ")");
-      }
+    const auto [earlier, fresh] = destinations[out->components.size() - 1].insert({UpperAscii(key), number});
+    if (!fresh) {
+      return fail("\"" + key + "\" comes twice in [Component " + component.section + "] (see line " +
+                  std::to_string(earlier->second) + ")");
     }
     for (const std::string& part : SplitAt(key, '\\')) {
       if (!IsShortName(part)) {

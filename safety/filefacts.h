@@ -1,0 +1,15 @@
+// What an open file or folder is: its attributes, size and time of writing, asked of
+// ntdll in one call. GetFileInformationByHandle also asks the volume for its serial
+// number, a round trip to the mount manager under Wine for every file: the uninstaller
+// and the repair look at every installed file, and folders on the way.
+#pragma once
+#include <windows.h>
+
+struct FileFacts {
+  DWORD attributes;
+  ULONGLONG size;
+  FILETIME written;
+};
+
+// False when the handle cannot be asked (it needs FILE_READ_ATTRIBUTES).
+bool QueryFacts(HANDLE handle, FileFacts* facts);
