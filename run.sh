@@ -368,7 +368,7 @@ cmd_screens() {
 # Every benchmark in one go, written to docs/benchmarks.md: each figure beside its
 # anchor measured in the same run.
 cmd_bench() {
-  PACKAGES+=(libmspack-dev nsis wixl)
+  PACKAGES+=(libmspack-dev nsis wixl procps)
   install_packages
   build_all
   # The host tree looks for libmspack when it is configured: look again.

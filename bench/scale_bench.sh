@@ -79,21 +79,49 @@ timed() {  # name command...: appends the whole time to TIMES/name
   echo "$((t1 - t0))" >>"$TIMES/$1"
 }
 
-answered() {  # what win_bench answer printed: its peak memory, checked exit
+answered() {  # win_bench answer's run ended with exit code $1
   grep -q "^exit $1" <(tr -d '\r' <"$SCALE/out")
-  tr -d '\r' <"$SCALE/out" | sed -n 's/^peak_kb //p'
+}
+
+# The most resident memory (VmHWM, kB) of the Wine processes whose command line holds
+# PATTERN, polled every 50 ms while they run, into TIMES/NAME: Wine's own libraries
+# are in it (the floor's figure shows how much).
+watch_peak() {  # pattern name
+  (
+    peak=0
+    while :; do
+      for p in $(pgrep -f "$1" || true); do
+        kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$p/status" 2>/dev/null || true)
+        [ -n "$kb" ] && [ "$kb" -gt "$peak" ] && peak=$kb
+      done
+      echo "$peak" >"$SCALE/peak"
+      sleep 0.05
+    done
+  ) &
+  WATCH=$!
+  WATCHED=$2
+}
+end_watch() {
+  kill "$WATCH" 2>/dev/null || true
+  wait "$WATCH" 2>/dev/null || true
+  cat "$SCALE/peak" >>"$TIMES/$WATCHED"
 }
 
 life() {  # tree arch bin
   local tree=$1 arch=$2 bin=$3 peak
   rm -rf "$WORK/starget"
+  watch_peak "enginedriver.exe install" "peak-install-$arch-$tree"
   timed "install-$arch-$tree" wine "$bin/enginedriver.exe" install "${DISK[$tree-$arch]}" "$TARGET" ALL
+  end_watch
   grep -q 'RESULT.COMPLETE' "$WORK/starget/SETUP.LOG"
-  tr -d '\r' <"$SCALE/out" | sed -n 's/^peak_kb //p' >>"$TIMES/peak-install-$arch-$tree"
+  watch_peak "UNINSTAL-$arch.EXE" "peak-repair-$arch-$tree"
   timed "repair-$arch-$tree" wine "$BUILD/win/bin/win_bench.exe" answer "$WSCALE\\UNINSTAL-$arch.EXE /run 0 0 /repair $KEY"
-  answered 0 >>"$TIMES/peak-repair-$arch-$tree"
+  end_watch
+  answered 0
+  watch_peak "UNINSTAL-$arch.EXE" "peak-uninstall-$arch-$tree"
   timed "uninstall-$arch-$tree" wine "$BUILD/win/bin/win_bench.exe" answer "$WSCALE\\UNINSTAL-$arch.EXE /run 0 0 $KEY"
-  answered 0 >>"$TIMES/peak-uninstall-$arch-$tree"
+  end_watch
+  answered 0
   [ ! -e "$WORK/starget" ]
 }
 
@@ -113,8 +141,10 @@ peers() {  # tree
   if [ "$tree" != tree ]; then
     for threads in 1 4; do
       rm -rf "$WORK/sftarget"
+      [ "$threads" = 1 ] && watch_peak "win_bench.exe floor" "peak-floor-$tree"
       timed "floor$threads-$tree" wine "$BUILD/win/bin/win_bench.exe" floor "$(winepath -w "$WORK")\\sftarget" \
         "${tree#small}" "$threads"
+      [ "$threads" = 1 ] && end_watch
       rm -rf "$WORK/sftarget"
     done
   fi
@@ -153,7 +183,7 @@ for tree in $SIZES; do
     "$(sec "$ni") / $(sec "$nu") | $(per "$ux" "$nu") / $(per "$u6" "$nu") | $msi | $floor |"
 done
 echo
-echo "| files | install against NSIS's (x86 / x86-64) | install against the floor of 4 threads (x86 / x86-64) | peak memory: install x86 / x86-64, repair, uninstall (MB) |"
+echo "| files | install against NSIS's (x86 / x86-64) | install against the floor of 4 threads (x86 / x86-64) | peak resident memory (MB), x86 / x86-64: install, repair, uninstall; the floor |"
 echo "|---|---|---|---|"
 for tree in $SIZES; do
   ix=$(mid "$TIMES/install-x86-$tree") i6=$(mid "$TIMES/install-x64-$tree") ni=$(mid "$TIMES/nsis-install-$tree")
@@ -161,7 +191,8 @@ for tree in $SIZES; do
   has "floor4-$tree" && floor="$(per "$ix" "$(mid "$TIMES/floor4-$tree")") / $(per "$i6" "$(mid "$TIMES/floor4-$tree")")"
   mb() { has "$1" && awk "BEGIN{printf \"%.0f\", $(mid "$TIMES/$1")/1024}" || echo "?"; }
   echo "| $(name "$tree") | $(per "$ix" "$ni") / $(per "$i6" "$ni") | $floor |" \
-    "$(mb "peak-install-x86-$tree") / $(mb "peak-install-x64-$tree"), $(mb "peak-repair-x64-$tree"), $(mb "peak-uninstall-x64-$tree") |"
+    "$(mb "peak-install-x86-$tree") / $(mb "peak-install-x64-$tree"), $(mb "peak-repair-x86-$tree") /" \
+    "$(mb "peak-repair-x64-$tree"), $(mb "peak-uninstall-x86-$tree") / $(mb "peak-uninstall-x64-$tree"); $(mb "peak-floor-$tree") |"
 done
 echo
 echo "Runs: $RUNS a tree, $LARGE_RUNS of 100,000 files. Every run (ms, whole process):"

@@ -13,6 +13,7 @@
 //                          (the bench trees' names, 20 folders) made in DIR from
 //                          memory by CreateFileA, WriteFile and CloseHandle alone, on
 //                          THREADS threads; timed by the caller as a whole process
+//   win_bench unfloor DIR COUNT THREADS  the same files removed by DeleteFileA alone
 //   win_bench answer COMMAND  runs COMMAND (the uninstaller's own run, or the repair's)
 //                          and answers each of its message boxes at once, Yes where it
 //                          has Yes, else OK: "exit N", "boxes N", "peak_kb N" (its
@@ -144,6 +145,7 @@ int TreeCopy(const std::string& from, const std::string& to) {
 struct FloorWork {
   std::string dir;
   int count, threads, first;
+  bool remove;  // DeleteFileA of the files instead
 };
 
 const std::string kFloorBytes(4096, 'x');
@@ -154,6 +156,10 @@ DWORD WINAPI MakeFloorFiles(void* data) {
   char name[MAX_PATH];
   for (int i = work.first; i < work.count; i += work.threads) {
     std::snprintf(name, sizeof name, "%sDIR%d\\F%05d.%s", work.dir.c_str(), i % 20, i, i % 2 ? "BIN" : "TXT");
+    if (work.remove) {
+      DeleteFileA(name);
+      continue;
+    }
     HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD written = 0;
     WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
@@ -162,11 +168,11 @@ DWORD WINAPI MakeFloorFiles(void* data) {
   return 0;
 }
 
-int Floor(const std::string& dir, int count, int threads) {
+int Floor(const std::string& dir, int count, int threads, bool remove) {
   CreateDirectoryA(dir.c_str(), nullptr);
   for (int d = 0; d < 20; ++d) CreateDirectoryA((dir + "DIR" + std::to_string(d)).c_str(), nullptr);
   std::vector<FloorWork> works;
-  for (int t = 0; t < threads; ++t) works.push_back({dir, count, threads, t});
+  for (int t = 0; t < threads; ++t) works.push_back({dir, count, threads, t, remove});
   std::vector<HANDLE> running;
   for (FloorWork& work : works) running.push_back(CreateThread(nullptr, 0, MakeFloorFiles, &work, 0, nullptr));
   WaitForMultipleObjects(static_cast<DWORD>(running.size()), running.data(), TRUE, INFINITE);
@@ -210,11 +216,11 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "treecopy") == 0) {
     return TreeCopy(WithBackslash(argv[2]), WithBackslash(argv[3]));
   }
-  if (argc == 5 && std::strcmp(argv[1], "floor") == 0) {
-    return Floor(WithBackslash(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
+  if (argc == 5 && (std::strcmp(argv[1], "floor") == 0 || std::strcmp(argv[1], "unfloor") == 0)) {
+    return Floor(WithBackslash(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), argv[1][0] == 'u');
   }
   if (argc == 3 && std::strcmp(argv[1], "answer") == 0) return Answer(argv[2]);
-  std::fprintf(stderr, "usage: win_bench copy DIR | start DISK1\\ | treecopy FROM TO | floor DIR COUNT THREADS | "
-               "answer COMMAND\n");
+  std::fprintf(stderr, "usage: win_bench copy DIR | start DISK1\\ | treecopy FROM TO | floor|unfloor DIR COUNT THREADS "
+               "| answer COMMAND\n");
   return 2;
 }

@@ -4,26 +4,36 @@
 
 namespace {
 
-// FILE_NETWORK_OPEN_INFORMATION, asked for by its class number (there since Windows 2000).
-struct NetworkOpenInformation {
+// FILE_BASIC_INFORMATION and FILE_STANDARD_INFORMATION, asked for by their class
+// numbers. Under Wine both are answered from the handle's own descriptor, which the
+// read that follows needs anyway; FILE_NETWORK_OPEN_INFORMATION asks the wineserver for
+// the file's name first (a round trip more for every file).
+struct BasicInformation {
   LARGE_INTEGER created, accessed, written, changed;
-  LARGE_INTEGER allocated, size;
   ULONG attributes;
 };
-constexpr int kFileNetworkOpenInformation = 34;
+struct StandardInformation {
+  LARGE_INTEGER allocated, size;
+  ULONG links;
+  BOOLEAN deleting, directory;
+};
+constexpr int kFileBasicInformation = 4, kFileStandardInformation = 5;
 
 }  // namespace
 
 bool QueryFacts(HANDLE handle, FileFacts* facts) {
-  NetworkOpenInformation info = {};
+  BasicInformation basic = {};
+  StandardInformation standard = {};
   IO_STATUS_BLOCK status;
-  if (NtQueryInformationFile(handle, &status, &info, sizeof info,
-                             static_cast<FILE_INFORMATION_CLASS>(kFileNetworkOpenInformation)) < 0) {
+  if (NtQueryInformationFile(handle, &status, &basic, sizeof basic,
+                             static_cast<FILE_INFORMATION_CLASS>(kFileBasicInformation)) < 0 ||
+      NtQueryInformationFile(handle, &status, &standard, sizeof standard,
+                             static_cast<FILE_INFORMATION_CLASS>(kFileStandardInformation)) < 0) {
     return false;
   }
-  facts->attributes = info.attributes;
-  facts->size = static_cast<ULONGLONG>(info.size.QuadPart);
-  facts->written.dwLowDateTime = info.written.LowPart;
-  facts->written.dwHighDateTime = static_cast<DWORD>(info.written.HighPart);
+  facts->attributes = basic.attributes;
+  facts->size = static_cast<ULONGLONG>(standard.size.QuadPart);
+  facts->written.dwLowDateTime = basic.written.LowPart;
+  facts->written.dwHighDateTime = static_cast<DWORD>(basic.written.HighPart);
   return true;
 }

@@ -197,9 +197,13 @@ bool SetInformation(HANDLE handle, void* information, ULONG size, int kind) {
 
 bool DeleteThrough(HANDLE handle, bool plain) {
   constexpr int kBasic = 4, kDisposition = 13;  // FileBasicInformation, FileDispositionInformation
+  DispositionInformation disposition = {TRUE};
+  if (SetInformation(handle, &disposition, sizeof disposition, kDisposition)) return true;
+  // Only a read-only file refuses (ERROR_ACCESS_DENIED): its attributes are cleared, and
+  // it is asked again. Clearing them for every file cost a call each.
+  if (!plain || GetLastError() != ERROR_ACCESS_DENIED) return false;
   BasicInformation basic = {};
   basic.attributes = FILE_ATTRIBUTE_NORMAL;
-  if (plain) SetInformation(handle, &basic, sizeof basic, kBasic);
-  DispositionInformation disposition = {TRUE};
-  return SetInformation(handle, &disposition, sizeof disposition, kDisposition);
+  return SetInformation(handle, &basic, sizeof basic, kBasic) &&
+         SetInformation(handle, &disposition, sizeof disposition, kDisposition);
 }

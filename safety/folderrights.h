@@ -71,7 +71,8 @@ FolderRights JudgeFolder(HANDLE folder, bool whole);
 bool IsPlain(HANDLE handle, const char* path, bool folder, bool* link);
 
 // Deletes the file or empty folder `handle` is open on (opened with DELETE, and
-// FILE_WRITE_ATTRIBUTES when `plain` is to clear its attributes first): the name that
+// FILE_WRITE_ATTRIBUTES when `plain`: a read-only file has its attributes cleared
+// then, and is deleted all the same): the name that
 // goes is the one of what was opened and checked, whatever became of its path. False,
 // with the error, when it cannot (ERROR_DIR_NOT_EMPTY, a file in use).
 bool DeleteThrough(HANDLE handle, bool plain);

@@ -632,6 +632,8 @@ TEST_F(Uninstall, TheInstallationIsListedAndRemovedWhole) {
   EXPECT_NE(std::string::npos, log.find("\t" + group_ + "\\READ ME.lnk\r\n")) << log;
   EXPECT_NE(std::string::npos, OutputOf("uninstaller.exe --list").find("Lexiloom 2.0")) << "Wine's client lists it";
 
+  // A file its user made read-only, unchanged, goes with the rest.
+  ASSERT_TRUE(SetFileAttributesA("C:\\LXLM20\\INCLUDE\\LXLM.H", FILE_ATTRIBUTE_READONLY));
   ASSERT_TRUE(Removes(Question() + "press yes\n" + Removed() + "end 0\n"));
   EXPECT_TRUE(GoneWithin("C:\\LXLM20", 10000));
   EXPECT_EQ("", ListingDifferences(before, Drive()));
