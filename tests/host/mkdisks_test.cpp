@@ -244,6 +244,28 @@ TEST_F(Product, AFailedBuildLeavesTheEarlierSetAsItWas) {
 
 // --check reads a set as the installation will: a sound set passes; a damaged, missing
 // or oversized piece is named.
+// A name with a character beyond ASCII, written in UTF-8 as editors write it: SETUP.INF
+// holds it in code page 1252 (what the engine reads), and the disk's file carries it
+// as a name on the host (where Wine and Windows find it), so the check finds it too.
+TEST_F(Product, AUtf8NameIsWrittenInCodePage1252AndFoundOnTheDisk) {
+  Spill(root_ / "product/Donn\xC3\xA9" "es.txt", std::string(700, 'd'));
+  std::string error;
+  ASSERT_TRUE(Build(Manifest("[Component EXTRAS]\nMethod=SZDD\nDonn\xC3\xA9" "es.txt\n"), "disks", &error)) << error;
+  std::string inf;
+  for (int d = 1; d <= 3; ++d) inf += Slurp(root_ / "disks" / ("DISK" + std::to_string(d)) / "SETUP.INF");
+  EXPECT_NE(std::string::npos, inf.find("\r\nDonn\xE9" "es.txt=")) << inf;
+  EXPECT_NE(std::string::npos, inf.find(",DONN\xE9" "ES.TX_,SZDD,700,")) << inf;
+  bool found = false;
+  for (const auto& entry : fs::recursive_directory_iterator(root_ / "disks")) {
+    found = found || entry.path().filename() == "DONN\xC3\xA9" "ES.TX_";
+  }
+  EXPECT_TRUE(found) << "the packed file under its Unicode name";
+  std::ostringstream report;
+  CheckLimits limits;
+  limits.diskSize = 24576;
+  EXPECT_TRUE(CheckDisks((root_ / "disks").string(), limits, report)) << report.str();
+}
+
 TEST_F(Product, TheCheckFindsWhatTheInstallationWouldFailOn) {
   std::string error;
   ASSERT_TRUE(Build(Manifest(), "disks", &error)) << error;
@@ -667,6 +689,11 @@ TEST_F(Product, BadManifestsAreRefusedWithTheirLine) {
       {Manifest("X.TXT=../bin/MAIN.EXE\n"), ini + ":25: \"../bin/MAIN.EXE\" lies outside Source"},
       {Manifest("X.TXT=programs:../product/READ.ME\n"), ini + ":25: \"programs:../product/READ.ME\" lies outside Programs"},
       {"[Product]\nName=X\nUninstall=maybe\n", ini + ":3: bad [Product] line \"Uninstall=maybe\""},
+      // The manifest is UTF-8, and what reaches the disks must exist in code page 1252.
+      {Manifest("Donn\xE9" "es.txt\n"), ini + ":25: the byte 0xE9 at column 5 is not UTF-8: save the manifest as UTF-8"},
+      {Manifest("\xE4\xB8\xAD.TXT\n"), ini + ":25: \"\xE4\xB8\xAD\" at column 1 is a character that code page 1252 "
+                                       "lacks (the disks and the programs use it): write it without"},
+      {"[Product]\nName=Probe \xF0\x9F\x93\x9A\n", ini + ":2: \"\xF0\x9F\x93\x9A\" at column 7 is a character"},
       {"[Product]\nName=X\nPrograms=bin\n",
        (root_ / "bin/UNINSTAL.EXE").string() + ": not found (the built programs; [Product] Uninstall=no leaves it out)"},
   };

@@ -187,9 +187,7 @@ std::string Label(const std::string& pattern, int disk) {
 }
 
 bool WritePiece(const std::string& folder, const Piece& piece) {
-  std::string relative = piece.diskName;
-  std::replace(relative.begin(), relative.end(), '\\', '/');
-  const fs::path path = fs::path(folder) / relative;
+  const fs::path path = OnDisk(folder, piece.diskName);
   std::error_code ignored;
   fs::create_directories(path.parent_path(), ignored);
   std::ofstream out(path, std::ios::binary);

@@ -20,11 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path OnDisk(const fs::path& disk, std::string name) {
-  for (char& c : name) c = c == '\\' ? '/' : c;
-  return disk / name;
-}
-
 // The file as the engine will have it: expanded by its method.
 bool Expand(const std::string& stored, PackMethod method, std::string* out) {
   SzddError szdd;

@@ -1,6 +1,7 @@
 #include "manifest.h"
 
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,6 +39,34 @@ bool IsWithin(const std::string& path, const std::string& root) {
   return !relative.empty() && *relative.begin() != "..";
 }
 
+// What of `text` (a manifest's UTF-8) cannot be written in code page 1252, the disks'
+// and the programs' own, for the message; empty when all of it can.
+std::string Unconvertible(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    const size_t length = lead < 0x80                   ? 1
+                          : lead >= 0xC2 && lead <= 0xDF ? 2
+                          : lead >= 0xE0 && lead <= 0xEF ? 3
+                          : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                         : 0;
+    bool whole = length > 0 && i + length <= text.size();
+    for (size_t k = 1; whole && k < length; ++k) whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    if (!whole) {
+      char why[96];
+      std::snprintf(why, sizeof why, "the byte 0x%02X at column %zu is not UTF-8: save the manifest as UTF-8", lead,
+                    i + 1);
+      return why;
+    }
+    std::string one;
+    if (length == 4 || !Utf8ToCp1252(text.substr(i, length), &one)) {
+      return "\"" + text.substr(i, length) + "\" at column " + std::to_string(i + 1) +
+             " is a character that code page 1252 lacks (the disks and the programs use it): write it without";
+    }
+    i += length;
+  }
+  return "";
+}
+
 bool Number(const std::string& s, unsigned long long* value) {
   if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos || s.size() > 12) return false;
   *value = std::stoull(s);
@@ -61,6 +90,13 @@ bool ReadManifest(const std::string& path, const std::string& programs, Manifest
     *error = path + (number ? ":" + std::to_string(number) : std::string()) + ": " + why;
     return false;
   };
+  // The manifest is UTF-8: what goes onto the disks (names, labels, destinations) is
+  // written there in code page 1252; the host's own paths (sources) stay as they are.
+  std::string why;
+  auto toDisk = [&](const std::string& text, std::string* converted) {
+    why = Unconvertible(text);
+    return why.empty() && Utf8ToCp1252(text, converted);
+  };
   // A component is closed at the next header or the end: false, with its header's line
   // in `at`, when it got no file.
   const auto NoFilesIn = [](const ManifestComponent& component, int* at) {
@@ -74,11 +110,12 @@ bool ReadManifest(const std::string& path, const std::string& programs, Manifest
   std::vector<std::unordered_map<std::string, int>> destinations;
   while (std::getline(in, line)) {
     ++number;
+    if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);  // Notepad's mark of UTF-8
     line = TrimLine(line);
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
       if (line.back() != ']') return fail("a section header is [Name]");
-      section = TrimLine(line.substr(1, line.size() - 2));
+      if (!toDisk(TrimLine(line.substr(1, line.size() - 2)), &section)) return fail(why);
       const std::string u = UpperAscii(section);
       if (u.rfind("COMPONENT ", 0) == 0) {
         if (!out->components.empty() && !NoFilesIn(out->components.back(), &number)) {
@@ -103,13 +140,17 @@ bool ReadManifest(const std::string& path, const std::string& programs, Manifest
     }
     const std::string u = UpperAscii(section);
     const size_t equals = line.find('=');
-    const std::string key = TrimLine(line.substr(0, equals));
-    const std::string value = equals == std::string::npos ? "" : TrimLine(line.substr(equals + 1));
+    const std::string written = TrimLine(line.substr(0, equals));  // UTF-8
+    std::string value = equals == std::string::npos ? "" : TrimLine(line.substr(equals + 1));
     if (section.empty()) return fail("a line before any section");
+    std::string key;
+    if (!toDisk(written, &key)) return fail(why);
     if (u == "PRODUCT") {
       const std::string k = UpperAscii(key);
       if (equals == std::string::npos) return fail("a [Product] line is Key=Value");
       if (!IsScriptText(value)) return fail("a [Product] value holds a control character");
+      const bool hostPath = k == "PROGRAMS" || k == "SOURCE" || k == "PRODUCTFILE";
+      if (!hostPath && !toDisk(std::string(value), &value)) return fail(why);
       if (k == "NAME") out->name = value, out->nameLine = number;
       else if (k == "LABEL") {
         out->label = value;
@@ -144,10 +185,10 @@ bool ReadManifest(const std::string& path, const std::string& programs, Manifest
       continue;
     }
     if (u == "SYSTEM") {
-      if (equals != std::string::npos || !IsBareFileName(line.c_str()) || line.size() > 12) {
-        return fail("\"" + line + "\" is not a system file name (8.3, no folder)");
+      if (equals != std::string::npos || !IsBareFileName(key.c_str()) || key.size() > 12) {
+        return fail("\"" + key + "\" is not a system file name (8.3, no folder)");
       }
-      out->system.push_back({line, "", number});
+      out->system.push_back({key, "", number});
       continue;
     }
     ManifestComponent& component = out->components.back();
@@ -188,7 +229,7 @@ bool ReadManifest(const std::string& path, const std::string& programs, Manifest
       }
     }
     component.files.push_back({key, "", number});
-    pending.push_back({component.files.back(), equals == std::string::npos ? key : value});
+    pending.push_back({component.files.back(), equals == std::string::npos ? written : value});
   }
   if (!out->components.empty() && !NoFilesIn(out->components.back(), &number)) {
     return fail("[Component " + out->components.back().section + "] has no files: it would be offered and install nothing");
