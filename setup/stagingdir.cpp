@@ -107,12 +107,18 @@ bool SourceReadable(char* message, size_t size) {
 // `message`: Explorer runs a SETUP.EXE opened inside a .zip from a temporary folder
 // with nothing beside it, where asking to retry the copy of SETUP.LST would ask for
 // ever. A disk that lacks only some of them gets the copy's own question.
-bool ScriptBeside(char* message, size_t size) {
-  char path[sizeof SourceDir + 16], root[4] = {SourceDir[0], ':', '\\', '\0'};
+bool HoldsControlFile(const char* folder) {
+  char path[sizeof SourceDir + 16];
   static const char* const kNames[] = {"SETUP.LST", "SETUP.LS_", "SETUP.INF"};
   for (const char* name : kNames) {
-    if (JoinText(path, sizeof path, SourceDir, name) && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) return true;
+    if (JoinText(path, sizeof path, folder, name) && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) return true;
   }
+  return false;
+}
+
+bool ScriptBeside(char* message, size_t size) {
+  char root[4] = {SourceDir[0], ':', '\\', '\0'};
+  if (HoldsControlFile(SourceDir)) return true;
   const UINT type = SourceDir[1] == ':' ? GetDriveTypeA(root) : DRIVE_REMOTE;
   if (type == DRIVE_REMOVABLE || type == DRIVE_CDROM) return true;
   JoinText(message, size,
@@ -183,6 +189,13 @@ int PrepareStagingDir() {
                       "Le répertoire du disque d' installation est trop long pour Setup:\n", found);
   }
   if (!SourceReadable(message.get(), message.size())) return 0;
+  // A CD of the whole set holds a SETUP.EXE at its root beside DISK1\, DISK2\, ...
+  // (AutoPlay starts it, and users who open the CD see it first): its disk is DISK1\.
+  char below[sizeof SourceDir];
+  if (!HoldsControlFile(SourceDir) && JoinText(below, sizeof below, SourceDir, "DISK1\\") &&
+      HoldsControlFile(below)) {
+    CopyBounded(SourceDir, sizeof SourceDir, below);
+  }
   // Its name is needed whole: an empty one would put ~SETUPS in the current directory.
   const UINT windowsLength = GetWindowsDirectoryA(windows.get(), MAX_PATH + 1);
   if (windowsLength == 0 || windowsLength > MAX_PATH) {

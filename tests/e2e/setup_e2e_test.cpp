@@ -126,6 +126,19 @@ TEST_F(SetupRun, StagesFromDisksThatMkdisksMade) {
   EXPECT_EQ(MainCommandLine(Upper(disk_)), Staged("CMDLINE.TXT"));
 }
 
+// A CD of the whole set (mkdisks --iso) holds SETUP.EXE at its root too, beside the
+// disks' folders: started there, its disk is DISK1\.
+TEST_F(SetupRun, FromTheRootOfAWholeSetItsDiskIsDiskOne) {
+  CreateDirectoryA((temp_ / "CD").c_str(), nullptr);
+  UseDisk("CD\\DISK1");
+  const std::string disk1 = disk_, root = temp_ / "CD\\";
+  ASSERT_TRUE(CopyFileA((disk1 + "SETUP.EXE").c_str(), (root + "SETUP.EXE").c_str(), FALSE));
+  disk_ = root;
+  ASSERT_TRUE(Runs("silent"));
+  EXPECT_EQ(MainCommandLine(Upper(disk1)), Staged("CMDLINE.TXT"));
+  EXPECT_EQ(ReadBytes(disk1 + "SETUP.INF"), Staged("SETUP.INF"));
+}
+
 TEST_F(SetupRun, ACompressedListIsStagedExpandedAndPlainNamesWork) {
   Put("SETUP.LST", DiskPiece("LIST.SZ"));  // SZDD under its own name
   Remove("MAIN.EX_");

@@ -266,6 +266,27 @@ TEST_F(Product, AUtf8NameIsWrittenInCodePage1252AndFoundOnTheDisk) {
   EXPECT_TRUE(CheckDisks((root_ / "disks").string(), limits, report)) << report.str();
 }
 
+// Two components' files of one name on the disks (each installed into its component's
+// folder), whichever disks they fall on: the later one lies in a folder of its
+// component's number.
+TEST_F(Product, TwoComponentsFilesOfOneNameLieApartOnTheDisks) {
+  Spill(root_ / "product/A.TXT", std::string(900, 'a'));
+  Spill(root_ / "product/A.TXX", std::string(900, 'x'));
+  std::string error;
+  ASSERT_TRUE(Build(Manifest("[Component MORE]\nMethod=SZDD\nLATE\\A.TXX=A.TXX\n[Component LAST]\nMethod=SZDD\n"
+                             "LATE\\A.TXT=A.TXT\n"),
+                    "disks", &error))
+      << error;
+  std::string inf;
+  for (int d = 1; d <= 3; ++d) inf += Slurp(root_ / "disks" / ("DISK" + std::to_string(d)) / "SETUP.INF");
+  EXPECT_NE(std::string::npos, inf.find(",LATE\\A.TX_,SZDD,900,")) << inf;
+  EXPECT_NE(std::string::npos, inf.find(",C4\\LATE\\A.TX_,SZDD,900,")) << inf;
+  std::ostringstream report;
+  CheckLimits limits;
+  limits.diskSize = 24576;
+  EXPECT_TRUE(CheckDisks((root_ / "disks").string(), limits, report)) << report.str();
+}
+
 TEST_F(Product, TheCheckFindsWhatTheInstallationWouldFailOn) {
   std::string error;
   ASSERT_TRUE(Build(Manifest(), "disks", &error)) << error;
@@ -602,8 +623,24 @@ TEST_F(Product, AManifestIsHeldAgainstTheProductFileItNames) {
   ::Manifest read;
   std::string error;
   EXPECT_FALSE(ReadManifest(ini, "", &read, &error));
-  EXPECT_EQ(ini + ":12: " + (root_ / "bin/MAIN.EXE").string() + " is the MAIN of \"Lexiloom 2.0\", not of " + file +
-                " (\"Probe 1.0\"): build the programs from it (LX_PRODUCT)",
+  EXPECT_EQ(ini + ":12: " + (root_ / "bin/MAIN.EXE").string() + " is a program of \"Lexiloom 2.0\", not of " + file +
+                " (\"Probe 1.0\" 1.0): build the programs from it (LX_PRODUCT)",
+            error);
+  // Every program of the disks, and without a product file of the manifest's own, against
+  // the product this mkdisks was built with.
+  Spill(root_ / "bin/MAIN.EXE", "MZ main " + VersionString("ProductName", "Probe 1.0"));
+  Spill(root_ / "bin/SETUP.EXE", "MZ setup " + VersionString("ProductName", "Probe 0.9"));
+  EXPECT_FALSE(ReadManifest(ini, "", &read, &error));
+  EXPECT_EQ((root_ / "bin/SETUP.EXE").string() + " is a program of \"Probe 0.9\", not of " + file +
+                " (\"Probe 1.0\" 1.0): build the programs from it (LX_PRODUCT)",
+            error);
+  Spill(root_ / "bin/SETUP.EXE", "MZ setup");
+  Spill(root_ / "product.ini", "[Product]\nName=Probe\nUninstall=no\nPrograms=bin\n[System]\nMAIN.EXE\n"
+                               "[Component MAIN]\nREAD.ME=bin/SETUP.EXE\n");
+  EXPECT_FALSE(ReadManifest(ini, "", &read, &error));
+  EXPECT_EQ(ini + ":6: " + (root_ / "bin/MAIN.EXE").string() + " is a program of \"Probe 1.0\", not of " +
+                kBuiltProductPath + " (\"Lexiloom 2.0\" 2.0): build the programs from it (LX_PRODUCT), or name the "
+                "product file they were built from (ProductFile=)",
             error);
 }
 
@@ -624,6 +661,10 @@ TEST_F(Product, OneCdImageHoldsTheWholeSetTheSameEachTime) {
   ASSERT_EQ(0, RunTool({"xorriso", "-no_rc", "-osirrox", "on", "-indev", iso.string(), "-extract", "/",
                         back.string()}, {}, &said)) << said;
   for (const char* disk : {"DISK1", "DISK2", "DISK3"}) EXPECT_EQ(Tree(root_ / "a" / disk), Tree(back / disk)) << disk;
+  // It starts by itself, and from its root.
+  EXPECT_EQ("[autorun]\r\nopen=SETUP.EXE\r\nicon=SETUP.EXE,0\r\nlabel=Probe 1.0\r\n", Slurp(back / "AUTORUN.INF"));
+  EXPECT_EQ(Slurp(root_ / "a/DISK1/SETUP.EXE"), Slurp(back / "SETUP.EXE"));
+  EXPECT_FALSE(fs::exists(root_ / "a/~mkdisks-AUTORUN.INF"));
   std::ostringstream fromImage;
   EXPECT_TRUE(CheckImages(iso.string(), CheckLimits{24576, 512}, fromImage)) << fromImage.str();
   ASSERT_EQ(0, RunTool({"xorriso", "-no_rc", "-indev", iso.string(), "-pvd_info"}, {}, &said)) << said;
@@ -661,9 +702,6 @@ TEST_F(Product, BadManifestsAreRefusedWithTheirLine) {
                                 "least 30208, or DiskSize=0 for one disk of no limit (a CD)"},
       {Manifest("A.TXT\nA.TXX\n"), ini + ":26: A.TX_ would stand twice on the disks (see line 25): give one of the "
                                  "two files another name, or store one plain (Method=NONE in its component)"},
-      // Two components' files of one packed name, whichever disks they would fall on.
-      {Manifest("[Component MORE]\nMethod=SZDD\nLATE\\A.TXX=A.TXX\n[Component LAST]\nMethod=SZDD\nLATE\\A.TXT=A.TXT\n"),
-       ini + ":30: LATE\\A.TX_ would stand twice on the disks (see line 27)"},
       {Manifest("[Component MORE]\nMethod=ZIP\n"), ini + ":26: unknown method \"ZIP\" (SZDD, UNSQZ or NONE)"},
       {Manifest("Method=SZDD\n"), ini + ":25: Method= comes twice in [Component DOS] (see line 23)"},
       {Manifest("[Component EMPTY]\n"), ini + ":25: [Component EMPTY] has no files: it would be offered and install nothing"},

@@ -39,6 +39,7 @@ struct Piece {
   std::string time;      // UTC, YYYYMMDDTHHMMSS
   int line = 0;          // the manifest line it comes from (0: made by mkdisks)
   int disk = 1;          // 0 until it is placed
+  int component = 0;     // its component's number, from 1 (0: disk 1's own files)
 };
 
 std::string FileTime(const Manifest& m, const std::string& path) {
@@ -170,6 +171,22 @@ class DiskUse {
   unsigned long long cluster_, bytes_ = 0;
   std::set<std::string> folders_;
 };
+
+// Two components may install files of one name into their own folders (README.TXT in
+// each): on the disks the later one's goes into a folder of its component's number
+// (C2\README.TX_), which no file of another component can stand in. Files of one
+// component that share a name on the disks are left to the check that names them.
+void SeparateComponents(std::vector<Piece>* pieces, const std::vector<InfFile*>& placed, size_t fixedPieces) {
+  std::map<std::string, int> owners;  // a name on the disks, upper-cased: its component
+  for (size_t i = 0; i < pieces->size(); ++i) {
+    Piece& piece = (*pieces)[i];
+    const auto [at, fresh] = owners.insert({UpperAscii(piece.diskName), piece.component});
+    if (fresh || at->second == piece.component || piece.component == 0) continue;
+    piece.diskName = "C" + std::to_string(piece.component) + "\\" + piece.diskName;
+    placed[i - fixedPieces]->diskName = piece.diskName;
+    owners.insert({UpperAscii(piece.diskName), piece.component});
+  }
+}
 
 unsigned long long Used(const std::vector<Piece>& pieces, int disk, unsigned long long cluster) {
   DiskUse use(cluster);
@@ -383,7 +400,8 @@ bool BuildDisks(const Manifest& manifest, const std::string& outDir, std::ostrea
       info.time = FileTime(m, file.source);
       info.method = result.method;
       info.diskName = result.diskName;
-      pieces.push_back({info.diskName, std::move(result.stored), info.time, file.line, 0});  // placed below
+      pieces.push_back({info.diskName, std::move(result.stored), info.time, file.line, 0,  // placed below
+                        static_cast<int>(inf.sections.size())});
       inf.sections.back().files.push_back(info);
       summary->bytesIn += result.size;
     }
@@ -392,6 +410,7 @@ bool BuildDisks(const Manifest& manifest, const std::string& outDir, std::ostrea
     for (InfFile& f : s.files) placed.push_back(&f);
   }
   summary->architecture = ArchitectureName(arch);
+  SeparateComponents(&pieces, placed, fixedPieces);
 
   // Room on disk 1 for SETUP.INF: its text with every file on a two-digit disk, and a
   // line for as many disks as there can be (each file on a disk of its own at worst), is

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "filebytes.h"
@@ -31,13 +32,14 @@ int Run(const std::vector<std::string>& args, long long epoch) {
   return RunTool(args, {"MTOOLS_SKIP_CHECK=1", "SOURCE_DATE_EPOCH=" + std::to_string(epoch)});
 }
 
-// A disk's folder and those in it get the manifest's time too, for the image's entries
-// of them.
+// A disk's folder and those in it (or a file of mkdisks' own) get the manifest's time
+// too, for the image's entries of them.
 void DateFolders(const fs::path& disk, long long epoch) {
 #ifndef _WIN32
   std::error_code ignored;
   const struct utimbuf times {static_cast<time_t>(epoch), static_cast<time_t>(epoch)};
   utime(disk.c_str(), &times);
+  if (!fs::is_directory(disk, ignored)) return;
   for (const auto& entry : fs::recursive_directory_iterator(disk, ignored)) {
     if (entry.is_directory()) utime(entry.path().c_str(), &times);
   }
@@ -122,10 +124,23 @@ bool WriteIso(const std::string& outDir, const std::string& product, const std::
     DateFolders(fs::path(outDir) / disk.folder, epoch);
     make.insert(make.end(), {"-map", (fs::path(outDir) / disk.folder).string(), "/" + disk.folder});
   }
+  // The CD starts by itself (AutoPlay offers SETUP.EXE, under the product's name and
+  // icon), and whoever opens it finds SETUP.EXE first: started at the root, Setup takes
+  // DISK1\ as its disk.
+  const fs::path autorun = fs::path(outDir) / "~mkdisks-AUTORUN.INF";
+  {
+    std::ofstream out(autorun, std::ios::binary);
+    out << "[autorun]\r\nopen=SETUP.EXE\r\nicon=SETUP.EXE,0\r\nlabel=" << product << "\r\n";
+    if (!out) return *error = autorun.string() + ": cannot be written", false;
+  }
+  DateFolders(autorun, epoch);
+  make.insert(make.end(), {"-map", autorun.string(), "/AUTORUN.INF", "-map",
+                           (fs::path(outDir) / inf.disks.front().folder / "SETUP.EXE").string(), "/SETUP.EXE"});
   // The root is no folder on the host: made now, it would carry this second's time.
   for (const char* times : {"b-c", "c"}) make.insert(make.end(), {"-alter_date", times, "=" + std::to_string(epoch), "/", "--"});
   make.push_back("-commit");
   const int made = RunTool(make, {"SOURCE_DATE_EPOCH=" + std::to_string(epoch)}, &text);
+  fs::remove(autorun, ignored);
   if (made != 0) {
     fs::remove(partial, ignored);
     return *error = "--iso: xorriso failed" + std::string(made == -1 ? " (is xorriso installed?)" : ": " + text), false;

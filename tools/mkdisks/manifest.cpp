@@ -268,5 +268,5 @@ bool ReadManifest(const std::string& path, const std::string& programs, Manifest
     file.source = Under(out->programs, file.destination);
     if (!fs::exists(file.source)) file.source = Under(out->source, file.destination);
   }
-  return MainIsTheProducts(*out, error);
+  return ProgramsAreTheProducts(*out, error);
 }

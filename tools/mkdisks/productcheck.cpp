@@ -1,10 +1,15 @@
 #include "productcheck.h"
 
+#include <filesystem>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "filebytes.h"
 #include "textline.h"
+
+namespace fs = std::filesystem;
 
 extern const char kBuiltProductPath[];
 extern const char kBuiltProductText[];
@@ -130,15 +135,28 @@ std::string VersionString(const std::string& image, const std::string& key) {
 
 }  // namespace
 
-bool MainIsTheProducts(const Manifest& m, std::string* error) {
-  if (m.productFile.empty()) return true;
+bool ProgramsAreTheProducts(const Manifest& m, std::string* error) {
+  // SETUP.EXE, UNSQZ.DLL and UNINSTAL.EXE come from Programs; MAIN.EXE and INSTENG.DLL
+  // wherever [System] takes them from.
+  std::vector<std::pair<std::string, int>> programs = {{(fs::path(m.programs) / "SETUP.EXE").string(), 0},
+                                                       {(fs::path(m.programs) / "UNSQZ.DLL").string(), 0}};
+  if (m.uninstall) programs.push_back({(fs::path(m.programs) / "UNINSTAL.EXE").string(), 0});
   for (const ManifestFile& file : m.system) {
+    const std::string name = UpperAscii(file.destination);
+    if (name == "MAIN.EXE" || name == "INSTENG.DLL") programs.push_back({file.source, file.line});
+  }
+  for (const auto& [path, line] : programs) {
     std::string image;
-    if (UpperAscii(file.destination) != "MAIN.EXE" || !ReadFileBytes(file.source, &image)) continue;
-    const std::string built = VersionString(image, "ProductName");
-    if (built.empty() || built == m.product.name) continue;
-    *error = m.path + ":" + std::to_string(file.line) + ": " + file.source + " is the MAIN of \"" + built +
-             "\", not of " + m.product.path + " (\"" + m.product.name + "\"): build the programs from it (LX_PRODUCT)";
+    if (!ReadFileBytes(path, &image)) continue;  // a missing one is named where it is packed
+    const std::string name = VersionString(image, "ProductName"), version = VersionString(image, "ProductVersion");
+    if (name.empty() || (name == m.product.name && (version.empty() || version == m.product.version))) continue;
+    const auto Named = [](const std::string& product, const std::string& itsVersion) {
+      return "\"" + product + "\"" + (itsVersion.empty() ? "" : " " + itsVersion);
+    };
+    *error = (line ? m.path + ":" + std::to_string(line) + ": " : std::string()) + path + " is a program of " +
+             Named(name, version) + ", not of " + m.product.path + " (" + Named(m.product.name, m.product.version) +
+             "): build the programs from it (LX_PRODUCT)" +
+             (m.productFile.empty() ? ", or name the product file they were built from (ProductFile=)" : "");
     return false;
   }
   return true;

@@ -14,7 +14,10 @@
 
 bool HoldAgainstProduct(Manifest* manifest, std::string* error);
 
-// With a product file of its own, the manifest's MAIN.EXE must be built from it: the
-// product name in its version resource is the file's (a stock MAIN on another
-// product's disks shows Lexiloom's titles). A MAIN without one is not judged.
-bool MainIsTheProducts(const Manifest& manifest, std::string* error);
+// The five programs the disks carry (SETUP.EXE, UNSQZ.DLL, UNINSTAL.EXE, and MAIN.EXE
+// and INSTENG.DLL where [System] lists them) must be built from the product the manifest
+// is held against, its own product file or the one this mkdisks was built with: the
+// product name and version in their version resources are the product's (a stock MAIN
+// on another product's disks shows Lexiloom's titles; a stock uninstaller names
+// Lexiloom in its window). A program without a version resource is not judged.
+bool ProgramsAreTheProducts(const Manifest& manifest, std::string* error);
