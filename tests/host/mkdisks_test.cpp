@@ -255,15 +255,25 @@ TEST_F(Product, AUtf8NameIsWrittenInCodePage1252AndFoundOnTheDisk) {
   for (int d = 1; d <= 3; ++d) inf += Slurp(root_ / "disks" / ("DISK" + std::to_string(d)) / "SETUP.INF");
   EXPECT_NE(std::string::npos, inf.find("\r\nDonn\xE9" "es.txt=")) << inf;
   EXPECT_NE(std::string::npos, inf.find(",DONN\xE9" "ES.TX_,SZDD,700,")) << inf;
-  bool found = false;
+  fs::path packed;
   for (const auto& entry : fs::recursive_directory_iterator(root_ / "disks")) {
-    found = found || entry.path().filename() == "DONN\xC3\xA9" "ES.TX_";
+    if (entry.path().filename() == "DONN\xC3\xA9" "ES.TX_") packed = entry.path();
   }
-  EXPECT_TRUE(found) << "the packed file under its Unicode name";
+  ASSERT_FALSE(packed.empty()) << "the packed file under its Unicode name";
   std::ostringstream report;
   CheckLimits limits;
   limits.diskSize = 24576;
   EXPECT_TRUE(CheckDisks((root_ / "disks").string(), limits, report)) << report.str();
+  // A copy whose tool wrote the name's UTF-8 bytes as code page 1252 characters: the
+  // check finds the name SETUP.INF gives missing, and the other one on the disk.
+  fs::rename(packed, packed.parent_path() / "DONN\xC3\x83\xC2\xA9" "ES.TX_");
+  std::ostringstream changed;
+  EXPECT_FALSE(CheckDisks((root_ / "disks").string(), limits, changed));
+  EXPECT_NE(std::string::npos, changed.str().find("DONN\xE9" "ES.TX_ ([EXTRAS] Donn\xE9" "es.txt) is missing"))
+      << changed.str();
+  EXPECT_NE(std::string::npos, changed.str().find("/DONN\xC3\x83\xC2\xA9" "ES.TX_ is on the disk, but SETUP.INF and "
+                                                  "SETUP.LST name no such file"))
+      << changed.str();
 }
 
 // Two components' files of one name on the disks (each installed into its component's

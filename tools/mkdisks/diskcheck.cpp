@@ -48,6 +48,9 @@ class Checker {
   void CheckList(const fs::path& disk1);
   void CheckProgram(int disk, const std::string& where, const std::string& image);
   void CheckScript(const SetupInf& inf);
+  // `path`, a file of the set, is one SETUP.INF or SETUP.LST names (or SETUP's own).
+  void Known(const fs::path& path) { known_.insert(path.lexically_normal().string()); }
+  void CheckUnknown(int disk, const fs::path& folder);
 
   fs::path dir_;
   CheckLimits limits_;
@@ -58,7 +61,21 @@ class Checker {
   int signed_ = 0;
   std::string unsigned_;  // the programs without a signature, named
   bool unchecked_ = false;
+  std::set<std::string> known_;  // the files the script and the list name, as host paths
 };
+
+// A file the script does not name is no file of this set: left from another one, or
+// a copy that changed its name (a tool that wrote its characters beyond ASCII in
+// another code page). The installation would ask for the one it names.
+void Checker::CheckUnknown(int disk, const fs::path& folder) {
+  std::error_code ignored;
+  for (const auto& entry : fs::recursive_directory_iterator(folder, ignored)) {
+    if (!entry.is_regular_file(ignored) || known_.count(entry.path().lexically_normal().string())) continue;
+    Problem(disk, folder.filename().string() + "/" + fs::relative(entry.path(), folder, ignored).generic_string() +
+                      " is on the disk, but SETUP.INF and SETUP.LST name no such file: a file of another set, or a "
+                      "copy that changed its name");
+  }
+}
 
 void Checker::CheckProgram(int disk, const std::string& where, const std::string& image) {
   const PeArch arch = ArchitectureOf(image);
@@ -105,6 +122,7 @@ void Checker::CheckList(const fs::path& disk1) {
     const bool packed = CompressedName(name.c_str(), compressed, sizeof compressed) &&
                         fs::exists(OnDisk(disk1, compressed), ignored);
     std::string stored, image;
+    Known(OnDisk(disk1, packed ? compressed : name));
     if (!packed && !fs::exists(OnDisk(disk1, name), ignored)) {
       Problem(1, "DISK1: the system file " + name + " is missing");
     } else if (ReadFileBytes(OnDisk(disk1, packed ? compressed : name), &stored) &&
@@ -120,6 +138,7 @@ void Checker::CheckScript(const SetupInf& inf) {
       const fs::path disk = dir_ / inf.disks[file.disk - 1].folder;
       std::string where = inf.disks[file.disk - 1].folder + "\\" + file.diskName;
       ++files_[file.disk - 1];
+      Known(OnDisk(disk, file.diskName));
       std::string stored, content;
       if (!ReadFileBytes(OnDisk(disk, file.diskName), &stored)) {
         Problem(file.disk, where + " ([" + section.name + "] " + file.destination + ") is missing");
@@ -151,6 +170,7 @@ bool Checker::Run() {
   files_.assign(inf.disks.size(), 0);
   problems_.assign(inf.disks.size(), 0);
   std::error_code ignored;
+  for (const char* name : {"SETUP.EXE", "UNSQZ.XXX", "SETUP.INF", "SETUP.LST"}) Known(disk1 / name);
   for (const char* name : {"SETUP.EXE", "UNSQZ.XXX"}) {
     if (!fs::is_regular_file(disk1 / name, ignored)) Problem(1, std::string("DISK1: ") + name + " is missing");
   }
@@ -175,6 +195,7 @@ bool Checker::Run() {
       Problem(static_cast<int>(d) + 1, inf.disks[d].folder + " is missing");
       continue;
     }
+    CheckUnknown(static_cast<int>(d) + 1, disk);
     const unsigned long long used = DiskBytesUsed(disk.string(), clusterSize);
     if (diskSize && used > diskSize) {
       Problem(static_cast<int>(d) + 1, inf.disks[d].folder + ": " + std::to_string(used) + " bytes used, more than the disk's " +
