@@ -8,21 +8,17 @@ namespace {
 // numbers. Under Wine both are answered from the handle's own descriptor, which the
 // read that follows needs anyway; FILE_NETWORK_OPEN_INFORMATION asks the wineserver for
 // the file's name first (a round trip more for every file).
-struct BasicInformation {
-  LARGE_INTEGER created, accessed, written, changed;
-  ULONG attributes;
-};
 struct StandardInformation {
   LARGE_INTEGER allocated, size;
   ULONG links;
   BOOLEAN deleting, directory;
 };
-constexpr int kFileBasicInformation = 4, kFileStandardInformation = 5;
+constexpr int kFileStandardInformation = 5;
 
 }  // namespace
 
 bool QueryFacts(HANDLE handle, FileFacts* facts) {
-  BasicInformation basic = {};
+  NtBasicInformation basic = {};
   StandardInformation standard = {};
   IO_STATUS_BLOCK status;
   if (NtQueryInformationFile(handle, &status, &basic, sizeof basic,

@@ -13,3 +13,11 @@ struct FileFacts {
 
 // False when the handle cannot be asked (it needs FILE_READ_ATTRIBUTES).
 bool QueryFacts(HANDLE handle, FileFacts* facts);
+
+// ntdll's FILE_BASIC_INFORMATION (class 4), as the DDK gives it: asked here, set by
+// DeleteThrough (folderrights.h).
+struct NtBasicInformation {
+  LARGE_INTEGER created, accessed, written, changed;
+  ULONG attributes;
+};
+constexpr int kFileBasicInformation = 4;

@@ -174,11 +174,7 @@ FolderRights JudgeChain(const char* folder, const HeldChain& chain, char* named)
 
 namespace {
 
-// ntdll's, as the DDK gives them.
-struct BasicInformation {
-  LARGE_INTEGER created, accessed, written, changed;
-  ULONG attributes;
-};
+// ntdll's, as the DDK gives it (the basic information is filefacts.h's).
 struct DispositionInformation {
   BOOLEAN remove;
 };
@@ -196,14 +192,14 @@ bool SetInformation(HANDLE handle, void* information, ULONG size, int kind) {
 }  // namespace
 
 bool DeleteThrough(HANDLE handle, bool plain) {
-  constexpr int kBasic = 4, kDisposition = 13;  // FileBasicInformation, FileDispositionInformation
+  constexpr int kDisposition = 13;  // FileDispositionInformation
   DispositionInformation disposition = {TRUE};
   if (SetInformation(handle, &disposition, sizeof disposition, kDisposition)) return true;
   // Only a read-only file refuses (ERROR_ACCESS_DENIED): its attributes are cleared, and
   // it is asked again. Clearing them for every file cost a call each.
   if (!plain || GetLastError() != ERROR_ACCESS_DENIED) return false;
-  BasicInformation basic = {};
+  NtBasicInformation basic = {};
   basic.attributes = FILE_ATTRIBUTE_NORMAL;
-  return SetInformation(handle, &basic, sizeof basic, kBasic) &&
+  return SetInformation(handle, &basic, sizeof basic, kFileBasicInformation) &&
          SetInformation(handle, &disposition, sizeof disposition, kDisposition);
 }

@@ -39,32 +39,17 @@ bool IsWithin(const std::string& path, const std::string& root) {
   return !relative.empty() && *relative.begin() != "..";
 }
 
-// What of `text` (a manifest's UTF-8) cannot be written in code page 1252, the disks'
-// and the programs' own, for the message; empty when all of it can.
-std::string Unconvertible(const std::string& text) {
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    const size_t length = lead < 0x80                   ? 1
-                          : lead >= 0xC2 && lead <= 0xDF ? 2
-                          : lead >= 0xE0 && lead <= 0xEF ? 3
-                          : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                         : 0;
-    bool whole = length > 0 && i + length <= text.size();
-    for (size_t k = 1; whole && k < length; ++k) whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-    if (!whole) {
-      char why[96];
-      std::snprintf(why, sizeof why, "the byte 0x%02X at column %zu is not UTF-8: save the manifest as UTF-8", lead,
-                    i + 1);
-      return why;
-    }
-    std::string one;
-    if (length == 4 || !Utf8ToCp1252(text.substr(i, length), &one)) {
-      return "\"" + text.substr(i, length) + "\" at column " + std::to_string(i + 1) +
-             " is a character that code page 1252 lacks (the disks and the programs use it): write it without";
-    }
-    i += length;
+// Why `text` (a manifest's UTF-8) cannot be written in code page 1252, the disks' and
+// the programs' own, from where its conversion failed.
+std::string Unconvertible(const std::string& text, const Cp1252Failure& failure) {
+  if (failure.notUtf8) {
+    char why[96];
+    std::snprintf(why, sizeof why, "the byte 0x%02X at column %zu is not UTF-8: save the manifest as UTF-8",
+                  static_cast<unsigned char>(text[failure.at]), failure.at + 1);
+    return why;
   }
-  return "";
+  return "\"" + text.substr(failure.at, failure.length) + "\" at column " + std::to_string(failure.at + 1) +
+         " is a character that code page 1252 lacks (the disks and the programs use it): write it without";
 }
 
 bool Number(const std::string& s, unsigned long long* value) {
@@ -94,8 +79,10 @@ bool ReadManifest(const std::string& path, const std::string& programs, Manifest
   // written there in code page 1252; the host's own paths (sources) stay as they are.
   std::string why;
   auto toDisk = [&](const std::string& text, std::string* converted) {
-    why = Unconvertible(text);
-    return why.empty() && Utf8ToCp1252(text, converted);
+    Cp1252Failure failure;
+    if (Utf8ToCp1252(text, converted, &failure)) return true;
+    why = Unconvertible(text, failure);
+    return false;
   };
   // A component is closed at the next header or the end: false, with its header's line
   // in `at`, when it got no file.

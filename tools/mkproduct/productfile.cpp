@@ -336,24 +336,30 @@ unsigned UnicodeOf(unsigned char cp1252) {
   return cp1252;
 }
 
-bool Utf8ToCp1252(const std::string& utf8, std::string* out) {
+bool Utf8ToCp1252(const std::string& utf8, std::string* out, Cp1252Failure* failure) {
   out->clear();
+  const auto Fail = [&](size_t at, size_t length, bool notUtf8) {
+    if (failure) *failure = {at, length, notUtf8};
+    return false;
+  };
   for (size_t i = 0; i < utf8.size();) {
     const unsigned char lead = static_cast<unsigned char>(utf8[i]);
     unsigned code = lead;
     size_t length = 1;
     if (lead >= 0xC2 && lead <= 0xDF) code = lead & 0x1F, length = 2;
     else if (lead >= 0xE0 && lead <= 0xEF) code = lead & 0x0F, length = 3;
-    else if (lead >= 0x80) return false;  // four-byte characters lie beyond the page anyway
-    if (i + length > utf8.size()) return false;
+    else if (lead >= 0xF0 && lead <= 0xF4) code = lead & 0x07, length = 4;
+    else if (lead >= 0x80) return Fail(i, 1, true);
+    if (i + length > utf8.size()) return Fail(i, 1, true);
     for (size_t k = 1; k < length; ++k) {
       const unsigned char next = static_cast<unsigned char>(utf8[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
+      if ((next & 0xC0) != 0x80) return Fail(i, 1, true);
       code = code << 6 | (next & 0x3F);
     }
-    if (length == 3 && code < 0x800) return false;  // an overlong form
+    if (length == 3 && code < 0x800) return Fail(i, 1, true);  // an overlong form
     char c = 0;
-    if (!ToCp1252(code, &c)) return false;
+    // Four-byte characters lie beyond the page anyway.
+    if (length == 4 || !ToCp1252(code, &c)) return Fail(i, length, false);
     *out += c;
     i += length;
   }

@@ -69,9 +69,16 @@ bool ParseProduct(const std::string& text, const std::string& name, Product* out
 // Reads a product file from disk.
 bool ReadProduct(const std::string& path, Product* out, std::string* error);
 
+// Where a text failed to convert: the bytes of its first character that did (`length`
+// of them from `at`), and whether they are no UTF-8 at all, or a character the page lacks.
+struct Cp1252Failure {
+  size_t at = 0, length = 0;
+  bool notUtf8 = false;
+};
+
 // The text in code page 1252 (one byte a character); false for text that is not UTF-8
-// or holds a character the page lacks.
-bool Utf8ToCp1252(const std::string& utf8, std::string* out);
+// or holds a character the page lacks, with where in `failure` when asked.
+bool Utf8ToCp1252(const std::string& utf8, std::string* out, Cp1252Failure* failure = nullptr);
 
 // The Unicode character of a code page 1252 byte.
 unsigned UnicodeOf(unsigned char cp1252);
