@@ -151,7 +151,7 @@ bool ReadManifest(const std::string& path, const std::string& programs, Manifest
       }
       else if (k == "PROGRAMS") out->programs = Under(base, value);
       else if (k == "SOURCE") out->source = Under(base, value);
-      else if (k == "PRODUCTFILE" && !value.empty()) out->productFile = Under(base, value);
+      else if (k == "PRODUCTFILE" && !value.empty()) out->productFile = Under(base, value), out->productFileLine = number;
       else if (k == "VERSION") out->version = value, out->versionLine = number;
       else if (k == "ID") out->id = value, out->idLine = number;
       else if (k == "PUBLISHER") out->publisher = value, out->publisherLine = number;

@@ -67,6 +67,7 @@ struct Manifest {
   std::string id;
   int nameLine = 0, versionLine = 0, publisherLine = 0, idLine = 0;  // where they were given
   std::string productFile;  // empty: the product this mkdisks was built with
+  int productFileLine = 0;
   Product product;          // what the manifest was held against
   bool uninstall = true;
   bool sourcesOutside = false;

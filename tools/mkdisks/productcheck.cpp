@@ -165,6 +165,13 @@ bool ProgramsAreTheProducts(const Manifest& m, std::string* error) {
 bool HoldAgainstProduct(Manifest* m, std::string* error) {
   const bool own = !m->productFile.empty();
   std::string failed;
+  // A product file that is not there is the manifest's mistake, named at its line.
+  std::error_code missing;
+  if (own && !fs::is_regular_file(m->productFile, missing)) {
+    *error = m->path + ":" + std::to_string(m->productFileLine) + ": the product file " + m->productFile +
+             " cannot be read";
+    return false;
+  }
   if (own ? !ReadProduct(m->productFile, &m->product, &failed)
           : !ParseProduct(kBuiltProductText, kBuiltProductPath, &m->product, &failed)) {
     *error = failed;
