@@ -13,13 +13,15 @@ BUILD=$ROOT/build
 JOBS=$(nproc)
 
 # Debian packages the build and the tests need: for each Windows architecture the
-# win32 thread-model compilers (the shipped programs) and the posix ones (the tests).
+# win32 thread-model compilers (the shipped programs) and the posix ones (the tests);
+# fp-utils: chmcmd and chmls, which make and read the HTML Help file; locales: the
+# sources of the locales the code-page tests give Wine.
 PACKAGES=(cmake ninja-build g++ googletest libgtest-dev
   gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-win32 g++-mingw-w64-x86-64-win32
   gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix gcc-mingw-w64-i686-win32 g++-mingw-w64-i686-win32
   binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   zlib1g-dev libz-mingw-w64-dev wine wine64 wine32:i386 fonts-wine xvfb mscompress clang libclang-rt-14-dev mtools
-  osslsigncode openssl xorriso)
+  osslsigncode openssl xorriso fp-utils locales)
 
 # The Windows trees: the disks' 32-bit x86 programs, and the x86-64 build.
 WIN_TREES=(win-x86:i686 win:x86_64)

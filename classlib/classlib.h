@@ -114,3 +114,6 @@ const char* CommandTail(const char* commandLine);
 // Removes the program-wide dialog colours again (tests that run several programs'
 // worth of dialogs in one process use it).
 void AfxResetDialogColors();
+// Whether a high-contrast theme is on: then the dialog colours, and the engine's
+// background, are the theme's (asked each time: the user may switch it at any moment).
+bool HighContrastOn();

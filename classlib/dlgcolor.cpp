@@ -1,6 +1,7 @@
 // Program-wide dialog colours. Dialog-class windows, message boxes among them, are made
 // by Windows, not by us: a thread hook catches each one as it is created and puts a
-// window procedure in front of it that answers the colour requests.
+// window procedure in front of it that answers the colour requests. Under a
+// high-contrast theme they are left to Windows: the theme's colours are the user's.
 #include "classlib.h"
 
 namespace {
@@ -20,7 +21,7 @@ LRESULT CALLBACK ColorProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
-      if (BackgroundBrush) {
+      if (BackgroundBrush && !HighContrastOn()) {
         HDC dc = reinterpret_cast<HDC>(wParam);
         SetTextColor(dc, TextColor);
         SetBkColor(dc, BackgroundColor);
@@ -67,4 +68,10 @@ void AfxResetDialogColors() {
   CreationHook = nullptr;
   if (BackgroundBrush) DeleteObject(BackgroundBrush);
   BackgroundBrush = nullptr;
+}
+
+bool HighContrastOn() {
+  HIGHCONTRASTA contrast = {sizeof contrast};
+  return SystemParametersInfoA(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
+         (contrast.dwFlags & HCF_HIGHCONTRASTON);
 }

@@ -1,5 +1,7 @@
 #include "filenames.h"
 
+#include "pathchars.h"
+
 #include <cstring>
 
 namespace {
@@ -50,11 +52,16 @@ int CompressedName(const char* name, char* out, size_t size) {
 
 bool IsBareFileName(const char* name) {
   if (!name || !*name || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
+  char last = 0;
   for (const char* p = name; *p; ++p) {
     const unsigned char c = static_cast<unsigned char>(*p);
+    last = *p;
+    if (CharBytes(p, 0) == 2) {
+      ++p;  // a two-byte character: neither byte is a dot, a blank or a reserved character
+      continue;
+    }
     if (c < 0x20 || std::strchr("\\/:*?\"<>|", c)) return false;
   }
-  const char last = name[std::strlen(name) - 1];
   if (last == '.' || last == ' ') return false;
   return !IsDeviceName(name);
 }

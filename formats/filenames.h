@@ -16,4 +16,6 @@ int CompressedName(const char* name, char* out, size_t size);
 // (*?<>|:"), no trailing dot or blank, and no device name (CON, PRN, AUX, NUL,
 // COM0-COM9, LPT0-LPT9, COM and LPT with a superscript 1, 2 or 3 of code page 1252,
 // CONIN$, CONOUT$, CLOCK$, also with an extension, in any case).
+// On a double-byte code page the second byte of a character is no character of its own
+// (pathchars.h).
 bool IsBareFileName(const char* name);

@@ -1,5 +1,7 @@
 #include "journalrecord.h"
 
+#include "pathchars.h"
+
 #include <cstdlib>
 
 #include "filenames.h"
@@ -17,8 +19,8 @@ constexpr size_t kLongestPath = 259;
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('\\');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const int slash = LastSeparatorBefore(path.c_str(), path.size());
+  return slash < 0 ? "" : path.substr(0, static_cast<size_t>(slash) + 1);
 }
 
 bool Parse(const std::string& line, JournalEntry* out) {
@@ -92,7 +94,8 @@ bool IsCanonicalPath(const std::string& path, bool folder) {
   const std::string names = path.substr(3, path.size() - 3 - (folder ? 1 : 0));
   size_t start = 0;
   for (;;) {
-    const size_t slash = names.find('\\', start);
+    const int found = NextSeparator(names.c_str(), start);
+    const size_t slash = found < 0 ? std::string::npos : static_cast<size_t>(found);
     const std::string name = names.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     if (!IsBareFileName(name.c_str()) || TrimLine(name) != name) return false;
     if (slash == std::string::npos) return true;

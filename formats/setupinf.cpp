@@ -1,5 +1,7 @@
 #include "setupinf.h"
 
+#include "pathchars.h"
+
 #include "crc32.h"
 
 #include <cctype>
@@ -38,7 +40,8 @@ std::vector<std::string> PathParts(const std::string& path) {
   std::vector<std::string> parts;
   size_t start = 0;
   for (;;) {
-    const size_t at = path.find('\\', start);
+    const int found = NextSeparator(path.c_str(), start);
+    const size_t at = found < 0 ? std::string::npos : static_cast<size_t>(found);
     parts.push_back(path.substr(start, at == std::string::npos ? std::string::npos : at - start));
     if (at == std::string::npos) return parts;
     start = at + 1;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "classlib.h"
 #include "engine.h"
+#include "readertexts.h"
 
 namespace {
 
@@ -94,23 +96,50 @@ void Draw(HDC dc, const Placed& placed, COLORREF shadowColour) {
   DeleteObject(font);
 }
 
+// The layout is made for 96 DPI and grows with the system's (the programs say they are
+// aware of it, so Windows does not stretch the window): at 144 or 192 DPI the screen
+// shows the same proportions, sharp. A text's size is a pixel height at 96 DPI.
+struct Scale {
+  int dpi;
+  int operator()(int pixels) const { return MulDiv(pixels, dpi, 96); }
+};
+
+BackgroundText Scaled(BackgroundText text, const Scale& scale) {
+  text.size = scale(text.size);
+  return text;
+}
+
+// Under a high-contrast theme every text is the theme's window text on its window
+// colour, without a shadow: the user chose those colours to read at all.
+BackgroundText InTheTheme(BackgroundText text) {
+  text.colour = GetSysColor(COLOR_WINDOWTEXT);
+  text.shadow = false;
+  return text;
+}
+
 // The title and the logo on the band, the detail on the field under it.
-void PaintAll(HDC dc, int width, int height) {
+void PaintAll(HDC dc, int width, int height, const Scale& scale) {
   const EngineState& engine = Engine();
+  const bool contrast = HighContrastOn();
   BackgroundText title;
   title.text = engine.title;
   title.font = "Arial";
-  title.size = 24;
+  title.size = scale(24);
   title.colour = RGB(255, 255, 255);
   title.shadow = true;
-  Placed top = {title, {16, 12}, FW_BOLD, width - 32};
+  BackgroundText logoText = Scaled(engine.logo, scale), detailText = Scaled(engine.detail, scale);
+  if (contrast) title = InTheTheme(title), logoText = InTheTheme(logoText), detailText = InTheTheme(detailText);
+  const int margin = scale(kMargin);
+  Placed top = {title, {scale(16), scale(12)}, FW_BOLD, width - scale(32)};
   Measure(dc, &top);
-  Placed logo = {engine.logo, {kMargin, top.at.y + top.height + kMargin}, FW_BOLD, width - 2 * kMargin};
+  Placed logo = {logoText, {margin, top.at.y + top.height + margin}, FW_BOLD, width - 2 * margin};
   Measure(dc, &logo);
-  const int bandBottom = logo.at.y + logo.height + kMargin / 4;
-  Placed detail = {engine.detail, {kMargin + kMargin / 2, bandBottom + kMargin / 4}, FW_NORMAL, width - 3 * kMargin};
+  const int bandBottom = logo.at.y + logo.height + margin / 4;
+  Placed detail = {detailText, {margin + margin / 2, bandBottom + margin / 4}, FW_NORMAL, width - 3 * margin};
   Measure(dc, &detail);
-  PaintPattern(dc, {0, 0, width, height}, engine.pattern, bandBottom);
+  const RECT all = {0, 0, width, height};
+  if (contrast) FillRect(dc, &all, GetSysColorBrush(COLOR_WINDOW));
+  else PaintPattern(dc, all, engine.pattern, bandBottom);
   SetBkMode(dc, TRANSPARENT);
   Draw(dc, top, kBandShadow);
   Draw(dc, logo, kBandShadow);
@@ -136,11 +165,12 @@ void ShowBackground(HWND window) {
   HDC memory = CreateCompatibleDC(target);
   HBITMAP bitmap = CreateCompatibleBitmap(target, width, height);
   HGDIOBJ old = SelectObject(memory, bitmap);
-  PaintAll(memory, width, height);
+  PaintAll(memory, width, height, Scale{GetDeviceCaps(target, LOGPIXELSY)});
   BitBlt(target, 0, 0, width, height, memory, 0, 0, SRCCOPY);
   SelectObject(memory, old);
   DeleteObject(bitmap);
   DeleteDC(memory);
   ReleaseDC(window, target);
   ValidateRect(window, nullptr);
+  AnnounceBackground(window);
 }

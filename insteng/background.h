@@ -8,7 +8,9 @@
 // pixel height and colour. A text's first flag draws a shadow under it (black on the
 // band, blue-grey on the field), its second sets it in italics; the logo is bold, the
 // detail not. Light text colours stand out on the band and dark ones on the field
-// (3 : 1 or more for the product's logo sets).
+// (3 : 1 or more for the product's logo sets). Sizes and margins are for 96 DPI and
+// grow with the system's DPI; under a high-contrast theme the whole window is the
+// theme's window colour and every text its window text, without shadows.
 // Everything is drawn into a memory bitmap and copied at once, so nothing flickers.
 #pragma once
 #include <windows.h>

@@ -11,6 +11,7 @@
 #include "linktag.h"
 #include "removelater.h"
 #include "paths.h"
+#include "pathchars.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ bool SameText(const std::string& a, const std::string& b) { return lstrcmpiA(a.c
 
 bool IsNamedStaging(const std::string& dir) {
   if (dir.size() < 2) return false;
-  const size_t slash = dir.find_last_of('\\', dir.size() - 2);
+  const int found = LastSeparatorBefore(dir.c_str(), dir.size() - 1);
+  const size_t slash = found < 0 ? std::string::npos : static_cast<size_t>(found);
   return slash != std::string::npos && SameText(dir.substr(slash + 1, dir.size() - slash - 2), kStagingName);
 }
 

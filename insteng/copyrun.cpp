@@ -15,6 +15,7 @@
 #include "journal.h"
 #include "keptengine.h"
 #include "paths.h"
+#include "pathchars.h"
 #include "progressdlg.h"
 #include "setuplog.h"
 #include "textline.h"
@@ -116,7 +117,8 @@ bool SameName(const std::string& a, const std::string& b) { return !b.empty() &&
 // The folder named `folder` beside the source directory: DISK2 beside ...\DISK1\.
 std::string Sibling(const std::string& sourceDir, const std::string& folder) {
   if (sourceDir.size() < 2) return "";
-  const size_t slash = sourceDir.find_last_of('\\', sourceDir.size() - 2);
+  const int found = LastSeparatorBefore(sourceDir.c_str(), sourceDir.size() - 1);
+  const size_t slash = found < 0 ? std::string::npos : static_cast<size_t>(found);
   if (slash == std::string::npos) return "";
   return sourceDir.substr(0, slash + 1) + folder + "\\";
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "journalrecord.h"
+#include "pathchars.h"
 #include "texts.h"
 
 Destinations::~Destinations() {
@@ -16,9 +17,9 @@ bool Destinations::Hold(const std::string& folder, std::string* link, std::strin
   if (Holds(folder)) return true;
   // From the nearest folder held already: those above it are held by its chain.
   int from = 3;
-  for (size_t slash = folder.rfind('\\', folder.size() - 2); slash != std::string::npos && slash >= 2;
-       slash = slash > 2 ? folder.rfind('\\', slash - 1) : std::string::npos) {
-    const std::string above = folder.substr(0, slash + 1);
+  for (int slash = LastSeparatorBefore(folder.c_str(), folder.size() - 1); slash >= 2;
+       slash = slash > 2 ? LastSeparatorBefore(folder.c_str(), static_cast<size_t>(slash)) : -1) {
+    const std::string above = folder.substr(0, static_cast<size_t>(slash) + 1);
     if (Holds(above) || std::find(held_.begin(), held_.end(), above) != held_.end()) {
       from = static_cast<int>(above.size());
       break;

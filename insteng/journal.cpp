@@ -5,6 +5,7 @@
 #include "folderrights.h"
 #include "handle.h"
 #include "paths.h"
+#include "pathchars.h"
 #include "quietretry.h"
 #include "textline.h"
 
@@ -269,8 +270,8 @@ bool Journal::MakeFolders(const std::string& folder) {
   SECURITY_ATTRIBUTES* security = ProtectedFolderSecurity();
   if (!security) return false;
   // From the root down: "C:\A\B\" makes C:\A, then C:\A\B.
-  for (size_t slash = folder.find('\\', 3); slash != std::string::npos; slash = folder.find('\\', slash + 1)) {
-    const std::string part = folder.substr(0, slash);
+  for (int slash = NextSeparator(folder.c_str(), 3); slash >= 0; slash = NextSeparator(folder.c_str(), slash + 1)) {
+    const std::string part = folder.substr(0, static_cast<size_t>(slash));
     if (IsDirectory(part)) {
       if (MayFind(part + "\\")) continue;
       SetLastError(ERROR_ACCESS_DENIED);

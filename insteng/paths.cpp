@@ -8,25 +8,40 @@
 
 #include "filenames.h"
 #include "linktag.h"
+#include "pathchars.h"
 
 namespace {
 
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-std::vector<std::string> Split(const std::string& text) {
-  std::vector<std::string> parts(1);
-  for (char c : text) {
-    if (c == '\\') {
-      parts.emplace_back();
-    } else {
-      parts.back() += c;
-    }
+// The path's separators, each a "\\" that is a character of its own (pathchars.h).
+std::vector<size_t> Separators(const std::string& text) {
+  std::vector<size_t> at;
+  for (int slash = NextSeparator(text.c_str(), 0); slash >= 0; slash = NextSeparator(text.c_str(), slash + 1)) {
+    at.push_back(static_cast<size_t>(slash));
   }
+  return at;
+}
+
+std::vector<std::string> Split(const std::string& text) {
+  std::vector<std::string> parts;
+  size_t from = 0;
+  for (const size_t slash : Separators(text)) {
+    parts.push_back(text.substr(from, slash - from));
+    from = slash + 1;
+  }
+  parts.push_back(text.substr(from));
   return parts;
+}
+
+bool EndsWithSeparator(const std::string& text) {
+  const std::vector<size_t> at = Separators(text);
+  return !at.empty() && at.back() + 1 == text.size();
 }
 
 std::string TidyPart(std::string part) {
   part.erase(0, part.find_first_not_of(' '));
+  // Dots and blanks are never the second byte of a character.
   while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.pop_back();
   return part;
 }
@@ -35,7 +50,7 @@ std::string TidyPart(std::string part) {
 
 bool IsDestinationSyntax(const std::string& path) {
   if (path.size() < 3 || path.size() > kMaxDestination) return false;
-  if (!IsDriveLetter(path[0]) || path[1] != ':' || path[2] != '\\' || path.back() != '\\') return false;
+  if (!IsDriveLetter(path[0]) || path[1] != ':' || path[2] != '\\' || !EndsWithSeparator(path)) return false;
   if (path.size() == 3) return true;
   const std::vector<std::string> parts = Split(path.substr(3, path.size() - 4));
   for (const std::string& part : parts) {
@@ -50,9 +65,8 @@ bool IsUsableDestination(const std::string& path) {
   const UINT type = GetDriveTypeA(root.c_str());
   if (type == DRIVE_NO_ROOT_DIR || type == DRIVE_UNKNOWN) return false;
   // Each directory above the last must be there; the last one may be made by the copy.
-  for (size_t slash = path.find('\\', 3); slash != std::string::npos && slash + 1 < path.size();
-       slash = path.find('\\', slash + 1)) {
-    if (!IsDirectory(path.substr(0, slash))) return false;
+  for (const size_t slash : Separators(path)) {
+    if (slash > 2 && slash + 1 < path.size() && !IsDirectory(path.substr(0, slash))) return false;
   }
   const std::string last = path.size() > 3 ? path.substr(0, path.size() - 1) : root;
   return !IsFile(last);
@@ -60,7 +74,12 @@ bool IsUsableDestination(const std::string& path) {
 
 std::string MakeDestinationValid(const std::string& path) {
   std::string text;
-  for (char c : path) {
+  for (size_t i = 0; i < path.size(); i += CharBytes(path.c_str(), i)) {
+    if (CharBytes(path.c_str(), i) == 2) {
+      text += path.substr(i, 2);
+      continue;
+    }
+    char c = path[i];
     if (c == '/') c = '\\';
     if (static_cast<unsigned char>(c) < 32 || std::string("<>\"|?*").find(c) != std::string::npos) continue;
     if (c == ' ' && text.empty()) continue;
@@ -108,8 +127,8 @@ bool IsLink(const std::string& path) {
 }
 
 std::string FirstLinkBelow(const std::string& root, const std::string& folder) {
-  for (size_t slash = root.size() - 1; slash != std::string::npos && slash < folder.size();
-       slash = folder.find('\\', slash + 1)) {
+  for (const size_t slash : Separators(folder)) {
+    if (slash + 1 < root.size()) continue;
     const std::string part = folder.substr(0, slash);
     if (part.size() <= 2) continue;  // "C:": the drive itself
     const DWORD attributes = GetFileAttributesA(part.c_str());
@@ -125,8 +144,8 @@ bool IsDirectory(const std::string& path) {
 }
 
 std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.find_last_of('\\');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const int slash = LastSeparatorBefore(path.c_str(), path.size());
+  return slash < 0 ? "" : path.substr(0, static_cast<size_t>(slash) + 1);
 }
 
 std::string WindowsDir() {

@@ -21,6 +21,20 @@ bool Under(const char* name, char* out, size_t size) {
   return true;
 }
 
+// WinHelp's viewer comes with Windows up to XP; Vista to 8.1 have it only as a separate
+// download, and the winhlp32.exe of 10 and 11 only says the format is not supported, so
+// a viewer found on disk proves nothing: the version decides. HTML Help opens on every
+// Windows the setup runs on, so a Vista with the download loses nothing by the .CHM.
+bool HasWinHelpViewer() { return LOBYTE(LOWORD(GetVersion())) < 6; }
+
+// The file shown for `file` of the destination: where there is no WinHelp viewer, the
+// .CHM that stands in for the final help file, when the copy installed it.
+const char* Shown(const char* file) {
+  char path[2 * kMainDirSize];
+  if (!*HtmlHelpFile || HasWinHelpViewer() || lstrcmpiA(file, FinalFile) != 0) return file;
+  return Under(HtmlHelpFile, path, sizeof path) && DOESFILEEXIST(path, 1) ? HtmlHelpFile : file;
+}
+
 int Ask(CWnd* window, const char* english, const char* french, UINT style) {
   return MessageBoxA(window->m_hWnd, LanguageId == 1 ? french : english, BoxTitle, style);
 }
@@ -112,7 +126,9 @@ void MakeIcons(CWnd* window) {
   for (int i = 0; i < kIconCount; ++i) {
     const IconEntry& row = IconTable[i];
     char path[2 * kMainDirSize];
-    if (!Under(row.File, path, sizeof path) || !DOESFILEEXIST(path, 1)) continue;
+    if (!Under(row.File, path, sizeof path) || !DOESFILEEXIST(path, 1) || !Under(Shown(row.File), path, sizeof path)) {
+      continue;
+    }
     const bool french = LanguageId == 1;
     const char* group = french ? row.GroupFr : row.GroupEn;
     const char* title = french ? row.TitleFr : row.TitleEn;
@@ -143,10 +159,13 @@ void OpenAsTheUser(CWnd* window, const char* path) {
   Ask(window, english, french, MB_OK | MB_ICONINFORMATION);
 }
 
-// Step 8: the help file at its contents, or the program.
+// Step 8: the help file at its contents (its .CHM through the shell where there is no
+// WinHelp viewer), or the program.
 void OfferFinalFile(CWnd* window) {
   char path[2 * kMainDirSize];
   if (!*FinalFile || !Under(FinalFile, path, sizeof path) || !DOESFILEEXIST(path, 1)) return;
+  const char* shown = Shown(FinalFile);
+  if (!Under(shown, path, sizeof path)) return;
   const size_t length = std::strlen(FinalFile);
   const char* last = FinalFile + (length < 3 ? 0 : length - 3);
   if (std::strcmp(last, "HLP") == 0) {
@@ -154,6 +173,7 @@ void OfferFinalFile(CWnd* window) {
             "L' installation est terminée.\nVoulez vous parcourir le fichier\nd'aide maintenant?",
             MB_YESNO | MB_ICONQUESTION) == IDYES) {
       if (RunsElevated()) OpenAsTheUser(window, path);
+      else if (shown != FinalFile) ShellExecuteA(nullptr, "open", path, nullptr, DestinationDir, SW_SHOWNORMAL);
       else WinHelpA(nullptr, path, HELP_CONTENTS, 0);
     }
   } else if (Ask(window, "The installation is complete.\nDo you want to have a look at the program now?",

@@ -57,6 +57,9 @@ extern const char OptionsTitle[];
 extern const char DestinationTitle[];
 extern const char LogFileName[];
 extern const char FinalFile[];
+// The .CHM that stands in for FinalFile, a .HLP, and its Start menu item where Windows
+// has no WinHelp viewer; empty: none.
+extern const char HtmlHelpFile[];
 extern const char ProductVersion[];
 // Whether the setup installs over a newer version of the product (Downgrade=yes).
 extern const bool AllowDowngrade;

@@ -6,6 +6,7 @@
 
 #include "filefacts.h"
 #include "linktag.h"
+#include "pathchars.h"
 #include "trustedsid.h"
 
 namespace {
@@ -130,7 +131,8 @@ ChainEnd MoveChain(const char* folder, int from, HeldChain* chain) {
   }
   lstrcpynA(chain->path, folder, MAX_PATH);
   char part[MAX_PATH];
-  for (int end = keep ? chain->ends[keep - 1] : from - 1; end < length; ++end) {
+  // Character by character: the second byte of a two-byte character is no separator.
+  for (int end = keep ? chain->ends[keep - 1] : from - 1; end < length; end += static_cast<int>(CharBytes(folder, end))) {
     if (folder[end] != '\\') continue;
     if (chain->count == kMaxHeldFolders) return kChainFailed;
     lstrcpynA(part, folder, end + 2);  // with its backslash: "C:\" opens the root

@@ -1,5 +1,7 @@
 #include "logrecords.h"
 
+#include "pathchars.h"
+
 namespace {
 
 bool IsBareNameChar(char c) {
@@ -17,6 +19,10 @@ bool IsCanonical(const char* path) {
   for (;;) {
     const char* end = part;
     while (*end && *end != '\\') {
+      if (CharBytes(end, 0) == 2) {
+        end += 2;  // a two-byte character, whatever its second byte
+        continue;
+      }
       if (!IsBareNameChar(*end)) return false;
       ++end;
     }
@@ -187,28 +193,35 @@ bool ReadLine(const char* line, int length, const char* root, const char* group,
 
 void FolderOf(const char* path, char* out) {
   lstrcpynA(out, path, MAX_PATH);
-  char* slash = nullptr;
-  for (char* c = out; *c; ++c) {
-    if (*c == '\\') slash = c;
-  }
-  if (slash) slash[1] = '\0';
+  const int slash = LastSeparatorBefore(out, lstrlenA(out));
+  if (slash >= 0) out[slash + 1] = '\0';
 }
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool SameAsciiNoCase(const char* a, const char* b, int length) {
-  for (int i = 0; i < length; ++i) {
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+namespace {
+
+// Up to `length` bytes (or to the end, when -1) in ASCII capitals, character by
+// character: the second byte of a two-byte character is compared as it is (in code
+// page 932 "\x83\x41" and "\x83\x61" are two katakana, not one in two cases).
+int CompareNoCase(const char* a, const char* b, int length) {
+  for (int i = 0; length < 0 || i < length; ++i) {
+    const bool pair = IsLeadByte(static_cast<unsigned char>(a[i])) && a[i + 1] && (length < 0 || i + 1 < length);
+    const unsigned char x = UpperAscii(a[i]), y = UpperAscii(b[i]);
+    if (x != y || !x) return x - y;
+    if (pair) {
+      ++i;
+      if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) - static_cast<unsigned char>(b[i]);
+    }
   }
-  return true;
+  return 0;
 }
 
-int ComparePaths(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    const unsigned char x = UpperAscii(*a), y = UpperAscii(*b);
-    if (x != y || !x) return x - y;
-  }
-}
+}  // namespace
+
+bool SameAsciiNoCase(const char* a, const char* b, int length) { return CompareNoCase(a, b, length) == 0; }
+
+int ComparePaths(const char* a, const char* b) { return CompareNoCase(a, b, -1); }
 
 bool IsDirectlyIn(const char* path, const char* folder) {
   char parent[MAX_PATH];

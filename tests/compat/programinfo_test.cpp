@@ -9,6 +9,11 @@
 
 namespace {
 
+// Windows 7's (the headers show it for Vista and later only); Wine has it too.
+using QuerySettings = BOOL(WINAPI*)(DWORD, HANDLE, PCWSTR, PCWSTR, PWSTR, SIZE_T, SIZE_T*);
+const auto QueryActCtxSettings =
+    reinterpret_cast<QuerySettings>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "QueryActCtxSettingsW"));
+
 std::string Value(const std::vector<char>& info, const char* name) {
   char* text = nullptr;
   UINT length = 0;
@@ -59,7 +64,37 @@ TEST(Compatibility, EveryShippedProgramSaysWhatItIsAndWhoMadeIt) {
     ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
     EXPECT_EQ(0x00020000u, fixed->dwFileVersionMS);
     EXPECT_EQ(program.type, fixed->dwFileType);
-    if (program.type == VFT_APP) EXPECT_TRUE(TerminalServerAware(program.name));
+    if (program.type == VFT_APP) {
+      EXPECT_TRUE(TerminalServerAware(program.name));
+    }
+  }
+}
+
+// Each program's manifest, read into an activation context as Windows reads it, says
+// the program is aware of the system's DPI (Vista's setting, and Windows 10's, which
+// wins there): Windows then does not stretch its windows into a blur.
+TEST(Compatibility, EveryProgramIsAwareOfTheSystemsDpi) {
+  for (const char* program : {"SETUP.EXE", "MAIN.EXE", "UNINSTAL.EXE"}) {
+    SCOPED_TRACE(program);
+    char path[MAX_PATH];
+    ASSERT_TRUE(GetFullPathNameA(program, MAX_PATH, path, nullptr));
+    ACTCTXA request{};
+    request.cbSize = sizeof request;
+    request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+    request.lpSource = path;
+    request.lpResourceName = MAKEINTRESOURCEA(1);
+    HANDLE context = CreateActCtxA(&request);
+    ASSERT_NE(INVALID_HANDLE_VALUE, context);
+    ASSERT_TRUE(QueryActCtxSettings);
+    const auto Setting = [&](const wchar_t* space, const wchar_t* name) {
+      wchar_t value[64] = L"";
+      SIZE_T written = 0;
+      if (!QueryActCtxSettings(0, context, space, name, value, 64, &written)) return std::wstring(L"(none)");
+      return std::wstring(value);
+    };
+    EXPECT_TRUE(Setting(L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware") == L"true");
+    EXPECT_TRUE(Setting(L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"dpiAwareness") == L"system");
+    ReleaseActCtx(context);
   }
 }
 

@@ -19,6 +19,7 @@
 #include "screenshot.h"
 #include "crc32.h"
 #include "setupinf.h"
+#include "shortcut.h"
 #include "szdd.h"
 #include "testfiles.h"
 #include "textline.h"
@@ -190,6 +191,32 @@ void PlantEntry(const char* path, const std::string& name, const std::string& ve
   RegCloseKey(key);
 }
 
+// Whether MAIN takes the system for one with a WinHelp viewer (up to XP).
+bool HasWinHelp() { return LOBYTE(LOWORD(GetVersion())) < 6; }
+
+// The system's help program's window, looked for on the whole screen for up to `ms`:
+// WinHelp's, or HTML Help's (MAIN offers the .CHM where there is no WinHelp viewer).
+HWND HelpWindow(int ms) {
+  for (int waited = 0; waited < ms; waited += 100, Sleep(100)) {
+    if (HWND help = FindWindowA("MS_WINHELP", nullptr)) return help;
+    if (HWND help = FindWindowA("HH Parent", nullptr)) return help;
+  }
+  return nullptr;
+}
+
+// Closes the help program and waits for its process to end, and with it its hold on the
+// file (Wine's hh.exe stays after its window closes: it is ended).
+void CloseHelp(HWND help) {
+  DWORD id = 0;
+  GetWindowThreadProcessId(help, &id);
+  HANDLE viewer = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
+  PostMessageA(help, WM_CLOSE, 0, 0);
+  if (!viewer) return;
+  if (WaitForSingleObject(viewer, 5000) != WAIT_OBJECT_0) TerminateProcess(viewer, 0);
+  WaitForSingleObject(viewer, 10000);
+  CloseHandle(viewer);
+}
+
 bool HasEntry() {
   HKEY key;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
@@ -281,15 +308,19 @@ class Install : public ::testing::Test {
   const std::string earlierGroup_ = ProgramsMenu() + "Lexiloom 1.5";  // an earlier version's (updates)
 };
 
+// Where Windows has no WinHelp viewer (Vista on), the help's Start menu item opens the
+// .CHM installed beside the .HLP.
 TEST_F(Install, ACompleteInstallationInEnglish) {
   ASSERT_TRUE(Runs("install-english"));
-  for (const char* name : {"READ.ME", "LXLM.HLP", "INCLUDE\\LXSTR.H", "SAMPLES\\MAKEFILE"}) {
+  for (const char* name : {"READ.ME", "LXLM.HLP", "LXLM.CHM", "INCLUDE\\LXSTR.H", "SAMPLES\\MAKEFILE"}) {
     EXPECT_EQ(Product(name), ReadBytes(std::string("C:\\LXLM20\\") + name)) << name;
   }
   EXPECT_EQ(ReadBytes(ProgramDir() + "LXLM.LIB"), ReadBytes("C:\\LXLM20\\LIB\\LXLM.LIB"));
   EXPECT_FALSE(Exists("C:\\LXLM20\\DOS"));
   EXPECT_NE(std::string::npos, Log("C:\\LXLM20\\").find("RESULT\tCOMPLETE"));
-  EXPECT_TRUE(Exists(group_ + "\\Lexiloom Help.lnk"));
+  std::string target, comment;
+  EXPECT_TRUE(ReadShortcut(group_ + "\\Lexiloom Help.lnk", &target, &comment));
+  EXPECT_EQ(HasWinHelp() ? "C:\\LXLM20\\LXLM.HLP" : "C:\\LXLM20\\LXLM.CHM", UpperAscii(target));
   EXPECT_TRUE(Exists(group_ + "\\READ ME.lnk"));
   EXPECT_TRUE(GoneWithin(staging_, 10000));  // the helper goes after MAIN
 
@@ -303,23 +334,25 @@ TEST_F(Install, ACompleteInstallationInEnglish) {
 }
 
 // Yes to the help offer: the system's help program comes up with the installed help
-// file (it shows its window only for a file it could read). MAIN, elevated, has the
-// desktop's shell open it, so the window is not one of MAIN's tree: it is looked for
-// on the whole screen.
+// file (it shows its window only for a file it could read): WinHelp with the .HLP, or,
+// where Windows has none, HTML Help with the .CHM (its window has the file's title).
+// MAIN, elevated, has the desktop's shell open it, so the window is not one of MAIN's
+// tree: it is looked for on the whole screen.
 TEST_F(Install, YesToTheHelpOfferOpensTheInstalledHelpFile) {
   std::string steps = Scenario("install-english");
   const std::string no = "the help file now?\npress no\n";
   ASSERT_NE(std::string::npos, steps.find(no));
   steps.replace(steps.find(no), no.size(), "the help file now?\npress yes\n");
   ASSERT_TRUE(RunsSteps(steps, {}));
-  HWND help = nullptr;
-  for (int waited = 0; waited < 20000 && !help; waited += 100, Sleep(100)) help = FindWindowA("MS_WINHELP", nullptr);
+  HWND help = HelpWindow(20000);
   ASSERT_TRUE(help) << "no help window";
-  char title[512] = "";
+  char name[64] = "", title[512] = "";
+  GetClassNameA(help, name, sizeof name);
   GetWindowTextA(help, title, sizeof title);
-  PostMessageA(help, WM_CLOSE, 0, 0);
-  EXPECT_NE(std::string::npos, std::string(title).find("C:\\LXLM20\\LXLM.HLP")) << title;
-  for (int waited = 0; waited < 10000 && IsWindow(help); waited += 100) Sleep(100);
+  CloseHelp(help);
+  EXPECT_STREQ(HasWinHelp() ? "MS_WINHELP" : "HH Parent", name);
+  EXPECT_NE(std::string::npos, std::string(title).find(HasWinHelp() ? "C:\\LXLM20\\LXLM.HLP" : "Lexiloom 2.0 Help"))
+      << title;
 }
 
 // One of tests/e2e's scripts that make the demo's disks with the Linux mkdisks (the
@@ -523,15 +556,13 @@ TEST_F(Install, OnlyTheDosVersionAsksNoIconsButOffersTheHelpFile) {
   EXPECT_FALSE(Exists("C:\\LXLM20\\READ.ME"));
   EXPECT_FALSE(Exists(group_));
 
-  HWND help = nullptr;
-  for (int waited = 0; waited < 20000 && !help; waited += 100, Sleep(100)) help = FindWindowA("MS_WINHELP", nullptr);
+  HWND help = HelpWindow(20000);
   ASSERT_TRUE(help) << "the help program shows the file";
   DWORD process = 0;
   GetWindowThreadProcessId(help, &process);
   PROCESSENTRY32 parent = ProcessEntry(ProcessEntry(process).th32ParentProcessID);
+  CloseHelp(help);
   EXPECT_STREQ("explorer.exe", CharLowerA(parent.szExeFile));
-  PostMessageA(help, WM_CLOSE, 0, 0);
-  for (int waited = 0; waited < 10000 && IsWindow(help); waited += 100) Sleep(100);
 }
 
 TEST_F(Install, ASelectionTooLargeForTheDriveIsRefusedThenMadeToFit) {
@@ -698,12 +729,7 @@ TEST_F(Uninstall, TwoInstallationsIntoOneFolderGoWithOneUninstall) {
   ASSERT_TRUE(Runs("install-english"));
   ASSERT_TRUE(GoneWithin(staging_, 10000));
   ASSERT_TRUE(Runs("dos-only"));
-  for (int waited = 0; waited < 20000; waited += 100, Sleep(100)) {
-    if (HWND help = FindWindowA("MS_WINHELP", nullptr)) {
-      PostMessageA(help, WM_CLOSE, 0, 0);
-      break;
-    }
-  }
+  if (HWND help = HelpWindow(20000)) CloseHelp(help);
   ASSERT_TRUE(GoneWithin(staging_, 10000));
   ASSERT_TRUE(Exists("C:\\LXLM20\\DOS\\READ.ME"));
   EXPECT_NE(std::string::npos, Log("C:\\LXLM20\\").find("EARLIER\r\n"));

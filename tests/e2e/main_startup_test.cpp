@@ -171,10 +171,15 @@ const char kFullRun[] =
     "box Lexiloom 2.0 | question | yesno/yes | owned | The installation is complete.{n}Do you want to have a look "
     "at{n}the help file now?\npress no\nend 0\n";
 const char kFullRunAnswers[] =
-    "DOESFILEEXIST C:\\LXLM20\\LXLM.HLP=1\r\nDOESFILEEXIST C:\\LXLM20\\READ.ME=1\r\n"
-    "GETSECTIONSIZE MAIN=24\r\nGETSECTIONSIZE DOS=16\r\n";
+    "DOESFILEEXIST C:\\LXLM20\\LXLM.HLP=1\r\nDOESFILEEXIST C:\\LXLM20\\LXLM.CHM=1\r\n"
+    "DOESFILEEXIST C:\\LXLM20\\READ.ME=1\r\nGETSECTIONSIZE MAIN=24\r\nGETSECTIONSIZE DOS=16\r\n";
 
+// Where Windows has no WinHelp viewer (Vista on), the help's item and the offer are for
+// the .CHM that stands in for it, once the copy installed it.
 TEST_F(MainStartup, AFullRunCallsTheEngineInOrder) {
+  const bool winHelp = LOBYTE(LOWORD(GetVersion())) < 6;
+  const std::string chm = winHelp ? "" : "\nDOESFILEEXIST(\"C:\\LXLM20\\LXLM.CHM\", 1)";
+  const std::string help = winHelp ? "LXLM.HLP" : "LXLM.CHM";
   const std::vector<std::string> expected = Then(
       Then(SetUpCalls(0, "A:\\", "C:\\W\\"), kDestinationDefaults),
       Calls({kDestinationAccepted, kChoiceLogo, kOptionsShown,
@@ -184,13 +189,14 @@ TEST_F(MainStartup, AFullRunCallsTheEngineInOrder) {
                  "[] Lists, sorting and joining,\n[] Formatting that grows as needed,\n[] A DOS version included,\n" +
                  "[] Samples for every routine,\n[] And lots more...\", \"Arial\", 22, 0x00800000, 1, 0)",
              "SETLOGOTYPE(1)\nSETLOGFILE(\"C:\\LXLM20\\SETUP.LOG\")\nADDSECTIONTOCOPYLIST(\"MAIN\", \"C:\\LXLM20\\\")\n"
-             "GOSETUP(window \"Lexiloom 2.0\", 1)\nDOESFILEEXIST(\"C:\\LXLM20\\LXLM.HLP\", 1)",
-             "ADDITEMTOPROGMAN(\"Lexiloom 2.0\", \"C:\\LXLM20\\LXLM.HLP\", \"Lexiloom Help\", \"This Windows help file "
+             "GOSETUP(window \"Lexiloom 2.0\", 1)\nDOESFILEEXIST(\"C:\\LXLM20\\LXLM.HLP\", 1)" + chm,
+             "ADDITEMTOPROGMAN(\"Lexiloom 2.0\", \"C:\\LXLM20\\" + help + "\", \"Lexiloom Help\", \"This Windows help file "
              "will give you a complete description and source code samples for each Lexiloom routine.\")",
              "SHOWPROGMANGROUP(\"Lexiloom 2.0\")\nDOESFILEEXIST(\"C:\\LXLM20\\READ.ME\", 1)",
              "ADDITEMTOPROGMAN(\"Lexiloom 2.0\", \"C:\\LXLM20\\READ.ME\", \"READ ME\", \"The READ.ME file is a Lexiloom 2.0 "
              "abstract and give some basic informations...\")",
-             "SHOWPROGMANGROUP(\"Lexiloom 2.0\")\nDOESFILEEXIST(\"C:\\LXLM20\\LXLM.HLP\", 1)\nDELETESYSTEMDIR()"}));
+             "SHOWPROGMANGROUP(\"Lexiloom 2.0\")\nDOESFILEEXIST(\"C:\\LXLM20\\LXLM.HLP\", 1)" + chm +
+                 "\nDELETESYSTEMDIR()"}));
   EXPECT_EQ(expected, Trace(" A:\\ C:\\W\\", kFullRun, kFullRunAnswers));
 }
 

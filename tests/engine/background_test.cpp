@@ -2,11 +2,15 @@
 // and texts, as the user sees it on the screen.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <oleacc.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "importpatch.h"
 #include "insteng.h"
 #include "mainlike.h"
 #include "products.h"
@@ -37,13 +41,20 @@ COLORREF Pixel(int x, int y) {
   return AsColour(ScreenPixels(one)[0]);
 }
 
-TEST(Background, CoversTheWorkAreaWithTheGradientTitleLogoAndDetail) {
+// A main window with the probe's title, pattern 45, a logo and two detail lines, each
+// with a shadow.
+HWND ProbeWindow() {
   HWND window = MakeMainLikeWindow();
   SETUPSETTITLE("Probe 1.0 - Installation");
   SETPATTERNBRUSHSTANDARD(45);
   SETTEXTLOGO("Probe 1.0", "Arial", 54, kLogo, 1, 1);
   SETTEXTDETAIL("First line\nSecond line", "Times New Roman", 26, RGB(0, 0x80, 0x80), 1, 1);
   SETLOGOTYPE(1);
+  return window;
+}
+
+TEST(Background, CoversTheWorkAreaWithTheGradientTitleLogoAndDetail) {
+  HWND window = ProbeWindow();
   Show(window);
 
   RECT work, placed;
@@ -123,6 +134,192 @@ TEST(Background, EveryTextOfEveryLogoSetStandsOutFromThePattern) {
       EXPECT_GE(lowest, 3.0) << std::hex << colour;
     }
   }
+  DestroyWindow(window);
+}
+
+// The part of the window where a colour's own pixels are.
+struct Bounds {
+  int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+  int Height() const { return bottom - top; }
+};
+
+Bounds BoundsOf(const std::vector<DWORD>& screen, int width, COLORREF colour) {
+  Bounds b;
+  for (size_t i = 0; i < screen.size(); ++i) {
+    if (screen[i] != AsPixel(colour)) continue;
+    const int x = static_cast<int>(i % width), y = static_cast<int>(i / width);
+    b.left = std::min(b.left, x), b.top = std::min(b.top, y);
+    b.right = std::max(b.right, x + 1), b.bottom = std::max(b.bottom, y + 1);
+  }
+  return b;
+}
+
+int PatchedDpi = 96;
+int WINAPI DeviceCapsAt(HDC dc, int index) {
+  return index == LOGPIXELSX || index == LOGPIXELSY ? PatchedDpi : GetDeviceCaps(dc, index);
+}
+
+// The title, the logo and the detail (no shadows, so that each colour is the text's own)
+// painted at a DPI the engine is told by the system.
+struct Painted {
+  Bounds title, logo, detail;
+  int bandBottom = 0, height = 0, width = 0;
+};
+
+Painted PaintAt(int dpi) {
+  HWND window = MakeMainLikeWindow();
+  // The engine places only its first window: each of these covers the work area itself.
+  RECT work;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  SetWindowPos(window, nullptr, work.left, work.top, work.right - work.left, work.bottom - work.top, SWP_NOZORDER);
+  SETUPSETTITLE("Probe 1.0 - Installation");
+  SETPATTERNBRUSHSTANDARD(45);
+  SETTEXTLOGO("Probe 1.0", "Arial", 54, kLogo, 0, 0);
+  SETTEXTDETAIL("[] First line,\n[] Second line,\n[] Third line", "Arial", 22, RGB(0x80, 0, 0), 0, 0);
+  SETLOGOTYPE(1);
+  PatchedDpi = dpi;
+  Painted p;
+  {
+    ImportPatch caps(GetModuleHandleA("INSTENG.DLL"), "gdi32.dll", "GetDeviceCaps",
+                     reinterpret_cast<const void*>(&DeviceCapsAt));
+    EXPECT_EQ(1u, caps.count());
+    Show(window);
+    RECT placed;
+    GetWindowRect(window, &placed);
+    const std::vector<DWORD> screen = ScreenPixels(placed);
+    p.width = placed.right - placed.left, p.height = placed.bottom - placed.top;
+    p.title = BoundsOf(screen, p.width, RGB(255, 255, 255));
+    p.logo = BoundsOf(screen, p.width, kLogo);
+    p.detail = BoundsOf(screen, p.width, RGB(0x80, 0, 0));
+    // The band ends where the right edge turns pale.
+    while (p.bandBottom < p.height && GetRValue(AsColour(screen[p.bandBottom * p.width + p.width - 3])) < 100) {
+      ++p.bandBottom;
+    }
+  }
+  DestroyWindow(window);
+  return p;
+}
+
+// At 144 and 192 DPI every text and margin grows by the DPI's ratio to 96: the same
+// proportions, nothing cut (each text inside the window, the logo on the band).
+TEST(Background, GrowsWithTheSystemsDpi) {
+  const Painted at96 = PaintAt(96);
+  for (const int dpi : {144, 192}) {
+    SCOPED_TRACE(dpi);
+    const Painted p = PaintAt(dpi);
+    const double ratio = dpi / 96.0;
+    const auto Near = [&](int scaled, int plain) {
+      EXPECT_NEAR(plain * ratio, scaled, plain * ratio * 0.12 + 2) << plain << " at 96 DPI";
+    };
+    for (const auto& [b, plain] : {std::pair<Bounds, Bounds>{p.title, at96.title}, {p.logo, at96.logo},
+                                   {p.detail, at96.detail}}) {
+      Near(b.Height(), plain.Height());
+      Near(b.top, plain.top);
+      Near(b.left, plain.left);
+      EXPECT_LT(b.right, p.width);
+      EXPECT_LT(b.bottom, p.height);
+    }
+    Near(p.bandBottom, at96.bandBottom);
+    EXPECT_LT(p.logo.bottom, p.bandBottom);
+    EXPECT_GT(p.detail.top, p.bandBottom);
+  }
+}
+
+BOOL WINAPI HighContrastOn(UINT action, UINT parameter, void* value, UINT change) {
+  if (action != SPI_GETHIGHCONTRAST) return SystemParametersInfoA(action, parameter, value, change);
+  static_cast<HIGHCONTRASTA*>(value)->dwFlags = HCF_HIGHCONTRASTON;
+  return TRUE;
+}
+
+// Under a high-contrast theme: the theme's window colour everywhere, every text in its
+// window text, no pattern, no logo colour, no shadow.
+TEST(Background, UnderHighContrastTakesTheThemesColours) {
+  HWND window = ProbeWindow();
+  {
+    ImportPatch contrast(GetModuleHandleA("INSTENG.DLL"), "user32.dll", "SystemParametersInfoA",
+                         reinterpret_cast<const void*>(&HighContrastOn));
+    ASSERT_EQ(1u, contrast.count());
+    Show(window);
+  }
+  RECT placed;
+  GetWindowRect(window, &placed);
+  const COLORREF field = GetSysColor(COLOR_WINDOW), text = GetSysColor(COLOR_WINDOWTEXT);
+  EXPECT_EQ(field, Pixel(placed.right - 3, placed.top + 1));
+  EXPECT_EQ(field, Pixel(placed.right - 3, placed.bottom - 2));
+  const RECT upper = {placed.left, placed.top, placed.left + 600, placed.top + 300};
+  EXPECT_GT(Count(upper, text), 400);
+  for (const COLORREF fixed : {kLogo, RGB(0, 0, 144), RGB(0, 0x80, 0x80)}) {
+    EXPECT_EQ(0, Count(upper, fixed)) << std::hex << fixed;
+  }
+  DestroyWindow(window);
+}
+
+// What the engine hands to Windows' dynamic annotation: each window property set, as
+// "NAME-OR-DESCRIPTION: text".
+class RecordedAnnotations : public IAccPropServices {
+ public:
+  std::vector<std::string> set;
+  HWND window = nullptr;
+  HRESULT WINAPI QueryInterface(REFIID, void** out) override { return *out = nullptr, E_NOINTERFACE; }
+  ULONG WINAPI AddRef() override { return 2; }
+  ULONG WINAPI Release() override { return 1; }
+  HRESULT WINAPI SetPropValue(const BYTE*, DWORD, MSAAPROPID, VARIANT) override { return E_NOTIMPL; }
+  HRESULT WINAPI SetPropServer(const BYTE*, DWORD, const MSAAPROPID*, int, IAccPropServer*, AnnoScope) override {
+    return E_NOTIMPL;
+  }
+  HRESULT WINAPI ClearProps(const BYTE*, DWORD, const MSAAPROPID*, int) override { return E_NOTIMPL; }
+  HRESULT WINAPI SetHwndProp(HWND, DWORD, DWORD, MSAAPROPID, VARIANT) override { return E_NOTIMPL; }
+  HRESULT WINAPI SetHwndPropStr(HWND hwnd, DWORD object, DWORD child, MSAAPROPID property, LPCWSTR text) override {
+    char narrow[1024] = "";
+    WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow, nullptr, nullptr);
+    const bool name = IsEqualGUID(property, kName), description = IsEqualGUID(property, kDescription);
+    if (hwnd == window && object == static_cast<DWORD>(OBJID_CLIENT) && child == CHILDID_SELF) {
+      set.push_back(std::string(name ? "name" : description ? "description" : "other") + ": " + narrow);
+    }
+    return S_OK;
+  }
+  HRESULT WINAPI SetHwndPropServer(HWND, DWORD, DWORD, const MSAAPROPID*, int, IAccPropServer*, AnnoScope) override {
+    return E_NOTIMPL;
+  }
+  HRESULT WINAPI ClearHwndProps(HWND, DWORD, DWORD, const MSAAPROPID*, int) override { return E_NOTIMPL; }
+  HRESULT WINAPI ComposeHwndIdentityString(HWND, DWORD, DWORD, BYTE**, DWORD*) override { return E_NOTIMPL; }
+  HRESULT WINAPI DecomposeHwndIdentityString(const BYTE*, DWORD, HWND*, DWORD*, DWORD*) override { return E_NOTIMPL; }
+  HRESULT WINAPI SetHmenuProp(HMENU, DWORD, MSAAPROPID, VARIANT) override { return E_NOTIMPL; }
+  HRESULT WINAPI SetHmenuPropStr(HMENU, DWORD, MSAAPROPID, LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT WINAPI SetHmenuPropServer(HMENU, DWORD, const MSAAPROPID*, int, IAccPropServer*, AnnoScope) override {
+    return E_NOTIMPL;
+  }
+  HRESULT WINAPI ClearHmenuProps(HMENU, DWORD, const MSAAPROPID*, int) override { return E_NOTIMPL; }
+  HRESULT WINAPI ComposeHmenuIdentityString(HMENU, DWORD, BYTE**, DWORD*) override { return E_NOTIMPL; }
+  HRESULT WINAPI DecomposeHmenuIdentityString(const BYTE*, DWORD, HMENU*, DWORD*) override { return E_NOTIMPL; }
+
+  static constexpr GUID kName = {0x608d3df8, 0x8128, 0x4aa7, {0xa4, 0x28, 0xf5, 0x5e, 0x49, 0x26, 0x72, 0x91}};
+  static constexpr GUID kDescription = {0x4d48dfe4, 0xbd3f, 0x491f, {0xa6, 0x48, 0x49, 0x2d, 0x6f, 0x20, 0xc5, 0x88}};
+};
+
+RecordedAnnotations Annotations;
+constexpr GUID kAccPropServices = {0xb5f8350b, 0x0548, 0x48b1, {0xa6, 0xee, 0x88, 0xbd, 0x00, 0xb4, 0xa5, 0xe7}};
+
+HRESULT WINAPI CreateRecorded(REFCLSID type, IUnknown* outer, DWORD context, REFIID iid, void** out) {
+  if (IsEqualGUID(type, kAccPropServices)) return *out = &Annotations, S_OK;
+  return CoCreateInstance(type, outer, context, iid, out);
+}
+
+// The painted texts reach a screen reader: the title as the window's name, the logo and
+// the detail lines as its description, handed over again only when they change.
+TEST(Background, AScreenReaderGetsThePaintedTexts) {
+  HWND window = ProbeWindow();
+  Annotations.window = window;
+  ImportPatch create(GetModuleHandleA("INSTENG.DLL"), "ole32.dll", "CoCreateInstance",
+                     reinterpret_cast<const void*>(&CreateRecorded));
+  ASSERT_EQ(1u, create.count());
+  Show(window);
+  Show(window);
+  SETTEXTDETAIL("Copying", "Arial", 22, RGB(0, 0, 0x80), 1, 0);
+  Show(window);
+  const std::vector<std::string> expected = {"name: Probe 1.0 - Installation", "description: Probe 1.0\nFirst line\nSecond line",
+                                             "name: Probe 1.0 - Installation", "description: Probe 1.0\nCopying"};
+  EXPECT_EQ(expected, Annotations.set);
   DestroyWindow(window);
 }
 

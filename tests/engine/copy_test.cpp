@@ -21,6 +21,7 @@
 #include "testfiles.h"
 
 #include "copyfixture.h"
+#include "readername.h"
 
 namespace {
 
@@ -75,6 +76,8 @@ TEST_F(Copy, AMissingDiskIsAskedForInFrenchUntilItsFolderIsGiven) {
       asking = SetErrorMode(0);
       SetErrorMode(asking);
       misfits += TextsThatDoNotFit(prompt) + TextsThatDoNotFit(FindWindowA(nullptr, "Copie des fichiers"));
+      // A screen reader names the folder's field by the prompt before it.
+      EXPECT_EQ(ItemText(prompt, kPromptText), ReaderName(GetDlgItem(prompt, kPathField)));
       prompts.push_back(ItemText(prompt, kPromptText) + "|" + ItemText(prompt, kPathField) + "|" +
                         ItemText(prompt, IDRETRY) + "|" + ItemText(prompt, IDCANCEL));
       SetDlgItemTextA(prompt, kPathField, folder.c_str());

@@ -597,6 +597,8 @@ TEST_F(Product, AManifestIsHeldAgainstTheProductFileItNames) {
       {With("[Component DOS]\n", "[Component DOS]\nFolder=MORE\\\n"), manifest + "READ.ME\n", ""},
       {With("FinalFile=READ.ME", "FinalFile=PROBE.HLP"), manifest,
        file + ":12: the final file PROBE.HLP is installed by no component of " + ini},
+      {With("FinalFile=READ.ME", "FinalFile=HELP.HLP\nHtmlHelp=HELP.CHM"), manifest + "HELP.HLP=READ.ME\n",
+       file + ":13: the HTML Help file HELP.CHM is installed by no component of " + ini},
       {With("[Icon SUB\\NOTES.TXT]", "[Icon NOTES.TXT]"), manifest,
        file + ":22: [Icon NOTES.TXT] is for a file no component of " + ini + " installs"},
       {With("Short=Probe", "Short=Probe Tools"), manifest,

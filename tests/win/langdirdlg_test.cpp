@@ -11,6 +11,7 @@
 #include "mainres.h"
 #include "msgboxscript.h"
 #include "products.h"
+#include "readername.h"
 #include "session.h"
 #include "testfiles.h"
 
@@ -99,6 +100,7 @@ TEST_F(LangDir, TheFirstShowingAsksTheSizesAndSelectsTheMainFilesOnly) {
     group = ItemText(dialog, IDC_LANGUAGEGROUP);
     prompt = ItemText(dialog, IDC_PROMPT);
     abort = ItemText(dialog, IDCANCEL);
+    EXPECT_EQ(prompt, ReaderName(GetDlgItem(dialog, IDC_DESTINATION)));  // what a screen reader calls the field
     EXPECT_EQ(static_cast<UINT>(BST_CHECKED), IsDlgButtonChecked(dialog, IDC_ENGLISH));
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
     EXPECT_EQ(GetDlgItem(dialog, IDC_DESTINATION), GetFocus());

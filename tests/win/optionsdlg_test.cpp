@@ -75,6 +75,27 @@ TEST_F(Options, TheFirstShowingHasTwoRowsTheTotalAndTheFreeSpace) {
   EXPECT_NE(std::string::npos, trace.find("GETDRIVENUMBER(\"C:\\LXLM20\\\")\r\nASKFORDRIVESPACE(3)\r\n"));
 }
 
+// A screen reader going through the dialog meets each component's size right after its
+// check box, and each total after its label.
+TEST_F(Options, AScreenReaderReadsEachSizeWithItsCheckBox) {
+  std::vector<std::string> read;
+  Run([&](HWND dialog) {
+    for (int row = 0; row < 2; ++row) {
+      read.push_back(ItemText(dialog, Check(row)));
+      read.push_back(ItemText(dialog, GetDlgCtrlID(GetWindow(GetDlgItem(dialog, Check(row)), GW_HWNDNEXT))));
+    }
+    for (const int total : {IDC_TOTAL, IDC_SPACE}) {
+      read.push_back(ItemText(dialog, GetDlgCtrlID(GetWindow(GetDlgItem(dialog, total), GW_HWNDPREV))));
+      read.push_back(ItemText(dialog, total));
+    }
+    PressButton(dialog, IDCANCEL);
+  });
+  const std::vector<std::string> expected = {"Main files.", "120 K", "DOS version.", "0 K",
+                                             "Your configuration size:", "120 K", "Available space on drive:",
+                                             "1000 K"};
+  EXPECT_EQ(expected, read);
+}
+
 TEST_F(Options, TickingAndUntickingComesBackToTheSameTotal) {
   std::vector<std::string> seen;
   auto look = [&seen](HWND dialog) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dialogfit.h"
+#include "readername.h"
 #include "uninstallres.h"
 
 namespace {
@@ -62,6 +63,32 @@ TEST(RepairWindow, EachMnemonicLeadsToOneControlInBothLanguages) {
     for (size_t i = 0; i < letters.size(); ++i) {
       EXPECT_EQ(i, letters.find(letters[i])) << "dialog " << id << ": &" << letters[i] << " twice";
     }
+  }
+}
+
+// A screen reader names each list by its own label, and the disk prompt's field by the
+// prompt (a list named by the summary above them all left a blind user guessing).
+TEST(RepairWindow, AScreenReaderNamesEachListAndFieldByItsOwnLabel) {
+  const struct {
+    int dialog, control;
+    const char* name;
+  } cases[] = {
+      {IDD_REPAIR, IDC_REPAIR_MISSINGLIST, "Missing files:"},
+      {IDD_REPAIR, IDC_REPAIR_DAMAGEDLIST, "Damaged files:"},
+      {IDD_REPAIR, IDC_REPAIR_CHANGEDLIST, "Changed files:"},
+      {IDD_REPAIR_FR, IDC_REPAIR_MISSINGLIST, "Fichiers manquants :"},
+      {IDD_REPAIR_FR, IDC_REPAIR_DAMAGEDLIST, "Fichiers endommag\xE9s :"},
+      {IDD_REPAIR_FR, IDC_REPAIR_CHANGEDLIST, "Fichiers modifi\xE9s :"},
+      {IDD_REPAIRDISK, IDC_REPAIRDISK_PATH, "the prompt"},
+      {IDD_REPAIRDISK_FR, IDC_REPAIRDISK_PATH, "the prompt"},
+  };
+  for (const auto& c : cases) {
+    HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(c.dialog), nullptr, Plain, 0);
+    ASSERT_TRUE(dialog) << c.dialog;
+    SetDlgItemTextA(dialog, IDC_REPAIR_SUMMARY, "the summary");
+    SetDlgItemTextA(dialog, IDC_REPAIRDISK_TEXT, "the prompt");
+    EXPECT_EQ(c.name, ReaderName(GetDlgItem(dialog, c.control))) << c.dialog << ", " << c.control;
+    DestroyWindow(dialog);
   }
 }
 

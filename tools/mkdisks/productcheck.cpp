@@ -58,12 +58,17 @@ bool OneSourceForEachFile(Manifest* m, bool own, std::set<std::string>* names, s
   return true;
 }
 
-// The final file and every icon's file installed by some component.
+// The final file, its HTML Help and every icon's file installed by some component.
 bool InstallsWhatIsOffered(const Manifest* m, const std::set<std::string>& placed, std::string* error) {
   const auto Installed = [&](const std::string& name) { return placed.count(UpperAscii(name)) > 0; };
   if (!m->product.finalFile.empty() && !Installed(m->product.finalFile)) {
     *error = m->product.path + ":" + std::to_string(m->product.finalFileLine) + ": the final file " +
              m->product.finalFile + " is installed by no component of " + m->path;
+    return false;
+  }
+  if (!m->product.htmlHelp.empty() && !Installed(m->product.htmlHelp)) {
+    *error = m->product.path + ":" + std::to_string(m->product.htmlHelpLine) + ": the HTML Help file " +
+             m->product.htmlHelp + " is installed by no component of " + m->path;
     return false;
   }
   for (const ProductIcon& icon : m->product.icons) {

@@ -85,7 +85,8 @@ std::string Tables(const Product& p) {
       {"ProductName", &p.name},          {"SetupTitle", &p.setupTitle},
       {"BoxTitle", &p.boxTitle},         {"OptionsTitle", &p.optionsTitle},
       {"DestinationTitle", &p.destinationTitle}, {"LogFileName", &p.logFile},
-      {"FinalFile", &p.finalFile},       {"DefaultFolder", &p.folder},
+      {"FinalFile", &p.finalFile},       {"HtmlHelpFile", &p.htmlHelp},
+      {"DefaultFolder", &p.folder},
       {"ProductVersion", &p.version}};
   for (const auto& [name, value] : strings) out << "const char " << name << "[] = " << Quoted(*value) << ";\n";
   out << "const bool AllowDowngrade = " << (p.allowDowngrade ? "true" : "false") << ";\n";

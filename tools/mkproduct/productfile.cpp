@@ -148,7 +148,7 @@ class Reader {
         {"DETAILFONT", "DetailFont"}, {"DETAILSIZE", "DetailSize"}, {"DETAILCOLOUR", "DetailColour"},
         {"DETAILFLAGS", "DetailFlags"}, {"SETUPTITLE", "SetupTitle"}, {"BOXTITLE", "BoxTitle"},
         {"OPTIONSTITLE", "OptionsTitle"}, {"DESTINATIONTITLE", "DestinationTitle"}, {"LOGFILE", "LogFile"},
-        {"FINALFILE", "FinalFile"}, {"DESCRIPTIONFR", "DescriptionFr"}, {"GROUPFR", "GroupFr"},
+        {"FINALFILE", "FinalFile"}, {"HTMLHELP", "HtmlHelp"}, {"DESCRIPTIONFR", "DescriptionFr"}, {"GROUPFR", "GroupFr"},
         {"TITLEFR", "TitleFr"}};
     const auto at = names.find(upper);
     if (at != names.end()) return at->second;
@@ -302,6 +302,7 @@ bool ReadProductSection(Reader& r, Section& s, Product* out) {
       !r.Take(s, "BOXTITLE", true, &out->boxTitle) || !r.Take(s, "OPTIONSTITLE", true, &out->optionsTitle) ||
       !r.Take(s, "DESTINATIONTITLE", true, &out->destinationTitle) || !r.Take(s, "LOGFILE", true, &out->logFile, &logLine) ||
       !r.Take(s, "FINALFILE", false, &out->finalFile, &out->finalFileLine) ||
+      !r.Take(s, "HTMLHELP", false, &out->htmlHelp, &out->htmlHelpLine) ||
       !r.Take(s, "SLOGAN", false, &out->slogan, &sloganLine) || !r.Take(s, "ID", false, &out->id, &idLine) ||
       !r.Take(s, "DOWNGRADE", false, &downgrade, &downgradeLine) || !r.Finish(s)) {
     return false;
@@ -321,6 +322,18 @@ bool ReadProductSection(Reader& r, Section& s, Product* out) {
   if (!IsShortFileName(out->logFile)) return r.Fail(logLine, "LogFile= is a file name (8.3, no folder)");
   if (!out->finalFile.empty() && !IsSafeRelativePath(out->finalFile)) {
     return r.Fail(out->finalFileLine, "FinalFile= is a file of the destination, or nothing");
+  }
+  if (!out->htmlHelp.empty()) {
+    const auto Ends = [](const std::string& name, const char* extension) {
+      return name.size() > 4 && UpperAscii(name.substr(name.size() - 4)) == extension;
+    };
+    if (!IsSafeRelativePath(out->htmlHelp) || !Ends(out->htmlHelp, ".CHM")) {
+      return r.Fail(out->htmlHelpLine, "HtmlHelp= is a .CHM file of the destination, or nothing");
+    }
+    // MAIN opens a final file as help when its name ends in HLP, as it is written.
+    if (out->finalFile.size() < 4 || out->finalFile.compare(out->finalFile.size() - 4, 4, ".HLP") != 0) {
+      return r.Fail(out->htmlHelpLine, "HtmlHelp= stands in for the help file FinalFile= names: FinalFile= is a .HLP");
+    }
   }
   if (out->slogan.size() > kSloganRoom) {
     return r.Fail(sloganLine, "the slogan has " + std::to_string(out->slogan.size()) +

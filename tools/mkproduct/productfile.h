@@ -45,6 +45,9 @@ struct Product {
   std::string id;
   bool allowDowngrade = false;  // Downgrade=yes: installs over a newer version too
   std::string setupTitle, boxTitle, optionsTitle, destinationTitle, logFile, finalFile;
+  // HtmlHelp=: the .CHM that stands in for the final file, a .HLP, and its Start menu
+  // item where Windows has no WinHelp viewer (Vista on); empty: the .HLP everywhere.
+  std::string htmlHelp;
   std::string slogan;
   std::vector<std::string> features;
   ProductLogo init, choice, copy;
@@ -52,7 +55,7 @@ struct Product {
   std::vector<ProductGuess> guesses;
   std::vector<ProductComponent> components;
   std::vector<ProductIcon> icons;
-  int finalFileLine = 0;
+  int finalFileLine = 0, htmlHelpLine = 0;
 };
 
 // The options dialog's rows.
