@@ -7,10 +7,10 @@ set(LX_PRODUCT ${PROJECT_SOURCE_DIR}/demo/lexiloom.product CACHE FILEPATH
 get_filename_component(LX_PRODUCT ${LX_PRODUCT} ABSOLUTE)
 set(LX_PRODUCT_DIR ${CMAKE_BINARY_DIR}/product)
 set(product_templates ${PROJECT_SOURCE_DIR}/setup/setup.manifest.in ${PROJECT_SOURCE_DIR}/main/main.manifest.in
-  ${PROJECT_SOURCE_DIR}/uninstall/uninstall.manifest.in)
+  ${PROJECT_SOURCE_DIR}/uninstall/uninstall.manifest.in ${PROJECT_SOURCE_DIR}/download/download.manifest.in)
 set(product_outputs ${LX_PRODUCT_DIR}/producttables.h ${LX_PRODUCT_DIR}/producttables.cpp
   ${LX_PRODUCT_DIR}/productinfo.h ${LX_PRODUCT_DIR}/producttext.cpp ${LX_PRODUCT_DIR}/setup.manifest
-  ${LX_PRODUCT_DIR}/main.manifest ${LX_PRODUCT_DIR}/uninstall.manifest)
+  ${LX_PRODUCT_DIR}/main.manifest ${LX_PRODUCT_DIR}/uninstall.manifest ${LX_PRODUCT_DIR}/download.manifest)
 
 if(NOT CMAKE_CROSSCOMPILING)
   set(product_tool mkproduct)

@@ -16,7 +16,7 @@ ExternalProject_Add(shipped_programs
   BUILD_BYPRODUCTS ${CMAKE_BINARY_DIR}/bin/UNSQZ.DLL
   INSTALL_COMMAND ""
   USES_TERMINAL_BUILD ON)
-foreach(program setup main insteng unsqz uninstall)
+foreach(program setup main insteng unsqz uninstall download)
   add_custom_target(${program})
   add_dependencies(${program} shipped_programs)
 endforeach()

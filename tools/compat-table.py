@@ -12,7 +12,7 @@ import sys
 
 BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
 TREES = [("win-x86", "i686", "x86"), ("win", "x86_64", "x64")]
-PROGRAMS = ["SETUP.EXE", "UNSQZ.DLL", "MAIN.EXE", "INSTENG.DLL", "UNINSTAL.EXE"]
+PROGRAMS = ["SETUP.EXE", "UNSQZ.DLL", "MAIN.EXE", "INSTENG.DLL", "UNINSTAL.EXE", "DOWNLOAD.EXE"]
 XP = "Windows XP"
 X64 = "Windows XP (x64 Edition: the first 64-bit Windows)"
 NEWER = {  # function: its oldest Windows, where that is not Windows 2000
@@ -30,8 +30,8 @@ BY_DLL = {
 
 HEAD = """# What the shipped programs need of Windows
 
-Every function that SETUP.EXE, UNSQZ.DLL, MAIN.EXE, INSTENG.DLL and UNINSTAL.EXE import from a
-system DLL,
+Every function that SETUP.EXE, UNSQZ.DLL, MAIN.EXE, INSTENG.DLL, UNINSTAL.EXE and DOWNLOAD.EXE
+(the single download's program) import from a system DLL,
 for both architectures (x86: the disks' programs; x64: the x86-64 build), with the oldest
 Windows that exports it, from Microsoft's documentation ("Minimum supported client"; where a
 page names only the oldest Windows it still documents and the DLL version that brought the
@@ -48,7 +48,33 @@ and has a fallback:
 | `SetDefaultDllDirectories` (Windows 8; 7 and Vista with KB2533623) | SETUP (classlib/systemdll.h) | `SetDllDirectoryA("")` (XP SP1), and every DLL the programs load themselves by its full path |
 | `InitializeProcThreadAttributeList`, `UpdateProcThreadAttribute`, `DeleteProcThreadAttributeList` (Vista) | INSTENG, the clean-up helper's start | the helper inherits MAIN's inheritable handles (MAIN makes none but the two it hands over) |
 | `GetTokenInformation` with `TokenElevation` (Vista) | MAIN, the final offer | not elevated: the offer starts as before |
+| Dynamic annotation, `IAccPropServices` (oleacc 2.0: XP SP2 and later), through `CoCreateInstance` | INSTENG, the background's texts for screen readers | no annotation: the window's accessible name stays its caption |
+| `AssignProcessToJobObject` of a process in a job already (nested jobs: Windows 8) | DOWNLOAD, waiting for the installation | it waits for the processes that descend from SETUP |
 | `InitCommonControls`, `InitCommonControlsEx` (COMCTL32, no KnownDLL: loaded by its full path in the system directory, never imported) | INSTENG's progress dialog, UNINSTAL | none needed: every Windows has them |
+
+What else depends on the Windows the programs run on:
+
+- The help: WinHelp's viewer comes with Windows up to XP and Server 2003; Vista to 8.1 have
+  it only as a separate download, and the `winhlp32.exe` of Windows 10 and 11 only says the
+  format is no longer supported, so a viewer found on the disk proves nothing. MAIN asks
+  `GetVersion`: from 6.0 (Vista) on, the final offer and the help's Start menu item are for
+  the product's HTML Help file (`HtmlHelp=` of the product file, opened by `hh.exe`, which
+  every Windows from XP SP3 has); before, for the .HLP. A product without a .CHM offers the
+  .HLP everywhere.
+- DPI: SETUP, MAIN, UNINSTAL and DOWNLOAD declare themselves aware of the system's DPI in
+  their manifests (`dpiAware`, Vista's setting, and `dpiAwareness` `system`, Windows 10's,
+  which wins there); XP ignores both. Their dialogs grow with the dialog font; the
+  background scales its texts and margins from 96 DPI (`GetDeviceCaps(LOGPIXELSY)`).
+- High contrast (`SPI_GETHIGHCONTRAST`, every Windows from 2000): while it is on, the dialogs
+  and message boxes keep the theme's colours and the background is the theme's window colour
+  with its window text.
+- Code pages: the programs are ANSI programs of code page 1252. On a system whose code page
+  is a double-byte one (932, 936, 949, 950) a path is walked character by character
+  (`IsDBCSLeadByte`, formats/pathchars.h): the second byte of a character, which may be that
+  of "\\" or "|", is never taken for a separator or a reserved character, so a destination
+  such as `C:\\ソフト\\` is installed into as typed. A character the system's code page lacks
+  reaches MAIN as "?": the destination is refused with a message, never reshaped. Tested
+  under Wine with the code pages 932 and 1251 (`CodePage932.*`, `CodePage1251.*`).
 
 `tests/compat/check-imports.sh` reads the import tables and headers of the built programs
 (`objdump -p`) in each Windows tree and fails on an import this table does not list, on one it

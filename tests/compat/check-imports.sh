@@ -6,7 +6,7 @@
 #   check-imports.sh OBJDUMP BINDIR DOC
 objdump=$1 bin=$2 doc=$3
 status=0
-for program in SETUP.EXE UNSQZ.DLL MAIN.EXE INSTENG.DLL UNINSTAL.EXE; do
+for program in SETUP.EXE UNSQZ.DLL MAIN.EXE INSTENG.DLL UNINSTAL.EXE DOWNLOAD.EXE; do
   dump=$("$objdump" -p "$bin/$program") || { echo "$program: cannot be read"; exit 1; }
   for field in OSystemVersion SubsystemVersion; do
     major=$(echo "$dump" | awk -v f="Major$field" '$1 == f {print $2}')

@@ -290,12 +290,17 @@ class Install : public ::testing::Test {
   }
   // The same from the disk 1 folder `disk` (with its backslash).
   bool RunsFrom(const std::string& disk, const std::string& steps, const std::function<void(Robot&)>& prepare = {}) {
+    return RunsCommand("\"" + disk + "SETUP.EXE\"", disk, steps, prepare);
+  }
+  // The same with any program's command line, started in `dir`.
+  bool RunsCommand(const std::string& command, const std::string& dir, const std::string& steps,
+                   const std::function<void(Robot&)>& prepare = {}) {
     Robot robot;
     robot.Define("mainsize", std::to_string(SectionK("MAIN")));
     robot.Define("dossize", std::to_string(SectionK("DOS")));
     robot.Define("bothsize", std::to_string(SectionK("MAIN") + SectionK("DOS")));
     if (prepare) prepare(robot);
-    const bool ran = robot.Load(steps) && robot.Run("\"" + disk + "SETUP.EXE\"", disk);
+    const bool ran = robot.Load(steps) && robot.Run(command, dir);
     if (!ran) ADD_FAILURE() << robot.Failure() << "\ntranscript:\n" << robot.Transcript();
     return ran;
   }
@@ -413,6 +418,75 @@ TEST_F(Install, FromOneCdImageWithNoDiskPrompt) {
   }
   EXPECT_NE(std::string::npos, Log("C:\\LXLM20\\").find("RESULT\tCOMPLETE"));
   EXPECT_TRUE(GoneWithin(staging_, 10000));
+}
+
+// The folders the single download unpacks into (~LXDL1, ... of the Windows directory).
+std::vector<std::string> DownloadFolders() {
+  std::vector<std::string> found;
+  WIN32_FIND_DATAA entry;
+  HANDLE search = FindFirstFileA((WindowsDir() + "\\~LXDL*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return found;
+  do found.push_back(entry.cFileName);
+  while (FindNextFileA(search, &entry));
+  FindClose(search);
+  return found;
+}
+
+// The single download (mkdisks --exe): run from a download folder where a page saved
+// DLLs of system DLLs' names, it loads none of them, unpacks the set where only
+// administrators may change it, installs with no disk prompt (every disk beside the
+// others), waits for the installation, and leaves no unpacked disk behind.
+TEST_F(Install, FromTheSingleDownload) {
+  if (!Exists(std::string("Z:") + LX_HOST_MKDISKS)) GTEST_SKIP() << "no Linux mkdisks at " << LX_HOST_MKDISKS;
+  TempDir out;
+  ASSERT_TRUE(RunsDemoScript("download.sh", out.path()));
+  const std::string folder = out.path() + "DL\\";
+  const std::string marker = ReadBytes(ProgramDir() + "LXMARKER.DLL");
+  for (const char* planted : {"version.dll", "dwmapi.dll", "uxtheme.dll", "cryptbase.dll", "userenv.dll"}) {
+    WriteBytes(folder + planted, marker);
+  }
+  DeleteFileA("C:\\LXMARKER.TXT");
+  ASSERT_TRUE(RunsCommand("\"" + folder + "LEXILOOM.EXE\"", folder, Scenario("install-english")));
+  for (const char* name : {"READ.ME", "LXLM.HLP", "LXLM.CHM", "INCLUDE\\LXSTR.H", "SAMPLES\\MAKEFILE"}) {
+    EXPECT_EQ(Product(name), ReadBytes(std::string("C:\\LXLM20\\") + name)) << name;
+  }
+  EXPECT_NE(std::string::npos, Log("C:\\LXLM20\\").find("RESULT\tCOMPLETE"));
+  EXPECT_FALSE(Exists("C:\\LXMARKER.TXT")) << ReadBytes("C:\\LXMARKER.TXT");
+  EXPECT_NE(std::string::npos, EntryValue("InstallSource").find("\\~LXDL")) << EntryValue("InstallSource");
+  EXPECT_EQ(std::vector<std::string>{}, DownloadFolders());
+  EXPECT_TRUE(GoneWithin(staging_, 10000));
+
+  // For a later repair, the download gives its disks into a new folder, as made; a
+  // folder that exists already is never taken.
+  const std::string disks = out.path() + "DISKS";
+  ASSERT_TRUE(RunsCommand("\"" + folder + "LEXILOOM.EXE\" /extract \"" + disks + "\"", folder, "end 0\n"));
+  for (const char* name : {"DISK1\\SETUP.INF", "DISK1\\SETUP.EXE", "DISK2\\LXLM.HL_", "DISK2\\INCLUDE\\LXLM.H_"}) {
+    EXPECT_EQ(ReadBytes(out.path() + "SET\\" + name), ReadBytes(disks + "\\" + name)) << name;
+  }
+  EXPECT_TRUE(RunsCommand("\"" + folder + "LEXILOOM.EXE\" /extract \"" + disks + "\"", folder,
+                          "box Lexiloom 2.0 | stop | ok/ok | none | Setup cannot make a folder to unpack its files in "
+                          "(error 183).\npress ok\nend 1\n"));
+}
+
+// A download cut short or changed on the way runs nothing and says so: no SETUP, no
+// folder unpacked.
+TEST_F(Install, ADamagedDownloadRunsNothing) {
+  if (!Exists(std::string("Z:") + LX_HOST_MKDISKS)) GTEST_SKIP() << "no Linux mkdisks at " << LX_HOST_MKDISKS;
+  TempDir out;
+  ASSERT_TRUE(RunsDemoScript("download.sh", out.path()));
+  const std::string whole = ReadBytes(out.path() + "DL\\LEXILOOM.EXE");
+  std::string changed = whole;
+  changed[whole.size() - 5000] ^= 0x20;  // a byte of the disks' files
+  const std::string says =
+      "box Lexiloom 2.0 | stop | ok/ok | none | This setup program is damaged or incomplete: nothing was "
+      "installed.{n}Download it again.\npress ok\nend 1\n";
+  for (const std::string& damaged : {whole.substr(0, whole.size() - 4096), changed}) {
+    const std::string path = out.path() + "DL\\DAMAGED.EXE";
+    WriteBytes(path, damaged);
+    EXPECT_TRUE(RunsCommand("\"" + path + "\"", out.path() + "DL\\", says));
+    EXPECT_EQ(std::vector<std::string>{}, DownloadFolders());
+    EXPECT_FALSE(Exists("C:\\LXLM20"));
+  }
 }
 
 // The demo from one floppy drive, as a user with one drive installs it: A: holds disk 1,

@@ -14,7 +14,7 @@
 namespace {
 
 struct Names {
-  std::string folder;   // a folder name in the code page's bytes
+  std::string folder;    // a folder name in the code page's bytes
   std::wstring unicode;  // the same name as the file system keeps it
 };
 
@@ -46,11 +46,11 @@ TEST_F(CodePage, TheDestinationsRulesKeepEveryCharacter) {
       {t + FolderName().folder + "\\", 1, t + FolderName().folder + "\\"},
       {t + FolderName().folder, 0, t + FolderName().folder + "\\"},
       {t + FolderName().folder + "\\SUB\\", 0, t + FolderName().folder + "\\SUB\\"},  // its folder is missing
-      {t + "A|B*\\", 0, t + "AB\\"},                                                 // what goes still goes
+      {t + "A|B*\\", 0, t + "AB\\"},                                                  // what goes still goes
   };
   if (GetACP() == 932) {
     cases.push_back({t + "\x83\x7C\x81\x5B\x83\x67\\", 1, t + "\x83\x7C\x81\x5B\x83\x67\\"});  // ポート
-    cases.push_back({t + "\x83\x7C\\", 1, t + "\x83\x7C\\"});                                    // ポ alone
+    cases.push_back({t + "\x83\x7C\\", 1, t + "\x83\x7C\\"});                                  // ポ alone
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);

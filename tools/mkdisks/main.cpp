@@ -1,12 +1,13 @@
 // mkdisks: builds a product's installation disks from its manifest, or checks a set.
-//   mkdisks MANIFEST [--out DIR] [--programs DIR] [--disk-size BYTES] [--images] [--iso] [--allow-x64]
+//   mkdisks MANIFEST [--out DIR] [--programs DIR] [--disk-size BYTES] [--images] [--iso] [--exe FILE] [--allow-x64]
 //   mkdisks --check DIR [--disk-size BYTES] [--cluster-size BYTES] [--allow-x64]
 // --check takes the disk and cluster sizes the set was made for (DISK1's SETUP.INF
 // records them) unless given. DIR defaults to "disks" beside the manifest; --programs replaces the manifest's
 // Programs folder (where SETUP.EXE, UNSQZ.DLL and the system files are), --disk-size
 // its DiskSize; --images writes floppy images, or with DiskSize 0 (one disk of no
 // limit) the CD image that --iso writes. The programs are for x86 (32-bit) unless --allow-x64 takes a set for
-// x86-64, which only 64-bit Windows starts.
+// x86-64, which only 64-bit Windows starts. --exe writes the whole set as one program
+// too (the Programs folder's DOWNLOAD.EXE with the disks after it), signed with --sign.
 //   --sign PFX | --sign-cert CERT --sign-key KEY  [--sign-password-file FILE] [--timestamp URL]
 // signs the programs (osslsigncode, SHA-256) before they are packed; the key's password
 // comes from a file, never the command line. --check --signer CA requires every program
@@ -19,11 +20,13 @@
 #include "diskbuilder.h"
 #include "diskcheck.h"
 #include "diskimages.h"
+#include "download.h"
 #include "manifest.h"
 
 namespace {
 const char kUsage[] =
-    "usage: mkdisks MANIFEST [--out DIR] [--programs DIR] [--disk-size BYTES] [--images] [--iso] [--allow-x64]\n"
+    "usage: mkdisks MANIFEST [--out DIR] [--programs DIR] [--disk-size BYTES] [--images] [--iso] [--exe FILE]\n"
+    "               [--allow-x64]\n"
     "       mkdisks --check DIR [--disk-size BYTES] [--cluster-size BYTES] [--allow-x64] [--signer CA]\n"
     "  signing: --sign PFX | --sign-cert CERT --sign-key KEY, [--sign-password-file FILE] [--timestamp URL]\n";
 
@@ -33,7 +36,7 @@ bool IsNumber(const std::string& text) {
 }  // namespace
 
 int Run(int argc, char** argv) {
-  std::string manifestPath, out, programs, diskSize, check, clusterSize;
+  std::string manifestPath, out, programs, diskSize, check, clusterSize, exe;
   bool images = false, iso = false, allowX64 = false;
   SignOptions sign;
   std::string signer;
@@ -49,6 +52,8 @@ int Run(int argc, char** argv) {
       images = true;
     } else if (arg == "--iso") {
       iso = true;
+    } else if (arg == "--exe" && i + 1 < argc) {
+      exe = argv[++i];
     } else if (arg == "--allow-x64") {
       allowX64 = true;
     } else if (arg == "--sign" && i + 1 < argc) {
@@ -84,7 +89,7 @@ int Run(int argc, char** argv) {
     return 2;
   }
   if (!check.empty()) {
-    if (!manifestPath.empty() || !out.empty() || !programs.empty() || images || iso || sign.any()) {
+    if (!manifestPath.empty() || !out.empty() || !programs.empty() || images || iso || sign.any() || !exe.empty()) {
       std::cerr << kUsage;
       return 2;
     }
@@ -125,7 +130,8 @@ int Run(int argc, char** argv) {
   if (images && manifest.diskSize == 0) images = false, iso = true;
   if (!BuildDisks(manifest, out, std::cout, &summary, &error) ||
       (images && !WriteImages(out, manifest.diskSize, manifest.time, std::cout, &error)) ||
-      (iso && !WriteIso(out, manifest.name, manifest.time, std::cout, &error))) {
+      (iso && !WriteIso(out, manifest.name, manifest.time, std::cout, &error)) ||
+      (!exe.empty() && !WriteDownload(out, manifest.programs, exe, manifest.sign, std::cout, &error))) {
     std::cerr << "mkdisks: " << error << "\n";
     return 1;
   }

@@ -141,11 +141,13 @@ std::string VersionString(const std::string& image, const std::string& key) {
 }  // namespace
 
 bool ProgramsAreTheProducts(const Manifest& m, std::string* error) {
-  // SETUP.EXE, UNSQZ.DLL and UNINSTAL.EXE come from Programs; MAIN.EXE and INSTENG.DLL
+  // SETUP.EXE, UNSQZ.DLL, UNINSTAL.EXE and DOWNLOAD.EXE come from Programs; MAIN.EXE and INSTENG.DLL
   // wherever [System] takes them from.
   std::vector<std::pair<std::string, int>> programs = {{(fs::path(m.programs) / "SETUP.EXE").string(), 0},
                                                        {(fs::path(m.programs) / "UNSQZ.DLL").string(), 0}};
   if (m.uninstall) programs.push_back({(fs::path(m.programs) / "UNINSTAL.EXE").string(), 0});
+  // The single download's program (--exe), where the build made one.
+  programs.push_back({(fs::path(m.programs) / "DOWNLOAD.EXE").string(), 0});
   for (const ManifestFile& file : m.system) {
     const std::string name = UpperAscii(file.destination);
     if (name == "MAIN.EXE" || name == "INSTENG.DLL") programs.push_back({file.source, file.line});

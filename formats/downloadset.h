@@ -1,0 +1,40 @@
+// The single download: a program (DOWNLOAD.EXE) with the whole set of disks after its
+// image, which mkdisks --exe writes and the program checks and unpacks.
+//
+//   the program's image, as built
+//   each file: "LXF1", its name's length (4 bytes), its size (8), the name (code page
+//              1252, "DISK1\SETUP.EXE"), its bytes
+//   zero bytes to a multiple of 8 (a signature is then appended with no padding)
+//   the trailer: "LXDLSET1", the size of the files' part with its padding (8 bytes),
+//                the SHA-256 of that part (32)
+//   the Authenticode signature, when the program is signed (it covers all of the above)
+//
+// Numbers are little-endian. Plain C style, no run time: the program is small.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "sha256.h"
+
+constexpr size_t kSetEntryHead = 16;  // "LXF1", name length, size
+constexpr size_t kSetTrailer = 48;
+constexpr uint32_t kSetLongestName = 240;
+
+struct SetTrailer {
+  uint64_t partSize;  // the files' part, padding included
+  unsigned char sha256[kSha256Bytes];
+};
+
+struct SetEntryHead {
+  uint32_t nameLength;
+  uint64_t size;
+};
+
+// The trailer's 48 bytes read; false when they are no trailer.
+bool ReadSetTrailer(const unsigned char bytes[kSetTrailer], SetTrailer* out);
+void WriteSetTrailer(const SetTrailer& trailer, unsigned char out[kSetTrailer]);
+
+// An entry's 16 head bytes read; false when they are no entry head (or its name is
+// longer than kSetLongestName, or empty).
+bool ReadSetEntryHead(const unsigned char bytes[kSetEntryHead], SetEntryHead* out);
+void WriteSetEntryHead(const SetEntryHead& head, unsigned char out[kSetEntryHead]);

@@ -1,0 +1,102 @@
+#include "download.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "downloadset.h"
+#include "filebytes.h"
+#include "productfile.h"
+#include "setupinf.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every file of a disk folder as the set names it ("DISK2\INCLUDE\LXLM.H_", code page
+// 1252), in name order: the same set gives the same bytes.
+bool DiskFiles(const fs::path& outDir, const std::string& disk, std::vector<std::pair<std::string, fs::path>>* out,
+               std::string* error) {
+  std::error_code failed;
+  std::vector<std::pair<std::string, fs::path>> files;
+  for (fs::recursive_directory_iterator it(outDir / disk, failed), end; !failed && it != end; it.increment(failed)) {
+    if (!it->is_regular_file()) continue;
+    std::string utf8 = disk + "/" + it->path().lexically_relative(outDir / disk).generic_u8string(), name;
+    std::replace(utf8.begin(), utf8.end(), '/', '\\');
+    if (!Utf8ToCp1252(utf8, &name) || !IsSafeRelativePath(name) || name.size() > kSetLongestName) {
+      *error = "the disk file " + utf8 + " cannot be named in the download";
+      return false;
+    }
+    files.emplace_back(name, it->path());
+  }
+  if (failed) return *error = (outDir / disk).string() + " cannot be read", false;
+  std::sort(files.begin(), files.end());
+  out->insert(out->end(), files.begin(), files.end());
+  return true;
+}
+
+void Append(std::string* out, const void* bytes, size_t size) { out->append(static_cast<const char*>(bytes), size); }
+
+}  // namespace
+
+bool WriteDownload(const std::string& outDir, const std::string& programs, const std::string& exe,
+                   const SignOptions& sign, std::ostream& progress, std::string* error) {
+  std::string stub, script;
+  SetupInf inf;
+  if (!ReadFileBytes(fs::path(programs) / "DOWNLOAD.EXE", &stub)) {
+    return *error = programs + "/DOWNLOAD.EXE cannot be read (it is built with the programs)", false;
+  }
+  if (!ReadFileBytes(fs::path(outDir) / "DISK1" / "SETUP.INF", &script) || !ParseSetupInf(script, &inf, error)) {
+    return *error = outDir + "/DISK1/SETUP.INF cannot be read", false;
+  }
+  std::vector<std::pair<std::string, fs::path>> files;
+  for (const InfDisk& disk : inf.disks) {
+    if (!DiskFiles(outDir, disk.folder, &files, error)) return false;
+  }
+  std::string part;
+  for (const auto& [name, path] : files) {
+    std::string bytes;
+    if (!ReadFileBytes(path, &bytes)) return *error = path.string() + " cannot be read", false;
+    unsigned char head[kSetEntryHead];
+    WriteSetEntryHead({static_cast<uint32_t>(name.size()), bytes.size()}, head);
+    Append(&part, head, sizeof head);
+    part += name + bytes;
+  }
+  part.append((8 - part.size() % 8) % 8, '\0');
+  SetTrailer trailer;
+  trailer.partSize = part.size();
+  Sha256 hash;
+  Sha256Begin(&hash);
+  Sha256Update(&hash, part.data(), part.size());
+  Sha256End(&hash, trailer.sha256);
+  unsigned char tail[kSetTrailer];
+  WriteSetTrailer(trailer, tail);
+  std::string image = stub + part;
+  Append(&image, tail, sizeof tail);
+  if (sign.any()) {
+    std::string signedImage;
+    if (!SignImage(sign, image, &signedImage, error)) return false;
+    image.swap(signedImage);
+  }
+  const fs::path target(exe), temporary = target.string() + ".tmp";
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    file.write(image.data(), static_cast<std::streamsize>(image.size()));
+    if (!file.flush()) {
+      std::error_code ignored;
+      fs::remove(temporary, ignored);
+      return *error = exe + " cannot be written", false;
+    }
+  }
+  std::error_code failed;
+  fs::rename(temporary, target, failed);
+  if (failed) {
+    fs::remove(temporary, failed);
+    return *error = exe + " cannot be written", false;
+  }
+  progress << target.filename().string() << ": " << files.size() << " files of " << inf.disks.size() << " disk"
+           << (inf.disks.size() == 1 ? "" : "s") << " in one program, " << image.size() << " bytes"
+           << (sign.any() ? ", signed" : "") << "\n";
+  return true;
+}

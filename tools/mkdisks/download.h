@@ -1,0 +1,14 @@
+// mkdisks --exe: the whole set as one program, the single download users run
+// (formats/downloadset.h): the product's DOWNLOAD.EXE with every file of the set's disks
+// after it, signed when the disks' programs are.
+#pragma once
+#include <ostream>
+#include <string>
+
+#include "signing.h"
+
+// The set in `outDir` (the disk folders its DISK1\SETUP.INF names) after
+// `programs`/DOWNLOAD.EXE, into `exe` (written beside it first, then put in place);
+// false with the reason in `error`.
+bool WriteDownload(const std::string& outDir, const std::string& programs, const std::string& exe,
+                   const SignOptions& sign, std::ostream& progress, std::string* error);
