@@ -58,13 +58,15 @@ HFONT MakeFont(const BackgroundText& text, int weight) {
 
 constexpr UINT kFormat = DT_LEFT | DT_NOPREFIX | DT_EXPANDTABS;
 
-// One text of the background where it goes, and the height it takes (0 for none).
+// One text of the background where it goes, and the room it takes (0 for none): its
+// height, and the width of its longest line.
 struct Placed {
-  const BackgroundText& text;
+  BackgroundText text;
   POINT at;
   int weight;
   int width;
   int height = 0;
+  int needed = 0;
 };
 
 void Measure(HDC dc, Placed* placed) {
@@ -74,6 +76,7 @@ void Measure(HDC dc, Placed* placed) {
   RECT box = {0, 0, placed->width, 0};
   DrawTextA(dc, placed->text.text.c_str(), -1, &box, kFormat | DT_CALCRECT);
   placed->height = box.bottom - box.top;
+  placed->needed = box.right - box.left;
   SelectObject(dc, old);
   DeleteObject(font);
 }
@@ -117,10 +120,16 @@ BackgroundText InTheTheme(BackgroundText text) {
   return text;
 }
 
-// The title and the logo on the band, the detail on the field under it.
-void PaintAll(HDC dc, int width, int height, const Scale& scale) {
+// The title and the logo on the band, the detail on the field under it, at `scale`.
+struct Layout {
+  Placed top, logo, detail;
+  int bandBottom;
+  // The most the scale may be for the widest text to fit (1 when all fit).
+  double fit = 1;
+};
+
+Layout LayOut(HDC dc, int width, const Scale& scale, bool contrast) {
   const EngineState& engine = Engine();
-  const bool contrast = HighContrastOn();
   BackgroundText title;
   title.text = engine.title;
   title.font = "Arial";
@@ -130,20 +139,37 @@ void PaintAll(HDC dc, int width, int height, const Scale& scale) {
   BackgroundText logoText = Scaled(engine.logo, scale), detailText = Scaled(engine.detail, scale);
   if (contrast) title = InTheTheme(title), logoText = InTheTheme(logoText), detailText = InTheTheme(detailText);
   const int margin = scale(kMargin);
-  Placed top = {title, {scale(16), scale(12)}, FW_BOLD, width - scale(32)};
-  Measure(dc, &top);
-  Placed logo = {logoText, {margin, top.at.y + top.height + margin}, FW_BOLD, width - 2 * margin};
-  Measure(dc, &logo);
-  const int bandBottom = logo.at.y + logo.height + margin / 4;
-  Placed detail = {detailText, {margin + margin / 2, bandBottom + margin / 4}, FW_NORMAL, width - 3 * margin};
-  Measure(dc, &detail);
+  Layout l = {{title, {scale(16), scale(12)}, FW_BOLD, width - scale(32)}, {}, {}, 0};
+  Measure(dc, &l.top);
+  l.logo = {logoText, {margin, l.top.at.y + l.top.height + margin}, FW_BOLD, width - 2 * margin};
+  Measure(dc, &l.logo);
+  l.bandBottom = l.logo.at.y + l.logo.height + margin / 4;
+  l.detail = {detailText, {margin + margin / 2, l.bandBottom + margin / 4}, FW_NORMAL, width - 3 * margin};
+  Measure(dc, &l.detail);
+  for (const Placed* p : {&l.top, &l.logo, &l.detail}) {
+    if (p->needed > p->width && p->width > 0) l.fit = std::min(l.fit, static_cast<double>(p->width) / p->needed);
+  }
+  return l;
+}
+
+void PaintAll(HDC dc, int width, int height, Scale scale) {
+  const EngineState& engine = Engine();
+  const bool contrast = HighContrastOn();
+  Layout l = LayOut(dc, width, scale, contrast);
+  // A window narrower than the texts at the system's DPI (192 DPI on a screen of 1024
+  // pixels) takes them smaller, uncut: a little below what fits, as text does not
+  // shrink quite in proportion.
+  for (int tries = 0; tries < 3 && l.fit < 1; ++tries) {
+    scale.dpi = static_cast<int>(scale.dpi * l.fit * 0.97);
+    l = LayOut(dc, width, scale, contrast);
+  }
   const RECT all = {0, 0, width, height};
   if (contrast) FillRect(dc, &all, GetSysColorBrush(COLOR_WINDOW));
-  else PaintPattern(dc, all, engine.pattern, bandBottom);
+  else PaintPattern(dc, all, engine.pattern, l.bandBottom);
   SetBkMode(dc, TRANSPARENT);
-  Draw(dc, top, kBandShadow);
-  Draw(dc, logo, kBandShadow);
-  Draw(dc, detail, engine.pattern == 45 ? kFieldShadow : kBandShadow);
+  Draw(dc, l.top, kBandShadow);
+  Draw(dc, l.logo, kBandShadow);
+  Draw(dc, l.detail, engine.pattern == 45 ? kFieldShadow : kBandShadow);
 }
 
 }  // namespace

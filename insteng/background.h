@@ -9,7 +9,8 @@
 // band, blue-grey on the field), its second sets it in italics; the logo is bold, the
 // detail not. Light text colours stand out on the band and dark ones on the field
 // (3 : 1 or more for the product's logo sets). Sizes and margins are for 96 DPI and
-// grow with the system's DPI; under a high-contrast theme the whole window is the
+// grow with the system's DPI, less where the window is too narrow for the texts so
+// (all shrink together until the widest fits); under a high-contrast theme the whole window is the
 // theme's window colour and every text its window text, without shadows.
 // Everything is drawn into a memory bitmap and copied at once, so nothing flickers.
 #pragma once

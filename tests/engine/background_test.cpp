@@ -166,7 +166,7 @@ struct Painted {
   int bandBottom = 0, height = 0, width = 0;
 };
 
-Painted PaintAt(int dpi) {
+Painted PaintAt(int dpi, const char* detail = "[] First line,\n[] Second line,\n[] Third line") {
   HWND window = MakeMainLikeWindow();
   // The engine places only its first window: each of these covers the work area itself.
   RECT work;
@@ -175,7 +175,7 @@ Painted PaintAt(int dpi) {
   SETUPSETTITLE("Probe 1.0 - Installation");
   SETPATTERNBRUSHSTANDARD(45);
   SETTEXTLOGO("Probe 1.0", "Arial", 54, kLogo, 0, 0);
-  SETTEXTDETAIL("[] First line,\n[] Second line,\n[] Third line", "Arial", 22, RGB(0x80, 0, 0), 0, 0);
+  SETTEXTDETAIL(detail, "Arial", 22, RGB(0x80, 0, 0), 0, 0);
   SETLOGOTYPE(1);
   PatchedDpi = dpi;
   Painted p;
@@ -201,7 +201,8 @@ Painted PaintAt(int dpi) {
 }
 
 // At 144 and 192 DPI every text and margin grows by the DPI's ratio to 96: the same
-// proportions, nothing cut (each text inside the window, the logo on the band).
+// proportions, nothing cut (each text inside the window, the logo on the band); what
+// would not fit the window so is drawn smaller.
 TEST(Background, GrowsWithTheSystemsDpi) {
   const Painted at96 = PaintAt(96);
   for (const int dpi : {144, 192}) {
@@ -223,6 +224,16 @@ TEST(Background, GrowsWithTheSystemsDpi) {
     EXPECT_LT(p.logo.bottom, p.bandBottom);
     EXPECT_GT(p.detail.top, p.bandBottom);
   }
+  // A line wider than the window at that DPI (192 DPI on this screen of 1024 pixels) is
+  // taken smaller, whole: it grows as much in width as in height (cut, it would grow
+  // less in width).
+  const char* wide = "[] Formatting that grows as needed, and more,\n[] And lots more...";
+  const Painted plain = PaintAt(96, wide), large = PaintAt(192, wide);
+  const auto Width = [](const Bounds& b) { return b.right - b.left; };
+  const double across = static_cast<double>(Width(large.detail)) / Width(plain.detail);
+  const double down = static_cast<double>(large.detail.Height()) / plain.detail.Height();
+  EXPECT_LT(down, 1.95);
+  EXPECT_NEAR(down, across, 0.08);
 }
 
 BOOL WINAPI HighContrastOn(UINT action, UINT parameter, void* value, UINT change) {

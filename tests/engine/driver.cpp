@@ -5,8 +5,10 @@
 //   enginedriver screens OUTDIR DISK1 TARGET
 //                                         installs MAIN and DOS from DISK1 into TARGET
 //                                         under the product's background, saving
-//                                         OUTDIR\engine-background.png first (the
-//                                         demo's robot takes the progress dialog)
+//                                         OUTDIR\engine-background.png first (and
+//                                         -144dpi, -192dpi and -contrast: at those
+//                                         DPIs and under high contrast; the demo's
+//                                         robot takes the progress dialog)
 //   enginedriver install DISK1 TARGET SECTION...
 //                                         installs the sections into TARGET as MAIN
 //                                         does (verify mode on) and prints the time
@@ -41,6 +43,7 @@
 #include <string>
 
 #include "faultpoints.h"
+#include "importpatch.h"
 #include "insteng.h"
 #include "mainlike.h"
 #include "products.h"
@@ -48,6 +51,17 @@
 #include "screenshot.h"
 
 namespace {
+
+int ShotDpi = 96;
+int WINAPI DeviceCapsAtShotDpi(HDC dc, int index) {
+  return index == LOGPIXELSX || index == LOGPIXELSY ? ShotDpi : GetDeviceCaps(dc, index);
+}
+
+BOOL WINAPI HighContrastOnForShots(UINT action, UINT parameter, void* value, UINT change) {
+  if (action != SPI_GETHIGHCONTRAST) return SystemParametersInfoA(action, parameter, value, change);
+  static_cast<HIGHCONTRASTA*>(value)->dwFlags = HCF_HIGHCONTRASTON;
+  return TRUE;
+}
 
 int Screens(const char* out, const char* disk1, const char* target) {
   if (!SETUPINITIALIZE(0, disk1, disk1)) return 1;
@@ -60,6 +74,27 @@ int Screens(const char* out, const char* disk1, const char* target) {
   ShowWindow(window, SW_SHOW);
   Settle(30);
   SaveScreenPng(std::string(out) + "\\engine-background.png");
+  // The same at 144 and 192 DPI (the system's DPI as the engine asks it), and under a
+  // high-contrast theme.
+  {
+    ImportPatch caps(GetModuleHandleA("INSTENG.DLL"), "gdi32.dll", "GetDeviceCaps",
+                     reinterpret_cast<const void*>(&DeviceCapsAtShotDpi));
+    for (const int dpi : {144, 192}) {
+      ShotDpi = dpi;
+      InvalidateRect(window, nullptr, TRUE);
+      Settle(30);
+      SaveScreenPng(std::string(out) + "\\engine-background-" + std::to_string(dpi) + "dpi.png");
+    }
+  }
+  {
+    ImportPatch contrast(GetModuleHandleA("INSTENG.DLL"), "user32.dll", "SystemParametersInfoA",
+                         reinterpret_cast<const void*>(&HighContrastOnForShots));
+    InvalidateRect(window, nullptr, TRUE);
+    Settle(30);
+    SaveScreenPng(std::string(out) + "\\engine-background-contrast.png");
+  }
+  InvalidateRect(window, nullptr, TRUE);
+  Settle(10);
   SETLOGFILE((std::string(target) + "SETUP.LOG").c_str());
   ADDSECTIONTOCOPYLIST("MAIN", target);
   ADDSECTIONTOCOPYLIST("DOS", (std::string(target) + "DOS\\").c_str());
