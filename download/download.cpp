@@ -55,19 +55,16 @@ bool ReadAt(HANDLE file, uint64_t at, void* out, DWORD size) {
          read == size;
 }
 
-// Where the set's part starts and ends in the program's file: it ends at the signature
-// (the security directory's file offset), or at the end of an unsigned file.
+// Where the set's part starts in the program's file, and its trailer.
 bool LocatePart(HANDLE file, uint64_t* start, SetTrailer* trailer) {
   LARGE_INTEGER size;
-  IMAGE_DOS_HEADER dos;
-  IMAGE_NT_HEADERS nt;
-  if (!GetFileSizeEx(file, &size) || !ReadAt(file, 0, &dos, sizeof dos) || dos.e_magic != IMAGE_DOS_SIGNATURE ||
-      !ReadAt(file, static_cast<uint64_t>(dos.e_lfanew), &nt, sizeof nt) || nt.Signature != IMAGE_NT_SIGNATURE) {
+  unsigned char headers[kSetHeaders];
+  DWORD read = 0;
+  uint64_t end = 0;
+  if (!GetFileSizeEx(file, &size) || !ReadFile(file, headers, sizeof headers, &read, nullptr) ||
+      !SetPartEnd(headers, read, static_cast<uint64_t>(size.QuadPart), &end)) {
     return false;
   }
-  uint64_t end = static_cast<uint64_t>(size.QuadPart);
-  const IMAGE_DATA_DIRECTORY& security = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_SECURITY];
-  if (security.VirtualAddress && security.VirtualAddress <= end) end = security.VirtualAddress;
   unsigned char bytes[kSetTrailer];
   if (end < kSetTrailer || !ReadAt(file, end - kSetTrailer, bytes, kSetTrailer) || !ReadSetTrailer(bytes, trailer) ||
       trailer->partSize > end - kSetTrailer) {

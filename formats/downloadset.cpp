@@ -19,6 +19,22 @@ void PutLe(uint64_t value, int bytes, unsigned char* at) {
 
 }  // namespace
 
+bool SetPartEnd(const unsigned char* headers, size_t size, uint64_t fileSize, uint64_t* end) {
+  if (size < 0x40 || headers[0] != 'M' || headers[1] != 'Z') return false;
+  const uint64_t pe = Le(headers + 0x3C, 4);
+  // The PE signature, the 20-byte file header, then the optional header's magic.
+  if (pe + 24 + 2 > size || std::memcmp(headers + pe, "PE\0\0", 4) != 0) return false;
+  const uint64_t optional = pe + 24;
+  const uint64_t magic = Le(headers + optional, 2);
+  // The data directories follow the optional header's fields: 96 bytes of them in PE32,
+  // 112 in PE32+; the security directory is the fifth, 8 bytes each.
+  const uint64_t directories = optional + (magic == 0x20B ? 112 : magic == 0x10B ? 96 : 0);
+  if (directories == optional || directories + 5 * 8 > size) return false;
+  const uint64_t security = Le(headers + directories + 4 * 8, 4);
+  *end = security && security <= fileSize ? security : fileSize;
+  return true;
+}
+
 bool ReadSetTrailer(const unsigned char bytes[kSetTrailer], SetTrailer* out) {
   if (std::memcmp(bytes, kTrailerMagic, 8) != 0) return false;
   out->partSize = Le(bytes + 8, 8);

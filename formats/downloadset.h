@@ -30,6 +30,13 @@ struct SetEntryHead {
   uint64_t size;
 };
 
+// Where the set's part ends in a program's file of `fileSize` bytes whose first bytes
+// are `headers` (the DOS and PE headers: kSetHeaders bytes, or all the file when it is
+// shorter): at its signature (the security directory's file offset), or at the file's
+// end; false when the bytes are no PE program.
+constexpr size_t kSetHeaders = 4096;
+bool SetPartEnd(const unsigned char* headers, size_t size, uint64_t fileSize, uint64_t* end);
+
 // The trailer's 48 bytes read; false when they are no trailer.
 bool ReadSetTrailer(const unsigned char bytes[kSetTrailer], SetTrailer* out);
 void WriteSetTrailer(const SetTrailer& trailer, unsigned char out[kSetTrailer]);

@@ -20,7 +20,7 @@ keys=$out/KEYS
   "$mkdisks" "$manifest" --programs "$programs" --out "$out/SET" --iso --exe "$out/SET/QUILL.EXE" \
     --sign-cert "$keys/sign.pem" --sign-key "$keys/sign.key"
   "$mkdisks" --check "$out/SET" --signer "$keys/ca.pem"
-  osslsigncode verify -CAfile "$keys/ca.pem" -in "$out/SET/QUILL.EXE"
+  "$mkdisks" --check "$out/SET/QUILL.EXE" --signer "$keys/ca.pem"
   xorriso -no_rc -osirrox on -indev "$out/SET/DISKS.ISO" -extract / "$out/CD"
 ) >"$out/log.txt" 2>&1
 echo $? >"$out/done.partial" && mv "$out/done.partial" "$out/done"

@@ -227,7 +227,8 @@ TEST_F(VendorProduct, IsBuiltSignedImagedInstalledAndRemovedFromItsOwnProductFil
   // to remove goes first.
   ASSERT_EQ(0, RunAndWait("wineboot.exe -r"));
   const Snapshot before = Machine(out.path());
-  // The signed single download finds its disks before its signature, sound.
+  // The signed single download (checked by mkdisks against the CA) finds its disks
+  // before its signature, sound.
   ASSERT_TRUE(Runs("end 0\n", "\"" + out.path() + "SET\\QUILL.EXE\" /extract \"" + out.path() + "FROMEXE\"",
                    out.path()));
   EXPECT_EQ(ReadBytes(out.path() + "SET\\DISK1\\SETUP.INF"), ReadBytes(out.path() + "FROMEXE\\DISK1\\SETUP.INF"));

@@ -15,6 +15,7 @@
 #include "diskbuilder.h"
 #include "diskcheck.h"
 #include "diskimages.h"
+#include "download.h"
 #include "manifest.h"
 #include "runtool.h"
 #include "signing.h"
@@ -681,6 +682,53 @@ TEST_F(Product, OneCdImageHoldsTheWholeSetTheSameEachTime) {
   EXPECT_TRUE(CheckImages(iso.string(), CheckLimits{24576, 512}, fromImage)) << fromImage.str();
   ASSERT_EQ(0, RunTool({"xorriso", "-no_rc", "-indev", iso.string(), "-pvd_info"}, {}, &said)) << said;
   EXPECT_NE(std::string::npos, said.find("Volume Id    : PROBE_1_0")) << said;
+}
+
+// A PE image of the smallest kind the download's program is read as: DOS header, PE
+// signature, file header, a PE32 optional header with no directories set.
+std::string MinimalProgram() {
+  std::string image(512, '\0');
+  image[0] = 'M', image[1] = 'Z', image[0x3C] = 0x40;
+  image.replace(0x40, 4, std::string("PE\0\0", 4));
+  image[0x40 + 24] = 0x0B, image[0x40 + 25] = 0x01;  // PE32
+  return image;
+}
+
+// mkdisks --exe: the set after the download's program; read back (the check's unpack)
+// it is the set, file for file; cut short or changed, it is refused, named.
+TEST_F(Product, TheSingleDownloadHoldsTheSetAndIsRefusedDamaged) {
+  std::string error;
+  ASSERT_TRUE(Build(Manifest(), "disks", &error)) << error;
+  Spill(root_ / "bin/DOWNLOAD.EXE", MinimalProgram());
+  std::ostringstream progress;
+  const std::string exe = (root_ / "PROBE.EXE").string();
+  ASSERT_TRUE(WriteDownload((root_ / "disks").string(), (root_ / "bin").string(), exe, {}, progress, &error)) << error;
+  EXPECT_EQ(0u, fs::file_size(exe) % 8);
+  ASSERT_TRUE(UnpackDownload(exe, (root_ / "back").string(), &error)) << error;
+  for (const auto& entry : fs::recursive_directory_iterator(root_ / "disks")) {
+    if (!entry.is_regular_file()) continue;
+    EXPECT_EQ(Slurp(entry.path()), Slurp(root_ / "back" / entry.path().lexically_relative(root_ / "disks")))
+        << entry.path();
+  }
+  CheckLimits limits;
+  std::ostringstream report;
+  EXPECT_TRUE(CheckImages(exe, limits, report)) << report.str();
+
+  const std::string whole = Slurp(exe);
+  std::string changed = whole;
+  changed[whole.size() / 2] ^= 1;
+  const struct {
+    std::string bytes, error;
+  } damaged[] = {
+      {whole.substr(0, whole.size() - 100), exe + " is no download mkdisks --exe wrote, or it was cut short"},
+      {changed, exe + ": its disks are not the ones it was written with (changed or damaged)"},
+      {MinimalProgram(), exe + " is no download mkdisks --exe wrote, or it was cut short"},
+  };
+  for (const auto& d : damaged) {
+    Spill(exe, d.bytes);
+    EXPECT_FALSE(UnpackDownload(exe, (root_ / "again").string(), &error));
+    EXPECT_EQ(d.error, error);
+  }
 }
 
 TEST(IsoLabel, WhatAnIsoVolumeIdentifierHolds) {

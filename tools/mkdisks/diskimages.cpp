@@ -6,6 +6,7 @@
 #include <fstream>
 #include <vector>
 
+#include "download.h"
 #include "filebytes.h"
 #include "runtool.h"
 #include "scripttime.h"
@@ -196,7 +197,27 @@ bool WriteImages(const std::string& outDir, unsigned long long diskSize, const s
   return true;
 }
 
+// The single download: sound (its disks as written) and, with a signer, signed by a
+// chain to it; then its disks, unpacked into a private folder, checked as a set.
+bool CheckDownload(const std::string& exe, const CheckLimits& limits, std::ostream& report) {
+  const PlainPlace place;
+  std::string error;
+  if (place.folder.empty() || !UnpackDownload(exe, (place.folder / "SET").string(), &error)) {
+    report << (place.folder.empty() ? exe + ": no private temporary folder can be made to read it into" : error) << "\n";
+    return false;
+  }
+  bool sound = true;
+  std::string image;
+  if (!limits.signer.empty() && (!ReadFileBytes(exe, &image) ||
+                                 CheckSignature(image, limits.signer) != SignatureState::Signed)) {
+    report << exe << ": not signed by a chain to " << limits.signer << "\n";
+    sound = false;
+  }
+  return CheckDisks((place.folder / "SET").string(), limits, report) && sound;
+}
+
 bool CheckImages(const std::string& image, const CheckLimits& limits, std::ostream& report) {
+  if (UpperAscii(fs::path(image).extension().string()) == ".EXE") return CheckDownload(image, limits, report);
 #ifdef _WIN32
   report << image << ": reading an image needs the Linux build of mkdisks (mtools, xorriso)\n";
   return false;

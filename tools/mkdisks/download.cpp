@@ -1,6 +1,7 @@
 #include "download.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -98,5 +99,45 @@ bool WriteDownload(const std::string& outDir, const std::string& programs, const
   progress << target.filename().string() << ": " << files.size() << " files of " << inf.disks.size() << " disk"
            << (inf.disks.size() == 1 ? "" : "s") << " in one program, " << image.size() << " bytes"
            << (sign.any() ? ", signed" : "") << "\n";
+  return true;
+}
+
+bool UnpackDownload(const std::string& exe, const std::string& into, std::string* error) {
+  std::string image;
+  if (!ReadFileBytes(exe, &image)) return *error = exe + " cannot be read", false;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(image.data());
+  uint64_t end = 0;
+  SetTrailer trailer;
+  if (!SetPartEnd(bytes, std::min(image.size(), kSetHeaders), image.size(), &end) || end < kSetTrailer ||
+      !ReadSetTrailer(bytes + end - kSetTrailer, &trailer) || trailer.partSize > end - kSetTrailer) {
+    return *error = exe + " is no download mkdisks --exe wrote, or it was cut short", false;
+  }
+  const uint64_t start = end - kSetTrailer - trailer.partSize;
+  unsigned char digest[kSha256Bytes];
+  Sha256 hash;
+  Sha256Begin(&hash);
+  Sha256Update(&hash, bytes + start, static_cast<size_t>(trailer.partSize));
+  Sha256End(&hash, digest);
+  if (std::memcmp(digest, trailer.sha256, kSha256Bytes) != 0) {
+    return *error = exe + ": its disks are not the ones it was written with (changed or damaged)", false;
+  }
+  for (uint64_t at = start, stop = start + trailer.partSize; at + kSetEntryHead <= stop;) {
+    SetEntryHead head;
+    if (!ReadSetEntryHead(bytes + at, &head)) break;  // the padding
+    at += kSetEntryHead;
+    const std::string name(image, static_cast<size_t>(at), head.nameLength);
+    at += head.nameLength;
+    if (at > stop || head.size > stop - at || !IsSafeRelativePath(name)) {
+      return *error = exe + ": a file of its disks cannot be read", false;
+    }
+    const size_t slash = name.find('\\');
+    const fs::path path = OnDisk(fs::path(into) / name.substr(0, slash), name.substr(slash + 1));
+    std::error_code failed;
+    fs::create_directories(path.parent_path(), failed);
+    std::ofstream file(path, std::ios::binary);
+    file.write(image.data() + at, static_cast<std::streamsize>(head.size));
+    if (failed || !file.flush()) return *error = path.string() + " cannot be written", false;
+    at += head.size;
+  }
   return true;
 }

@@ -12,3 +12,8 @@
 // false with the reason in `error`.
 bool WriteDownload(const std::string& outDir, const std::string& programs, const std::string& exe,
                    const SignOptions& sign, std::ostream& progress, std::string* error);
+
+// The disks a download written so holds, unpacked into the folder `into` (each file
+// under its Unicode name there); false with the reason in `error` when it is no sound
+// download (cut short, changed, or no download at all).
+bool UnpackDownload(const std::string& exe, const std::string& into, std::string* error);
