@@ -74,8 +74,8 @@ bool LocatePart(HANDLE file, uint64_t* start, SetTrailer* trailer) {
   return true;
 }
 
-// Reads the part in pieces, each handed to `use`; the hash of all of it must be the
-// trailer's. The handle shuts writers out: the second pass reads what the first checked.
+// The part read in order. The handle shuts writers out: the unpacking (the second pass)
+// reads what the check (the first) hashed.
 class Part {
  public:
   Part(HANDLE file, uint64_t start, uint64_t size) : file_(file), at_(start), left_(size) {}
