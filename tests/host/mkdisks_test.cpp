@@ -21,6 +21,7 @@
 #include "signing.h"
 #include "setupinf.h"
 #include "szdd.h"
+#include "textroom.h"
 #include "unsqzfile.h"
 
 namespace fs = std::filesystem;
@@ -604,6 +605,16 @@ TEST_F(Product, AManifestIsHeldAgainstTheProductFileItNames) {
        file + ":22: [Icon NOTES.TXT] is for a file no component of " + ini + " installs"},
       {With("Short=Probe", "Short=Probe Tools"), manifest,
        file + ":3: Short= is one word of letters, digits, \"-\" and \"_\" (at most 40)"},
+      {With("Description=Main files.", "Description=Main files with every sample"), manifest,
+       file + ":15: [Component MAIN] Description=Main files with every sample is " +
+           std::to_string(CheckBoxTextWidth("Main files with every sample")) +
+           " pixels wide in the options dialog, whose check box shows " + std::to_string(kCheckBoxTextRoom) +
+           " (\"Main files with every sa\"): shorten it"},
+      {With("DescriptionFr=DOS.", "DescriptionFr=La version DOS, pour les programmes DOS"), manifest,
+       file + ":19: [Component DOS] DescriptionFr=La version DOS, pour les programmes DOS is " +
+           std::to_string(CheckBoxTextWidth("La version DOS, pour les programmes DOS")) +
+           " pixels wide in the options dialog, whose check box shows " + std::to_string(kCheckBoxTextRoom) +
+           " (\"La version DOS, pour le\"): shorten it"},
   };
   // MAIN.EXE says in its version resource which product it was built from.
   const auto VersionString = [](const std::string& key, const std::string& value) {

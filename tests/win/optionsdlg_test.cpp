@@ -13,6 +13,7 @@
 #include "products.h"
 #include "session.h"
 #include "testfiles.h"
+#include "textroom.h"
 
 namespace {
 
@@ -94,6 +95,44 @@ TEST_F(Options, AScreenReaderReadsEachSizeWithItsCheckBox) {
                                              "Your configuration size:", "120 K", "Available space on drive:",
                                              "1000 K"};
   EXPECT_EQ(expected, read);
+}
+
+// What mkdisks measures a component's description by (tools/mkdisks/textroom.h): the
+// check boxes' font's advance widths and the room beside the box, as this dialog has
+// them (when they differ, the table to put in textroom.inc is printed). A description
+// as wide as the room fits by the dialog's own measure; one character more does not.
+TEST_F(Options, TheCheckBoxesRoomIsTheTableMkdisksMeasuresBy) {
+  std::string table, fitting, over;
+  int room = 0;
+  bool same = true;
+  Run([&](HWND dialog) {
+    HWND box = GetDlgItem(dialog, Check(0));
+    HDC dc = GetDC(box);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(box, WM_GETFONT, 0, 0)));
+    for (int c = 0x20; c <= 0xFF; ++c) {
+      const char one[2] = {static_cast<char>(c), '\0'};
+      SIZE size = {};
+      GetTextExtentPoint32A(dc, one, 1, &size);
+      same = same && size.cx == CheckBoxCharWidth(static_cast<unsigned char>(c));
+      table += std::to_string(size.cx) + (c == 0xFF ? "\n" : (c - 0x20) % 16 == 15 ? ",\n" : ", ");
+    }
+    SelectObject(dc, old);
+    ReleaseDC(box, dc);
+    RECT client;
+    GetClientRect(box, &client);
+    room = client.right - (GetSystemMetrics(SM_CXMENUCHECK) + 4);
+    std::string text;
+    while (CheckBoxTextWidth(text + "e") <= kCheckBoxTextRoom) text += "e";
+    SetDlgItemTextA(dialog, Check(0), text.c_str());
+    fitting = TextsThatDoNotFit(dialog);
+    SetDlgItemTextA(dialog, Check(0), (text + "W").c_str());
+    over = TextsThatDoNotFit(dialog);
+    PressButton(dialog, IDCANCEL);
+  });
+  EXPECT_TRUE(same) << "tools/mkdisks/textroom.inc:\n" << table;
+  EXPECT_EQ(room, kCheckBoxTextRoom);
+  EXPECT_EQ("", fitting);
+  EXPECT_NE(std::string::npos, over.find(std::to_string(Check(0)) + ": needs")) << over;
 }
 
 TEST_F(Options, TickingAndUntickingComesBackToTheSameTotal) {

@@ -8,6 +8,7 @@
 
 #include "filebytes.h"
 #include "textline.h"
+#include "textroom.h"
 
 namespace fs = std::filesystem;
 
@@ -190,6 +191,11 @@ bool HoldAgainstProduct(Manifest* m, std::string* error) {
               !Agree(m, "Id", m->idLine, &m->id, m->product.id, error))) {
     return false;
   }
+  // Texts cut by their windows: errors for the product file the manifest names, warnings
+  // for the one mkdisks was built with.
+  const std::vector<std::string> wide = TextsTooWide(m->product);
+  if (own && !wide.empty()) return *error = wide.front(), false;
+  m->warnings.insert(m->warnings.end(), wide.begin(), wide.end());
   std::set<std::string> placed;
   return OneSourceForEachFile(m, own, &placed, error) && SameComponents(m, own, error) &&
          (!own || InstallsWhatIsOffered(m, placed, error));
