@@ -1060,6 +1060,26 @@ TEST_F(Repair, AsksForTheDisksWhenTheyMovedAndCancelLeavesTheInstallationAsItWas
   EXPECT_EQ(moved + "\\DISK1", EntryValue("InstallSource"));
 }
 
+// Installed from the single download, whose unpacked disks went with the installation:
+// the repair asks for disk 1, and the disks the download gives into a new folder
+// (/extract) repair it.
+TEST_F(Repair, FromTheDisksTheSingleDownloadGives) {
+  if (!Exists(std::string("Z:") + LX_HOST_MKDISKS)) GTEST_SKIP() << "no Linux mkdisks at " << LX_HOST_MKDISKS;
+  TempDir out;
+  ASSERT_TRUE(RunsDemoScript("download.sh", out.path()));
+  const std::string download = "\"" + out.path() + "DL\\LEXILOOM.EXE\"";
+  ASSERT_TRUE(RunsCommand(download, out.path(), Scenario("install-english")));
+  ASSERT_TRUE(GoneWithin(staging_, 10000));
+  DeleteFileA("C:\\LXLM20\\READ.ME");
+  const std::string disks = out.path() + "DISKS";
+  ASSERT_TRUE(RunsCommand(download + " /extract \"" + disks + "\"", out.path(), "end 0\n"));
+  ASSERT_TRUE(Repairs("dialog 212\npress ok\ndialog 223\ntype 223 " + disks + "\\DISK1\npress ok\n"
+                      "box Repair | information | ok | none | Lexiloom 2.0 is repaired: 1 file was put back.\n"
+                      "press ok\nend 0\n"));
+  EXPECT_EQ(Product("READ.ME"), ReadBytes("C:\\LXLM20\\READ.ME"));
+  EXPECT_EQ(disks + "\\DISK1", EntryValue("InstallSource"));
+}
+
 // The ownership issue's attacks, against Repair: a log that names files outside the
 // installation puts nothing back there; an installation folder others can change is
 // left alone.
