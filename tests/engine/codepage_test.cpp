@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "copyfixture.h"
+#include "logrecords.h"
 
 namespace {
 
@@ -76,6 +77,33 @@ TEST_F(CodePage, AFolderOfTheCodePagesCharactersIsInstalledIntoAsTyped) {
   EXPECT_EQ(std::vector<std::wstring>{FolderName().unicode}, names);
   EXPECT_EQ(ProductFiles().at("PLAIN.DAT"), Installed("PLAIN.DAT"));
   EXPECT_NE(std::string::npos, Log().find("RESULT\tCOMPLETE"));
+}
+
+// The uninstaller reads the log of such an installation whole: a line in its folder is
+// inside it, whatever the second bytes of its characters; two characters that differ
+// only in a second byte that is a letter's are two folders, not one in two cases.
+TEST_F(CodePage, TheUninstallerKeepsEveryLineOfTheFolderTyped) {
+  struct Case {
+    std::string root, path;
+    bool kept;
+  };
+  std::vector<Case> cases = {
+      {"C:\\" + FolderName().folder + "\\", "C:\\" + FolderName().folder + "\\READ.ME", true},
+      {"C:\\" + FolderName().folder + "\\", "C:\\" + FolderName().folder + "\\SUB\\READ.ME", true},
+      {"C:\\" + FolderName().folder + "\\", "C:\\OTHER\\READ.ME", false},
+  };
+  if (GetACP() == 932) {
+    cases.push_back({"C:\\\x83\x7C\\", "C:\\\x83\x7C\\READ.ME", true});  // the second byte of "|"
+    cases.push_back({"C:\\\x83\x41\\", "C:\\\x83\x61\\READ.ME", false});  // two katakana, not "A" and "a"
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string text = "LOG\t1\r\nCOPIED\t1\t00000000\t" + c.path + "\r\nRESULT\tCOMPLETE\r\n";
+    LogRecords records;
+    ASSERT_TRUE(ReadLogRecords(text.data(), static_cast<DWORD>(text.size()), c.root.c_str(), "", &records));
+    EXPECT_EQ(c.kept ? 1 : 0, records.count);
+    FreeLogRecords(&records);
+  }
 }
 
 }  // namespace
