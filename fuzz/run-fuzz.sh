@@ -13,7 +13,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$ROOT/build/fuzz
 SECONDS_EACH=${1:-10}
 RUNS_EACH=${2:--1}
-TARGETS=${FUZZ_TARGETS:-journal setupinf szdd unsqz toolkit listreader manifest logrecords}
+TARGETS=${FUZZ_TARGETS:-journal setupinf szdd unsqz toolkit listreader manifest logrecords download}
 
 # A build that fails says so in one line (the caller counts it), never silently.
 mkdir -p "$BUILD"
