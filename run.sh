@@ -248,14 +248,16 @@ cmd_test() {
 
 # The demo disks: mkdisks on demo/lexiloom.ini with the programs of build/win-x86/bin.
 make_demo_disks() {
-  say "making the demo disks (build/disks)"
+  say "making the demo disks (build/disks) and the single download (build/LEXILOOM-2.0-SETUP.EXE)"
   unmap_floppies  # an earlier demo that stopped half-way may have left them in
   local manifest=$ROOT/demo/lexiloom.ini
-  "$BUILD/host/bin/mkdisks" "$manifest" --programs "$PROGRAMS" --out "$BUILD/disks"
+  "$BUILD/host/bin/mkdisks" "$manifest" --programs "$PROGRAMS" --out "$BUILD/disks" \
+    --exe "$BUILD/LEXILOOM-2.0-SETUP.EXE"
   # And checked as the installation will read them, against the manifest's disk size.
   "$BUILD/host/bin/mkdisks" --check "$BUILD/disks" \
     --disk-size "$(sed -n 's/^DiskSize=\([0-9]*\).*/\1/p' "$manifest")" \
     --cluster-size "$(sed -n 's/^ClusterSize=\([0-9]*\).*/\1/p' "$manifest")"
+  "$BUILD/host/bin/mkdisks" --check "$BUILD/LEXILOOM-2.0-SETUP.EXE"
 }
 
 # The demo disks as floppies: DISK1 alone in drive A: and DISK2 in drive B:, so that
