@@ -3,6 +3,7 @@
 #include <oleacc.h>
 
 #include <string>
+#include <vector>
 
 #include "engine.h"
 
@@ -15,10 +16,10 @@ constexpr GUID kIAccPropServices = {0x6e26e776, 0x04f0, 0x495d, {0x80, 0xe4, 0x3
 constexpr GUID kName = {0x608d3df8, 0x8128, 0x4aa7, {0xa4, 0x28, 0xf5, 0x5e, 0x49, 0x26, 0x72, 0x91}};
 constexpr GUID kDescription = {0x4d48dfe4, 0xbd3f, 0x491f, {0xa6, 0x48, 0x49, 0x2d, 0x6f, 0x20, 0xc5, 0x88}};
 
-std::wstring Wide(const std::string& text) {
-  std::wstring wide(text.size() + 1, L'\0');
-  const int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
-  wide.resize(length > 0 ? length - 1 : 0);
+// The text in UTF-16, NUL-terminated.
+std::vector<wchar_t> Wide(const std::string& text) {
+  std::vector<wchar_t> wide(text.size() + 1, L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
   return wide;
 }
 
@@ -41,8 +42,8 @@ void AnnounceBackground(HWND window) {
                               reinterpret_cast<void**>(&services)))) {
     return;
   }
-  services->SetHwndPropStr(window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, kName, Wide(engine.title).c_str());
+  services->SetHwndPropStr(window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, kName, Wide(engine.title).data());
   services->SetHwndPropStr(window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, kDescription,
-                           Wide(description).c_str());
+                           Wide(description).data());
   services->Release();
 }
