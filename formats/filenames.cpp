@@ -1,8 +1,8 @@
 #include "filenames.h"
 
-#include "pathchars.h"
-
 #include <cstring>
+
+#include "pathchars.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
 #include "journalrecord.h"
 
-#include "pathchars.h"
-
 #include <cstdlib>
 
 #include "filenames.h"
+#include "pathchars.h"
 #include "textline.h"
 
 namespace {

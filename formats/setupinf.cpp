@@ -1,7 +1,5 @@
 #include "setupinf.h"
 
-#include "pathchars.h"
-
 #include "crc32.h"
 
 #include <cctype>
@@ -11,6 +9,7 @@
 
 #include "filenames.h"
 #include "journalrecord.h"
+#include "pathchars.h"
 #include "textline.h"
 
 namespace {
