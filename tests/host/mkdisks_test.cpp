@@ -608,12 +608,12 @@ TEST_F(Product, AManifestIsHeldAgainstTheProductFileItNames) {
       {With("Description=Main files.", "Description=Main files with every sample"), manifest,
        file + ":15: [Component MAIN] Description=Main files with every sample is " +
            std::to_string(CheckBoxTextWidth("Main files with every sample")) +
-           " pixels wide in the options dialog, whose check box shows " + std::to_string(kCheckBoxTextRoom) +
+           " pixels wide in the options dialog's check box, which shows " + std::to_string(kCheckBoxTextRoom) +
            " (\"Main files with every sa\"): shorten it"},
       {With("DescriptionFr=DOS.", "DescriptionFr=La version DOS, pour les programmes DOS"), manifest,
        file + ":19: [Component DOS] DescriptionFr=La version DOS, pour les programmes DOS is " +
            std::to_string(CheckBoxTextWidth("La version DOS, pour les programmes DOS")) +
-           " pixels wide in the options dialog, whose check box shows " + std::to_string(kCheckBoxTextRoom) +
+           " pixels wide in the options dialog's check box, which shows " + std::to_string(kCheckBoxTextRoom) +
            " (\"La version DOS, pour le\"): shorten it"},
   };
   // MAIN.EXE says in its version resource which product it was built from.
@@ -693,6 +693,28 @@ TEST_F(Product, OneCdImageHoldsTheWholeSetTheSameEachTime) {
   EXPECT_TRUE(CheckImages(iso.string(), CheckLimits{24576, 512}, fromImage)) << fromImage.str();
   ASSERT_EQ(0, RunTool({"xorriso", "-no_rc", "-indev", iso.string(), "-pvd_info"}, {}, &said)) << said;
   EXPECT_NE(std::string::npos, said.find("Volume Id    : PROBE_1_0")) << said;
+}
+
+// A dialog's caption wider than the dialog is refused at its line, with the width, the
+// room and what would show.
+TEST_F(Product, ACaptionWiderThanItsDialogIsRefused) {
+  const std::string title = "Probe 1.0 Professional Edition for Windows - Installation options";
+  const std::string product =
+      "[Product]\nName=Probe 1.0\nShort=Probe\nVersion=1.0\nPublisher=Probe Makers\nCopyright=(c)\n"
+      "SetupTitle=Probe\nBoxTitle=Probe\nOptionsTitle=" + title + "\nDestinationTitle=Probe\nLogFile=SETUP.LOG\n"
+      "[Destination]\nFolder=PROBE\n[Component MAIN]\nDescription=Main.\nDescriptionFr=Main.\nSelected=yes\n"
+      "[Component DOS]\nDescription=DOS.\nDescriptionFr=DOS.\n";
+  Spill(root_ / "probe.product", product);
+  std::string manifest = Manifest();
+  manifest.replace(manifest.find("Name=Probe 1.0\n"), 15, "ProductFile=probe.product\n");
+  std::string error;
+  EXPECT_FALSE(Build(manifest, "disks", &error));
+  const std::string start = (root_ / "probe.product").string() + ":9: OptionsTitle=" + title + " is " +
+                            std::to_string(CaptionTextWidth(title)) + " pixels wide in the options dialog's caption, " +
+                            "which shows " + std::to_string(kOptionsCaptionRoom) + " (\"Probe 1.0 Professional";
+  EXPECT_EQ(start, error.substr(0, start.size()));
+  EXPECT_EQ("\"): shorten it", error.substr(error.size() - 14));
+  EXPECT_GT(CaptionTextWidth(title), kOptionsCaptionRoom);
 }
 
 // A PE image of the smallest kind the download's program is read as: DOS header, PE

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include "mainres.h"
 #include "msgboxscript.h"
@@ -133,6 +134,77 @@ TEST_F(Options, TheCheckBoxesRoomIsTheTableMkdisksMeasuresBy) {
   EXPECT_EQ(room, kCheckBoxTextRoom);
   EXPECT_EQ("", fitting);
   EXPECT_NE(std::string::npos, over.find(std::to_string(Check(0)) + ": needs")) << over;
+}
+
+INT_PTR CALLBACK PlainDialog(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+// The caption bar's pixels of caption text (active or not) on the screen: the leftmost
+// and rightmost columns, or -1.
+std::pair<int, int> CaptionTextColumns(HWND dialog) {
+  RECT w;
+  GetWindowRect(dialog, &w);
+  const int top = w.top + GetSystemMetrics(SM_CYDLGFRAME), height = GetSystemMetrics(SM_CYCAPTION) - 1;
+  const COLORREF active = GetSysColor(COLOR_CAPTIONTEXT), inactive = GetSysColor(COLOR_INACTIVECAPTIONTEXT);
+  HDC screen = GetDC(nullptr);
+  int left = -1, right = -1;
+  for (int x = w.left; x < w.right; ++x) {
+    for (int y = top; y < top + height; ++y) {
+      const COLORREF c = GetPixel(screen, x, y);
+      if (c != active && c != inactive) continue;
+      if (left < 0) left = x;
+      right = x;
+    }
+  }
+  ReleaseDC(nullptr, screen);
+  return {left, right};
+}
+
+void ShowCaption(HWND dialog, const std::string& text) {
+  SetWindowTextA(dialog, text.c_str());
+  RedrawWindow(dialog, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  for (int i = 0; i < 20; ++i) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    Sleep(10);
+  }
+}
+
+// What mkdisks measures OptionsTitle= and DestinationTitle= by (tools/mkdisks/
+// textroom.h): the caption font's advance widths (the table to put in captionroom.inc
+// is printed when they differ), and each dialog's caption room, read back from the
+// screen: from where a caption's text starts to where a long one is cut.
+TEST(Captions, TheCaptionsRoomIsTheTableMkdisksMeasuresBy) {
+  NONCLIENTMETRICSA metrics = {};
+  metrics.cbSize = sizeof metrics;
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+  HFONT font = CreateFontIndirectA(&metrics.lfCaptionFont);
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  std::string table;
+  bool same = true;
+  for (int c = 0x20; c <= 0xFF; ++c) {
+    const char one[2] = {static_cast<char>(c), '\0'};
+    SIZE size = {};
+    GetTextExtentPoint32A(dc, one, 1, &size);
+    same = same && size.cx == CaptionCharWidth(static_cast<unsigned char>(c));
+    table += std::to_string(size.cx) + (c == 0xFF ? "\n" : (c - 0x20) % 16 == 15 ? ",\n" : ", ");
+  }
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(font);
+  EXPECT_TRUE(same) << "tools/mkdisks/captionroom.inc:\n" << table;
+  for (const auto& [id, room] : {std::pair<int, int>{104, kOptionsCaptionRoom}, {105, kDestinationCaptionRoom}}) {
+    SCOPED_TRACE(id);
+    HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), nullptr, PlainDialog, 0);
+    ASSERT_TRUE(dialog);
+    ShowCaption(dialog, "IIII");
+    const int start = CaptionTextColumns(dialog).first;
+    ShowCaption(dialog, std::string(80, 'W'));
+    const int cut = CaptionTextColumns(dialog).second + 1;
+    ASSERT_GT(start, 0);
+    EXPECT_NEAR(room, cut - start, 2) << "from " << start << " to " << cut;
+    DestroyWindow(dialog);
+  }
 }
 
 TEST_F(Options, TickingAndUntickingComesBackToTheSameTotal) {

@@ -299,8 +299,8 @@ bool ReadProductSection(Reader& r, Section& s, Product* out) {
   if (!r.Take(s, "NAME", true, &out->name, &nameLine) || !r.Take(s, "SHORT", true, &out->shortName, &shortLine) ||
       !r.Take(s, "VERSION", true, &out->version, &versionLine) || !r.Take(s, "PUBLISHER", true, &out->publisher) ||
       !r.Take(s, "COPYRIGHT", true, &out->copyright) || !r.Take(s, "SETUPTITLE", true, &out->setupTitle) ||
-      !r.Take(s, "BOXTITLE", true, &out->boxTitle) || !r.Take(s, "OPTIONSTITLE", true, &out->optionsTitle) ||
-      !r.Take(s, "DESTINATIONTITLE", true, &out->destinationTitle) || !r.Take(s, "LOGFILE", true, &out->logFile, &logLine) ||
+      !r.Take(s, "BOXTITLE", true, &out->boxTitle) || !r.Take(s, "OPTIONSTITLE", true, &out->optionsTitle, &out->optionsTitleLine) ||
+      !r.Take(s, "DESTINATIONTITLE", true, &out->destinationTitle, &out->destinationTitleLine) || !r.Take(s, "LOGFILE", true, &out->logFile, &logLine) ||
       !r.Take(s, "FINALFILE", false, &out->finalFile, &out->finalFileLine) ||
       !r.Take(s, "HTMLHELP", false, &out->htmlHelp, &out->htmlHelpLine) ||
       !r.Take(s, "SLOGAN", false, &out->slogan, &sloganLine) || !r.Take(s, "ID", false, &out->id, &idLine) ||

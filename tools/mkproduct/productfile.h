@@ -55,7 +55,7 @@ struct Product {
   std::vector<ProductGuess> guesses;
   std::vector<ProductComponent> components;
   std::vector<ProductIcon> icons;
-  int finalFileLine = 0, htmlHelpLine = 0;
+  int finalFileLine = 0, htmlHelpLine = 0, optionsTitleLine = 0, destinationTitleLine = 0;
 };
 
 // The options dialog's rows.
