@@ -98,6 +98,24 @@ TEST_F(Options, AScreenReaderReadsEachSizeWithItsCheckBox) {
   EXPECT_EQ(expected, read);
 }
 
+// The advance widths of code page 1252's characters 0x20 to 0xFF in `font`, as a table
+// textroom.cpp includes; `same` stays true while each is `expected`'s.
+std::string WidthTable(HFONT font, int (*expected)(unsigned char), bool* same) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  std::string table;
+  for (int c = 0x20; c <= 0xFF; ++c) {
+    const char one[2] = {static_cast<char>(c), '\0'};
+    SIZE size = {};
+    GetTextExtentPoint32A(dc, one, 1, &size);
+    *same = *same && size.cx == expected(static_cast<unsigned char>(c));
+    table += std::to_string(size.cx) + (c == 0xFF ? "\n" : (c - 0x20) % 16 == 15 ? ",\n" : ", ");
+  }
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return table;
+}
+
 // What mkdisks measures a component's description by (tools/mkdisks/textroom.h): the
 // check boxes' font's advance widths and the room beside the box, as this dialog has
 // them (when they differ, the table to put in textroom.inc is printed). A description
@@ -108,17 +126,7 @@ TEST_F(Options, TheCheckBoxesRoomIsTheTableMkdisksMeasuresBy) {
   bool same = true;
   Run([&](HWND dialog) {
     HWND box = GetDlgItem(dialog, Check(0));
-    HDC dc = GetDC(box);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(box, WM_GETFONT, 0, 0)));
-    for (int c = 0x20; c <= 0xFF; ++c) {
-      const char one[2] = {static_cast<char>(c), '\0'};
-      SIZE size = {};
-      GetTextExtentPoint32A(dc, one, 1, &size);
-      same = same && size.cx == CheckBoxCharWidth(static_cast<unsigned char>(c));
-      table += std::to_string(size.cx) + (c == 0xFF ? "\n" : (c - 0x20) % 16 == 15 ? ",\n" : ", ");
-    }
-    SelectObject(dc, old);
-    ReleaseDC(box, dc);
+    table = WidthTable(reinterpret_cast<HFONT>(SendMessageA(box, WM_GETFONT, 0, 0)), &CheckBoxCharWidth, &same);
     RECT client;
     GetClientRect(box, &client);
     room = client.right - (GetSystemMetrics(SM_CXMENUCHECK) + 4);
@@ -178,19 +186,8 @@ TEST(Captions, TheCaptionsRoomIsTheTableMkdisksMeasuresBy) {
   metrics.cbSize = sizeof metrics;
   ASSERT_TRUE(SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
   HFONT font = CreateFontIndirectA(&metrics.lfCaptionFont);
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font);
-  std::string table;
   bool same = true;
-  for (int c = 0x20; c <= 0xFF; ++c) {
-    const char one[2] = {static_cast<char>(c), '\0'};
-    SIZE size = {};
-    GetTextExtentPoint32A(dc, one, 1, &size);
-    same = same && size.cx == CaptionCharWidth(static_cast<unsigned char>(c));
-    table += std::to_string(size.cx) + (c == 0xFF ? "\n" : (c - 0x20) % 16 == 15 ? ",\n" : ", ");
-  }
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
+  const std::string table = WidthTable(font, &CaptionCharWidth, &same);
   DeleteObject(font);
   EXPECT_TRUE(same) << "tools/mkdisks/captionroom.inc:\n" << table;
   for (const auto& [id, room] : {std::pair<int, int>{104, kOptionsCaptionRoom}, {105, kDestinationCaptionRoom}}) {
