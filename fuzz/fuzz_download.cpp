@@ -10,7 +10,6 @@
 #include <string>
 
 #include "download.h"
-#include "downloadset.h"
 #include "scratchdir.h"
 
 namespace fs = std::filesystem;
@@ -32,18 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::error_code ignored;
   fs::remove_all(dir, ignored);
   fs::create_directories(dir);
-  std::string part(reinterpret_cast<const char*>(data), size);
-  part.append((8 - part.size() % 8) % 8, '\0');
-  SetTrailer trailer;
-  trailer.partSize = part.size();
-  Sha256 hash;
-  Sha256Begin(&hash);
-  Sha256Update(&hash, part.data(), part.size());
-  Sha256End(&hash, trailer.sha256);
-  unsigned char tail[kSetTrailer];
-  WriteSetTrailer(trailer, tail);
+  const std::string part(reinterpret_cast<const char*>(data), size);
   const fs::path exe = dir / "in.exe", out = dir / "out";
-  std::ofstream(exe, std::ios::binary) << Program() << part << std::string(reinterpret_cast<char*>(tail), kSetTrailer);
+  std::ofstream(exe, std::ios::binary) << WithSet(Program(), part);
   std::string error;
   UnpackDownload(exe.string(), out.string(), &error);
   uintmax_t written = 0;

@@ -15,6 +15,7 @@
 #include "mainlike.h"
 #include "products.h"
 #include "screenshot.h"
+#include "systemanswers.h"
 
 namespace {
 
@@ -154,11 +155,6 @@ Bounds BoundsOf(const std::vector<DWORD>& screen, int width, COLORREF colour) {
   return b;
 }
 
-int PatchedDpi = 96;
-int WINAPI DeviceCapsAt(HDC dc, int index) {
-  return index == LOGPIXELSX || index == LOGPIXELSY ? PatchedDpi : GetDeviceCaps(dc, index);
-}
-
 // The title, the logo and the detail (no shadows, so that each colour is the text's own)
 // painted at a DPI the engine is told by the system.
 struct Painted {
@@ -177,11 +173,9 @@ Painted PaintAt(int dpi, const char* detail = "[] First line,\n[] Second line,\n
   SETTEXTLOGO("Probe 1.0", "Arial", 54, kLogo, 0, 0);
   SETTEXTDETAIL(detail, "Arial", 22, RGB(0x80, 0, 0), 0, 0);
   SETLOGOTYPE(1);
-  PatchedDpi = dpi;
   Painted p;
   {
-    ImportPatch caps(GetModuleHandleA("INSTENG.DLL"), "gdi32.dll", "GetDeviceCaps",
-                     reinterpret_cast<const void*>(&DeviceCapsAt));
+    const DpiAnswer caps(GetModuleHandleA("INSTENG.DLL"), dpi);
     EXPECT_EQ(1u, caps.count());
     Show(window);
     RECT placed;
@@ -236,19 +230,12 @@ TEST(Background, GrowsWithTheSystemsDpi) {
   EXPECT_NEAR(down, across, 0.08);
 }
 
-BOOL WINAPI HighContrastOn(UINT action, UINT parameter, void* value, UINT change) {
-  if (action != SPI_GETHIGHCONTRAST) return SystemParametersInfoA(action, parameter, value, change);
-  static_cast<HIGHCONTRASTA*>(value)->dwFlags = HCF_HIGHCONTRASTON;
-  return TRUE;
-}
-
 // Under a high-contrast theme: the theme's window colour everywhere, every text in its
 // window text, no pattern, no logo colour, no shadow.
 TEST(Background, UnderHighContrastTakesTheThemesColours) {
   HWND window = ProbeWindow();
   {
-    ImportPatch contrast(GetModuleHandleA("INSTENG.DLL"), "user32.dll", "SystemParametersInfoA",
-                         reinterpret_cast<const void*>(&HighContrastOn));
+    const HighContrastAnswer contrast(GetModuleHandleA("INSTENG.DLL"));
     ASSERT_EQ(1u, contrast.count());
     Show(window);
   }

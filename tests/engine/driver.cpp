@@ -49,19 +49,9 @@
 #include "products.h"
 #include "repair.h"
 #include "screenshot.h"
+#include "systemanswers.h"
 
 namespace {
-
-int ShotDpi = 96;
-int WINAPI DeviceCapsAtShotDpi(HDC dc, int index) {
-  return index == LOGPIXELSX || index == LOGPIXELSY ? ShotDpi : GetDeviceCaps(dc, index);
-}
-
-BOOL WINAPI HighContrastOnForShots(UINT action, UINT parameter, void* value, UINT change) {
-  if (action != SPI_GETHIGHCONTRAST) return SystemParametersInfoA(action, parameter, value, change);
-  static_cast<HIGHCONTRASTA*>(value)->dwFlags = HCF_HIGHCONTRASTON;
-  return TRUE;
-}
 
 int Screens(const char* out, const char* disk1, const char* target) {
   if (!SETUPINITIALIZE(0, disk1, disk1)) return 1;
@@ -77,18 +67,16 @@ int Screens(const char* out, const char* disk1, const char* target) {
   // The same at 144 and 192 DPI (the system's DPI as the engine asks it), and under a
   // high-contrast theme.
   {
-    ImportPatch caps(GetModuleHandleA("INSTENG.DLL"), "gdi32.dll", "GetDeviceCaps",
-                     reinterpret_cast<const void*>(&DeviceCapsAtShotDpi));
+    DpiAnswer caps(GetModuleHandleA("INSTENG.DLL"), 96);
     for (const int dpi : {144, 192}) {
-      ShotDpi = dpi;
+      caps.Set(dpi);
       InvalidateRect(window, nullptr, TRUE);
       Settle(30);
       SaveScreenPng(std::string(out) + "\\engine-background-" + std::to_string(dpi) + "dpi.png");
     }
   }
   {
-    ImportPatch contrast(GetModuleHandleA("INSTENG.DLL"), "user32.dll", "SystemParametersInfoA",
-                         reinterpret_cast<const void*>(&HighContrastOnForShots));
+    const HighContrastAnswer contrast(GetModuleHandleA("INSTENG.DLL"));
     InvalidateRect(window, nullptr, TRUE);
     Settle(30);
     SaveScreenPng(std::string(out) + "\\engine-background-contrast.png");

@@ -10,8 +10,8 @@
 #include "classlib.h"
 #include "classlib_test_res.h"
 #include "ctl3d.h"
-#include "importpatch.h"
 #include "msgboxscript.h"
+#include "systemanswers.h"
 
 namespace {
 
@@ -256,18 +256,11 @@ TEST(DialogColors, ReachOurDialogsAndTheSystemsMessageBoxes) {
   AfxResetDialogColors();
 }
 
-BOOL WINAPI HighContrastOn(UINT action, UINT parameter, void* value, UINT change) {
-  if (action != SPI_GETHIGHCONTRAST) return SystemParametersInfoA(action, parameter, value, change);
-  static_cast<HIGHCONTRASTA*>(value)->dwFlags = HCF_HIGHCONTRASTON;
-  return TRUE;
-}
-
 // Under a high-contrast theme the dialogs and message boxes keep the theme's colours.
 TEST(DialogColors, LeaveAHighContrastThemesColours) {
   CWinApp app("Probe");
   app.SetDialogBkColor(RGB(255, 0, 0), RGB(0, 0, 255));
-  ImportPatch contrast(GetModuleHandleA(nullptr), "user32.dll", "SystemParametersInfoA",
-                       reinterpret_cast<const void*>(&HighContrastOn));
+  const HighContrastAnswer contrast(GetModuleHandleA(nullptr));
   ASSERT_EQ(1u, contrast.count());
   const COLORREF face = GetSysColor(COLOR_3DFACE), text = GetSysColor(COLOR_WINDOWTEXT);
   CProbeDlg dialog;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 #include <vector>
 
 #include "downloadset.h"
@@ -41,6 +42,21 @@ void Append(std::string* out, const void* bytes, size_t size) { out->append(stat
 
 }  // namespace
 
+std::string WithSet(const std::string& program, std::string part) {
+  part.append((8 - part.size() % 8) % 8, '\0');
+  SetTrailer trailer;
+  trailer.partSize = part.size();
+  Sha256 hash;
+  Sha256Begin(&hash);
+  Sha256Update(&hash, part.data(), part.size());
+  Sha256End(&hash, trailer.sha256);
+  unsigned char tail[kSetTrailer];
+  WriteSetTrailer(trailer, tail);
+  std::string image = program + part;
+  Append(&image, tail, sizeof tail);
+  return image;
+}
+
 bool WriteDownload(const std::string& outDir, const std::string& programs, const std::string& exe,
                    const SignOptions& sign, std::ostream& progress, std::string* error) {
   std::string stub, script;
@@ -64,17 +80,7 @@ bool WriteDownload(const std::string& outDir, const std::string& programs, const
     Append(&part, head, sizeof head);
     part += name + bytes;
   }
-  part.append((8 - part.size() % 8) % 8, '\0');
-  SetTrailer trailer;
-  trailer.partSize = part.size();
-  Sha256 hash;
-  Sha256Begin(&hash);
-  Sha256Update(&hash, part.data(), part.size());
-  Sha256End(&hash, trailer.sha256);
-  unsigned char tail[kSetTrailer];
-  WriteSetTrailer(trailer, tail);
-  std::string image = stub + part;
-  Append(&image, tail, sizeof tail);
+  std::string image = WithSet(stub, std::move(part));
   if (sign.any()) {
     std::string signedImage;
     if (!SignImage(sign, image, &signedImage, error)) return false;

@@ -13,6 +13,10 @@
 bool WriteDownload(const std::string& outDir, const std::string& programs, const std::string& exe,
                    const SignOptions& sign, std::ostream& progress, std::string* error);
 
+// `program` with the set's part after it: `part` (its files' entries) padded to 8 bytes,
+// then the trailer with the part's SHA-256 (formats/downloadset.h). Not signed.
+std::string WithSet(const std::string& program, std::string part);
+
 // The disks a download written so holds, unpacked into the folder `into` (each file
 // under its Unicode name there); false with the reason in `error` when it is no sound
 // download (cut short, changed, or no download at all).
