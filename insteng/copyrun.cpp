@@ -1,10 +1,13 @@
 #include "copyrun.h"
 
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "askdlg.h"
@@ -32,6 +35,34 @@ struct Planned {
   const InfSection* section;
   bool first;  // the first file of its queued section
 };
+
+// A destination as its parts: the target folder and the script's path below it.
+struct PartedName {
+  std::string_view target, rest;
+  size_t size() const { return target.size() + rest.size(); }
+  int UpperAt(size_t at) const {
+    return std::toupper(static_cast<unsigned char>(at < target.size() ? target[at] : rest[at - target.size()]));
+  }
+};
+
+// `a` against `b` as their UpperAscii forms compare: <0, 0 or >0.
+int CompareUpper(const PartedName& a, const PartedName& b) {
+  for (size_t at = 0; at < a.size() && at < b.size(); ++at) {
+    if (a.UpperAt(at) != b.UpperAt(at)) return a.UpperAt(at) - b.UpperAt(at);
+  }
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+PartedName AsPlanned(const void* planned) {
+  const Planned& file = **static_cast<const Planned* const*>(planned);
+  return {file.queued->target, file.file->destination};
+}
+
+// For the C library's sort and search (no template code in the engine for them).
+int ComparePlanned(const void* a, const void* b) { return CompareUpper(AsPlanned(a), AsPlanned(b)); }
+int CompareToName(const void* name, const void* planned) {
+  return CompareUpper({*static_cast<const std::string*>(name), ""}, AsPlanned(planned));
+}
 
 // Room left in a path for the temporary names made beside a file.
 constexpr size_t kMaxTarget = MAX_PATH - 16;
@@ -211,7 +242,9 @@ class CopyRun {
   // installation's (perhaps written by an earlier version, under its product name).
   std::map<std::string, SetupLog::Record> records_;
   std::string earlierProduct_;  // that earlier version's product name, or ""
-  std::set<std::string> scripted_;  // the planned destinations, capitals
+  // plan_'s files in the order of their destinations as planned, without regard to
+  // case (each is its target and the script's path: no copy of every path is kept).
+  std::vector<const Planned*> scripted_;
   // Files the user changed since the earlier installation, kept as they were: each
   // with this version's file beside it, or none (the product no longer has it).
   std::vector<std::pair<std::string, std::string>> keptChanged_;
@@ -381,7 +414,8 @@ const SetupLog::Record* CopyRun::EarlierRecord(const std::string& path) const {
 // section not queued now wherever it lies (its folder then is not known).
 bool CopyRun::InNewScript(const std::string& path) const {
   const std::string name = UpperAscii(path);
-  if (scripted_.count(name)) return true;
+  const size_t count = scripted_.size();
+  if (count && std::bsearch(&name, scripted_.data(), count, sizeof scripted_[0], CompareToName)) return true;
   const EngineState& engine = Engine();
   for (const InfSection& section : engine.script.sections) {
     bool queued = false;
@@ -516,6 +550,12 @@ bool CopyRun::Plan(std::string* problem) {
                        SameName(queued.section, kUninstallSection) && SameName(queued.target, uninstaller_.target);
     if (!again) queue.push_back(&queued);
   }
+  size_t files = 0;
+  for (const QueuedSection* each : queue) {
+    if (const InfSection* section = engine.script.Find(each->section)) files += section->files.size();
+  }
+  plan_.reserve(files);
+  log_.Expect(files + queue.size() + kKeptFiles);
   for (const QueuedSection* each : queue) {
     const QueuedSection& queued = *each;
     const InfSection* section = engine.script.Find(queued.section);
@@ -544,12 +584,14 @@ bool CopyRun::Plan(std::string* problem) {
         return false;
       }
       plan_.push_back({&file, destination, &queued, section, first});
-      scripted_.insert(UpperAscii(destination));
       first = false;
       total_ += file.size;
     }
   }
   create_.assign(plan_.size(), false);
+  scripted_.reserve(plan_.size());
+  for (const Planned& planned : plan_) scripted_.push_back(&planned);
+  if (!scripted_.empty()) std::qsort(scripted_.data(), scripted_.size(), sizeof scripted_[0], ComparePlanned);
   return true;
 }
 

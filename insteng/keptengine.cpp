@@ -1,5 +1,8 @@
 #include "keptengine.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "crc32.h"
 #include "engine.h"
 #include "handle.h"
@@ -10,6 +13,21 @@ namespace {
 
 constexpr uint32_t kLongestEngine = 64 << 20;
 
+// Whether the file of `handle` holds `bytes` from its start, read back in pieces (a
+// script of 100,000 files is 7 MB: no second copy of it).
+bool ReadsBack(HANDLE handle, const std::string& bytes) {
+  if (SetFilePointer(handle, 0, nullptr, FILE_BEGIN) != 0) return false;
+  char piece[64 << 10];
+  for (size_t at = 0; at < bytes.size();) {
+    const DWORD want = static_cast<DWORD>(std::min(sizeof piece, bytes.size() - at));
+    DWORD done = 0;
+    if (!ReadFile(handle, piece, want, &done, nullptr) || done != want) return false;
+    if (std::memcmp(piece, bytes.data() + at, want) != 0) return false;
+    at += want;
+  }
+  return true;
+}
+
 // `bytes` written through a temporary file of the journal's, read back through that
 // handle, and moved to `path` (what stood there set aside); logged.
 bool Keep(const std::string& bytes, const std::string& path, Journal& journal, SetupLog* log) {
@@ -17,11 +35,8 @@ bool Keep(const std::string& bytes, const std::string& path, Journal& journal, S
   Handle out(journal.NewTemp(DirectoryOf(path), &temp));
   if (!out.ok()) return false;
   DWORD done = 0;
-  std::string again(bytes.size(), '\0');
   const bool whole = WriteFile(out.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) &&
-                     done == bytes.size() && SetFilePointer(out.get(), 0, nullptr, FILE_BEGIN) == 0 &&
-                     ReadFile(out.get(), &again[0], static_cast<DWORD>(again.size()), &done, nullptr) &&
-                     done == bytes.size() && again == bytes;
+                     done == bytes.size() && ReadsBack(out.get(), bytes);
   const bool closed = out.Close();
   if (!closed || !whole) {
     const DWORD error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
@@ -55,7 +70,8 @@ bool KeepEngine(const std::string& logFolder, Journal& journal, Destinations& de
   if (!ReadWholeFile(EnginePath(), kLongestEngine, &engine) || engine.empty()) return false;
   const std::pair<const char*, const std::string*> files[] = {{"INSTENG.DLL", &engine},
                                                               {"SETUP.INF", &Engine().scriptText}};
-  for (; *kept < 2; ++*kept) {
+  static_assert(sizeof files / sizeof files[0] == kKeptFiles, "every kept file is counted");
+  for (; *kept < static_cast<int>(kKeptFiles); ++*kept) {
     *failed = folder + files[*kept].first;
     if (!Keep(*files[*kept].second, *failed, journal, log)) return false;
   }

@@ -16,6 +16,7 @@
 #include "setuplog.h"
 
 constexpr char kKeptFolder[] = "~SETUP\\";
+constexpr size_t kKeptFiles = 2;  // the lines KeepEngine adds to the log
 
 // Keeps both into `logFolder` + kKeptFolder, from the `kept`-th on (counted up as each
 // is kept, so that a Retry goes on where it stopped); false with the file that could

@@ -2,8 +2,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <set>
+#include <string_view>
 
 #include "crc32.h"
 #include "folderrights.h"
@@ -70,14 +74,26 @@ bool ReadLog(const std::string& path, const std::string& product, std::vector<st
   return true;
 }
 
-// Writes `text` as the file `path` in one step; false when it could not.
-bool ReplaceWith(const std::string& path, const std::string& text, const SetupLog::MakeTemp& makeTemp);
+// How much of a log is written at a time.
+constexpr size_t kLogPiece = 256 << 10;
 
-bool WriteWhole(HANDLE file, const std::string& text) {
-  if (file == INVALID_HANDLE_VALUE) return false;
+// Writes what `write` puts into its file as the file `path` in one step (through a
+// temporary file of `makeTemp`); false when it could not.
+bool ReplaceWith(const std::string& path, const SetupLog::MakeTemp& makeTemp, const std::function<bool(HANDLE)>& write);
+
+// Appends `text` to `file` and empties it; false when it was not written whole.
+bool Put(HANDLE file, std::string* text) {
   DWORD written = 0;
-  const bool ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-                  written == text.size();
+  const bool ok = WriteFile(file, text->data(), static_cast<DWORD>(text->size()), &written, nullptr) &&
+                  written == text->size();
+  text->clear();
+  return ok;
+}
+
+// The file made by `write`, closed.
+bool WriteWhole(HANDLE file, const std::function<bool(HANDLE)>& write) {
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool ok = write(file);
   CloseHandle(file);
   return ok;
 }
@@ -90,13 +106,12 @@ void SetupLog::Recovered(const std::string& journal, const std::vector<std::stri
 }
 
 void SetupLog::Section(const std::string& name, const std::string& target) {
-  entries_.push_back({true, FileAction::Copied, 0, 0, name, target, ""});
+  entries_.push_back({true, FileAction::Copied, 0, 0, false, name + "\t" + target, {}});
 }
 
 void SetupLog::File(FileAction action, uint64_t size, uint32_t crc, const unsigned char* sha, const std::string& path) {
-  char text[kSha256Digits + 1] = "-";
-  if (sha) Sha256Text(sha, text);
-  entries_.push_back({false, action, size, crc, path, "", text});
+  entries_.push_back({false, action, size, crc, sha != nullptr, path, {}});
+  if (sha) std::memcpy(entries_.back().sha, sha, kSha256Bytes);
 }
 
 void SetupLog::RolledBack() {
@@ -195,9 +210,8 @@ bool SetupLog::Add(const std::string& path, const std::string& product, const st
     if (!again) text += old[i] + "\r\n";
   }
   text += lines + old.back() + "\r\n";
-  return ReplaceWith(path, text, [](const std::string& folder, std::string* temp) {
-    return CreateUniqueFile(folder, "~LX", temp);
-  });
+  const auto makeTemp = [](const std::string& folder, std::string* temp) { return CreateUniqueFile(folder, "~LX", temp); };
+  return ReplaceWith(path, makeTemp, [&text](HANDLE file) { return Put(file, &text); });
 }
 
 bool SetupLog::Write(const std::string& path, const std::string& product, RunOutcome outcome,
@@ -209,46 +223,62 @@ bool SetupLog::Write(const std::string& path, const std::string& product, RunOut
     for (char& c : line) c = static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
     text += "IGNORED\t" + line + "\r\n";
   }
-  // What an earlier installation into this folder left on record, but the files this
-  // run copied anew.
-  std::set<std::string> copied, folders(folders_.begin(), folders_.end());
+  text += EarlierLines();
+  // Written a piece at a time: a log of 100,000 files is 12 MB, never held whole.
+  return ReplaceWith(path, makeTemp, [&](HANDLE file) {
+    const auto add = [&](std::initializer_list<std::string_view> parts) {
+      for (const std::string_view part : parts) text += part;
+      return text.size() < kLogPiece || Put(file, &text);
+    };
+    for (const Entry& entry : entries_) {
+      char crc[9], sha[kSha256Digits + 1] = "-";
+      Crc32Text(entry.crc, crc);
+      if (entry.hashed) Sha256Text(entry.sha, sha);
+      const bool ok = entry.section ? add({"SECTION\t", entry.name, "\r\n"})
+                                    : add({ActionName(entry.action), "\t", std::to_string(entry.size), "\t", crc,
+                                           "\t", sha, "\t", entry.name, "\r\n"});
+      if (!ok) return false;
+    }
+    for (const std::string& folder : folders_) {
+      if (!add({"FOLDER\t", folder, "\r\n"})) return false;
+    }
+    return add({"RESULT\t", OutcomeName(outcome), "\r\n"}) && Put(file, &text);
+  });
+}
+
+// What an earlier installation into this folder left on record, but the files this
+// run copied anew (and the folders it made again).
+std::string SetupLog::EarlierLines() const {
+  if (earlier_.empty()) return "";
+  // The run's paths, by view into its entries: no second copy of every path.
+  std::vector<std::string_view> copied;
   for (const Entry& entry : entries_) {
     const bool made = entry.action == FileAction::Copied || entry.action == FileAction::Engine;
-    if (!entry.section && (made || repairing_)) copied.insert(entry.name);
+    if (!entry.section && (made || repairing_)) copied.push_back(entry.name);
   }
+  std::sort(copied.begin(), copied.end());
+  const auto isCopied = [&](const std::string& path) { return std::binary_search(copied.begin(), copied.end(), path); };
+  const std::set<std::string> folders(folders_.begin(), folders_.end());
   std::string earlier;
   for (const std::string& line : earlier_) {
     const std::vector<std::string> f = Fields(line);
-    const bool file = f.size() >= 4 && (copied.count(f.back()) || dropped_.count(f.back()));
+    const bool file = f.size() >= 4 && (isCopied(f.back()) || dropped_.count(f.back()));
     if (file || (f.size() == 2 && f[0] == "FOLDER" && folders.count(f[1]))) continue;
     earlier += line + "\r\n";
   }
-  if (!earlier.empty()) text += "EARLIER\r\n" + earlier;
-  for (const Entry& entry : entries_) {
-    if (entry.section) {
-      text += "SECTION\t" + entry.name + "\t" + entry.target + "\r\n";
-      continue;
-    }
-    char crc[9];
-    Crc32Text(entry.crc, crc);
-    text += std::string(ActionName(entry.action)) + "\t" + std::to_string(entry.size) + "\t" + crc + "\t" +
-            entry.sha + "\t" + entry.name + "\r\n";
-  }
-  for (const std::string& folder : folders_) text += "FOLDER\t" + folder + "\r\n";
-  text += std::string("RESULT\t") + OutcomeName(outcome) + "\r\n";
-  return ReplaceWith(path, text, makeTemp);
+  return earlier.empty() ? "" : "EARLIER\r\n" + earlier;
 }
 
 namespace {
 
-bool ReplaceWith(const std::string& path, const std::string& text, const SetupLog::MakeTemp& makeTemp) {
+bool ReplaceWith(const std::string& path, const SetupLog::MakeTemp& makeTemp, const std::function<bool(HANDLE)>& write) {
   const std::string folder = DirectoryOf(path);
   if (folder.size() < 3) return false;
   // Never written through a link; a link standing at the log's own name is replaced,
   // not followed.
   if (IsLink(folder.substr(0, folder.size() - 1))) return false;
   std::string temp;
-  if (WriteWhole(makeTemp(folder, &temp), text) &&
+  if (WriteWhole(makeTemp(folder, &temp), write) &&
       Quietly([&] { return MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0; })) {
     return true;
   }

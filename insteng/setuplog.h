@@ -20,6 +20,9 @@ class SetupLog {
   // The journal of an interrupted run was found and that run undone; `refused` are the
   // journal's lines that were not acted on.
   void Recovered(const std::string& journal, const std::vector<std::string>& refused);
+  // Room for `lines` sections and files at once: a log of 100,000 files never holds
+  // its lines twice while it grows.
+  void Expect(size_t lines) { entries_.reserve(lines); }
   void Section(const std::string& name, const std::string& target);
   // `sha` the SHA-256 of the installed bytes (null when there are none: a file skipped,
   // kept as newer, failed).
@@ -75,6 +78,7 @@ class SetupLog {
   static bool Read(const std::string& path, const std::string& product, std::vector<std::string>* lines);
 
  private:
+  std::string EarlierLines() const;
   std::string recovered_;
   std::vector<std::string> refused_;
   struct Entry {
@@ -82,9 +86,9 @@ class SetupLog {
     FileAction action;
     uint64_t size;
     uint32_t crc;
-    std::string name;  // the section's name, or the file's path
-    std::string target;
-    std::string sha;  // its SHA-256 as text, or "-"
+    bool hashed;       // the file's SHA-256 is known ("-" in the log otherwise)
+    std::string name;  // the file's path, or the section's name, a TAB and its target
+    unsigned char sha[kSha256Bytes];  // kept as bytes: a product of 100,000 files holds them all
   };
   std::vector<Entry> entries_;
   std::vector<std::string> folders_;
