@@ -127,12 +127,11 @@ bool Journal::Record(const JournalEntry& entry, Flush flush) {
   // A Made line confirms its Created one for a later recovery; the run's own undo goes
   // by made_, so the line is written and not kept (a product of 100,000 files has as
   // many).
-  if (entry.kind == JournalKind::Made && file_ != INVALID_HANDLE_VALUE) {
-    if (Write(JournalLine(entry), flush)) return true;
+  if (entry.kind == JournalKind::Made && (path_.empty() || file_ != INVALID_HANDLE_VALUE)) {
+    if (path_.empty() || Write(JournalLine(entry), flush)) return true;
     failure_ = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
     return false;
   }
-  if (entry.kind == JournalKind::Made && path_.empty()) return true;
   if (path_.empty()) {
     entries_.push_back(entry);
     return true;
