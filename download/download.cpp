@@ -2,10 +2,13 @@
 // user downloads and runs. Elevated (its manifest asks), it runs from a download folder
 // where a page may have saved anything beside it, so before anything else it keeps
 // every DLL but the system's out (it imports only KnownDLLs, and the search is cut to
-// the system directory); then it reads itself through one handle that shuts writers
-// out, checks the set's SHA-256, unpacks it into a new folder only administrators can
-// change, runs DISK1\SETUP.EXE there (every disk beside the others, as on a CD), waits
-// for all that SETUP started, and removes the folder.
+// the system directory); then it reads its set from its file, once, hashing as it
+// unpacks into a new folder only administrators can change, and keeps it only when it
+// hashes to the seal inside its own image (formats/downloadset.h: the name it was
+// started by may name another file by now); runs DISK1\SETUP.EXE there (every disk
+// beside the others, as on a CD), waits for all that SETUP started, and removes the
+// folder. Every folder and file is made and removed through the handles of the folders
+// above it (download/unpack.h); the folders of killed runs go at the next run.
 //   DOWNLOAD.EXE                 installs
 //   DOWNLOAD.EXE /extract DIR    unpacks the disks into DIR (new; only administrators
 //                                may change it), to give a later repair its disks
@@ -21,9 +24,11 @@
 
 #include "downloadset.h"
 #include "folderrights.h"
+#include "heldfiles.h"
 #include "productinfo.h"
 #include "setupinf.h"
 #include "systemdll.h"
+#include "unpack.h"
 
 namespace {
 
@@ -47,16 +52,20 @@ void SayDamaged() {
       "chargez-le \xE0 nouveau.");
 }
 
-bool ReadAt(HANDLE file, uint64_t at, void* out, DWORD size) {
-  LARGE_INTEGER where;
-  where.QuadPart = static_cast<LONGLONG>(at);
-  DWORD read = 0;
-  return SetFilePointerEx(file, where, nullptr, FILE_BEGIN) && ReadFile(file, out, size, &read, nullptr) &&
-         read == size;
+// The seal mkdisks writes into this image before it is signed; zeros as built.
+__attribute__((section(".lxseal"), used)) const unsigned char kSeal[kSealBytes] = {'L', 'X', 'D', 'L',
+                                                                                   'S', 'E', 'A', 'L'};
+
+// The seal as the image mapped at the start holds it (not as the compiler knew it).
+bool OwnSeal(SetTrailer* seal) {
+  const unsigned char* bytes = kSeal;
+  asm("" : "+r"(bytes));
+  return ReadSetSeal(bytes, seal);
 }
 
-// Where the set's part starts in the program's file, and its trailer.
-bool LocatePart(HANDLE file, uint64_t* start, SetTrailer* trailer) {
+// Where the sealed part starts in `file`: before the trailer, which must say what the
+// seal says. Only a place: the bytes found there are taken only if they hash to the seal.
+bool LocatePart(HANDLE file, const SetTrailer& seal, uint64_t* start) {
   LARGE_INTEGER size;
   unsigned char headers[kSetHeaders];
   DWORD read = 0;
@@ -66,143 +75,124 @@ bool LocatePart(HANDLE file, uint64_t* start, SetTrailer* trailer) {
     return false;
   }
   unsigned char bytes[kSetTrailer];
-  if (end < kSetTrailer || !ReadAt(file, end - kSetTrailer, bytes, kSetTrailer) || !ReadSetTrailer(bytes, trailer) ||
-      trailer->partSize > end - kSetTrailer) {
+  SetTrailer trailer;
+  if (end < kSetTrailer + seal.partSize || !ReadAt(file, end - kSetTrailer, bytes, kSetTrailer) ||
+      !ReadSetTrailer(bytes, &trailer) || trailer.partSize != seal.partSize) {
     return false;
   }
-  *start = end - kSetTrailer - trailer->partSize;
+  *start = end - kSetTrailer - seal.partSize;
   return true;
 }
 
-// The part read in order. The handle shuts writers out: the unpacking (the second pass)
-// reads what the check (the first) hashed.
-class Part {
- public:
-  Part(HANDLE file, uint64_t start, uint64_t size) : file_(file), at_(start), left_(size) {}
-  bool Read(void* out, uint64_t size) {
-    if (size > left_) return false;
-    for (char* to = static_cast<char*>(out); size > 0;) {
-      const DWORD piece = static_cast<DWORD>(size < (1u << 20) ? size : (1u << 20));
-      if (!ReadAt(file_, at_, to, piece)) return false;
-      at_ += piece, left_ -= piece, size -= piece, to += piece;
+void SayAbout(const char* english, const char* french, const char* folder) {
+  char text[512 + MAX_PATH];
+  wsprintfA(text, French() ? french : english, folder);
+  MessageBoxA(nullptr, text, LX_PRODUCT_NAME, MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);
+}
+
+void SayNoFolder(DWORD error) {
+  Say("Setup cannot make a folder to unpack its files in (error %lu).",
+      "L'installation ne peut pas cr\xE9"
+      "er de dossier o\xF9 d\xE9"
+      "compresser ses fichiers (erreur %lu).",
+      error);
+}
+
+PSECURITY_DESCRIPTOR Protected() {
+  SECURITY_ATTRIBUTES* security = ProtectedFolderSecurity();
+  return security ? security->lpSecurityDescriptor : nullptr;
+}
+
+// For the installation, a new folder of the Windows directory (held as `windows`) with
+// the protected DACL, named ~LXDL and eight hexadecimal digits: another name when one
+// stands there already, never one taken over, so no leftover ever stops a run.
+bool NewUnpackFolder(HANDLE windows, const std::wstring& windowsPath, Made* made) {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  DWORD name = static_cast<DWORD>(now.QuadPart) ^ (GetCurrentProcessId() << 16) ^ GetTickCount();
+  for (int tries = 0; tries < 64 && Protected(); ++tries, name = name * 1103515245u + 12345u) {
+    wchar_t leaf[16];
+    wsprintfW(leaf, L"~LXDL%08X", name);
+    made->root = MakeFolderIn(windows, leaf, Protected());
+    if (made->root != INVALID_HANDLE_VALUE) {
+      made->parent = windows;
+      made->rootName = leaf;
+      made->path = windowsPath + L"\\" + leaf;
+      made->removeAtRestart = true;
+      return true;
     }
-    return true;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
-  uint64_t left() const { return left_; }
-
- private:
-  HANDLE file_;
-  uint64_t at_, left_;
-};
-
-bool PartIsWhole(HANDLE file, uint64_t start, const SetTrailer& trailer) {
-  Part part(file, start, trailer.partSize);
-  Sha256 hash;
-  Sha256Begin(&hash);
-  std::vector<char> piece(1 << 20);
-  while (part.left() > 0) {
-    const uint64_t size = part.left() < piece.size() ? part.left() : piece.size();
-    if (!part.Read(piece.data(), size)) return false;
-    Sha256Update(&hash, piece.data(), static_cast<size_t>(size));
-  }
-  unsigned char digest[kSha256Bytes];
-  Sha256End(&hash, digest);
-  return memcmp(digest, trailer.sha256, kSha256Bytes) == 0;
+  SayNoFolder(GetLastError());
+  return false;
 }
 
-std::wstring Wide(const std::string& cp1252) {
-  std::wstring wide(cp1252.size() + 1, L'\0');
-  const int length = MultiByteToWideChar(1252, 0, cp1252.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
-  wide.resize(length > 0 ? length - 1 : 0);
-  return wide;
-}
-
-// What was made in the folder, in order: removed last first.
-struct Made {
-  std::wstring root;
-  std::vector<std::wstring> files, folders;
-};
-
-bool MakeFoldersFor(const std::string& name, Made* made) {
-  for (size_t slash = name.find('\\'); slash != std::string::npos; slash = name.find('\\', slash + 1)) {
-    const std::wstring folder = made->root + L"\\" + Wide(name.substr(0, slash));
-    if (CreateDirectoryW(folder.c_str(), nullptr))
-      made->folders.push_back(folder);
-    else if (GetLastError() != ERROR_ALREADY_EXISTS)
+// For /extract, the new folder `wanted` with the protected DACL, made in the folder above
+// it, which is held from the drive root down in `chain` and judged as a destination's
+// folders are: nobody else may remove or rename what they hold. False once said why.
+bool NewExtractFolder(const std::wstring& wanted, HeldChain* chain, Made* made) {
+  wchar_t full[MAX_PATH];
+  const DWORD length = GetFullPathNameW(wanted.c_str(), MAX_PATH, full, nullptr);
+  const wchar_t* slash = length > 0 && length < MAX_PATH ? wcsrchr(full, L'\\') : nullptr;
+  char above[MAX_PATH], folder[MAX_PATH], named[MAX_PATH];
+  BOOL lossy = FALSE;
+  // The folders are held by their names in the system's code page, as the engine holds
+  // them: a name that code page cannot spell is no folder a repair could be given.
+  if (!slash || !slash[1] ||
+      !WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, full, -1, folder, MAX_PATH - 1, nullptr, &lossy) || lossy) {
+    SayNoFolder(ERROR_BAD_PATHNAME);
+    return false;
+  }
+  lstrcatA(folder, "\\");
+  lstrcpynA(above, folder, WideCharToMultiByte(CP_ACP, 0, full, static_cast<int>(slash - full) + 1, nullptr, 0,
+                                               nullptr, nullptr) + 1);
+  const ChainEnd end = HoldChain(above, 3, chain);
+  if (end == kChainLink) {
+    lstrcpynA(named, above, chain->reached + 1);
+    SayAbout("The folder %s is a link to another place: Setup unpacks nothing through a link. Choose another folder.",
+             "Le dossier %s est un lien vers un autre endroit : l'installation ne d\xE9"
+             "compresse rien \xE0 travers un lien. Choisissez un autre dossier.",
+             named);
+    return false;
+  }
+  if (end != kChainWhole) {
+    SayNoFolder(end == kChainMissing ? ERROR_PATH_NOT_FOUND : ERROR_BAD_PATHNAME);
+    return false;
+  }
+  switch (JudgeChain(folder, *chain, named)) {
+    case kRightsAdministrators:
+      break;
+    case kRightsNoPermissions:
+      SayAbout("The drive of %s keeps no permissions (FAT, exFAT, or a network drive of that kind): Setup unpacks "
+               "nothing there. Choose a folder on an NTFS drive; the disks can be copied anywhere afterwards.",
+               "Le lecteur de %s ne conserve aucune autorisation (FAT, exFAT, ou un lecteur r\xE9seau de ce type) : "
+               "l'installation n'y d\xE9"
+               "compresse rien. Choisissez un dossier sur un lecteur NTFS ; les disques pourront ensuite \xEAtre "
+               "copi\xE9s n'importe o\xF9.",
+               named);
+      return false;
+    case kRightsUnreadable:
+      SayAbout("Setup cannot read who may change the folder %s.",
+               "L'installation ne peut pas lire qui peut modifier le dossier %s.", named);
+      return false;
+    default:
+      SayAbout("Other users of this computer can remove or rename folders in %s: Setup unpacks nothing there. "
+               "Choose a folder that only administrators can change.",
+               "D'autres utilisateurs de cet ordinateur peuvent supprimer ou renommer des dossiers dans %s : "
+               "l'installation n'y d\xE9"
+               "compresse rien. Choisissez un dossier que seuls les administrateurs peuvent modifier.",
+               named);
       return false;
   }
+  made->parent = chain->folders[chain->count - 1];
+  made->rootName = slash + 1;
+  made->root = MakeFolderIn(made->parent, slash + 1, Protected());
+  if (made->root == INVALID_HANDLE_VALUE) {
+    SayNoFolder(GetLastError());
+    return false;
+  }
+  made->path = full;
   return true;
-}
-
-// Every file of the part into `made->root`, each a new file there; false on a part that
-// is not a set (its hash was sound: a set mkdisks did not write) or a file not written.
-bool Unpack(HANDLE file, uint64_t start, const SetTrailer& trailer, Made* made, DWORD* error) {
-  Part part(file, start, trailer.partSize);
-  std::vector<char> piece(1 << 20);
-  *error = 0;
-  while (part.left() >= kSetEntryHead) {
-    unsigned char headBytes[kSetEntryHead];
-    SetEntryHead head;
-    if (!part.Read(headBytes, kSetEntryHead)) return false;
-    if (!ReadSetEntryHead(headBytes, &head)) {
-      // The padding: zeros to the end.
-      for (unsigned char b : headBytes)
-        if (b) return false;
-      break;
-    }
-    std::string name(head.nameLength, '\0');
-    if (!part.Read(&name[0], head.nameLength) || !IsSafeRelativePath(name) || head.size > part.left()) return false;
-    const std::wstring path = made->root + L"\\" + Wide(name);
-    if (!MakeFoldersFor(name, made)) return *error = GetLastError(), false;
-    HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (out == INVALID_HANDLE_VALUE) return *error = GetLastError(), false;
-    made->files.push_back(path);
-    for (uint64_t left = head.size; left > 0;) {
-      const DWORD size = static_cast<DWORD>(left < piece.size() ? left : piece.size());
-      DWORD written = 0;
-      if (!part.Read(piece.data(), size) || !WriteFile(out, piece.data(), size, &written, nullptr) || written != size) {
-        *error = GetLastError();
-        CloseHandle(out);
-        return false;
-      }
-      left -= size;
-    }
-    if (!CloseHandle(out)) return *error = GetLastError(), false;
-  }
-  return true;
-}
-
-// What was made goes; what cannot go now (a file still open) goes at the next restart.
-void RemoveMade(const Made& made) {
-  for (auto file = made.files.rbegin(); file != made.files.rend(); ++file) {
-    if (!DeleteFileW(file->c_str())) MoveFileExW(file->c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-  }
-  for (auto folder = made.folders.rbegin(); folder != made.folders.rend(); ++folder) {
-    if (!RemoveDirectoryW(folder->c_str())) MoveFileExW(folder->c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-  }
-  if (!RemoveDirectoryW(made.root.c_str())) MoveFileExW(made.root.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-}
-
-// A new folder with the protected DACL (administrators and the system only): `wanted`,
-// or for the installation one of the Windows directory's (~LXDL1, ~LXDL2, ...) that
-// does not exist yet: one that does is never taken over.
-bool NewFolder(const std::wstring& wanted, std::wstring* folder) {
-  SECURITY_ATTRIBUTES* security = ProtectedFolderSecurity();
-  if (!security) return false;
-  SECURITY_ATTRIBUTES wide = *security;
-  if (!wanted.empty()) {
-    *folder = wanted;
-    return CreateDirectoryW(folder->c_str(), &wide) != 0;
-  }
-  wchar_t windows[MAX_PATH];
-  const UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH - 20) return false;
-  for (int n = 1; n < 1000; ++n) {
-    *folder = std::wstring(windows) + (windows[length - 1] == L'\\' ? L"" : L"\\") + L"~LXDL" + std::to_wstring(n);
-    if (CreateDirectoryW(folder->c_str(), &wide)) return true;
-    if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
-  }
-  return false;
 }
 
 // Waits until no process descends from `root` (which has ended): those it started, and
@@ -287,35 +277,34 @@ std::wstring ExtractFolder() {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   RestrictDllSearch();
-  wchar_t self[MAX_PATH];
+  SetTrailer seal;
+  wchar_t self[MAX_PATH], windowsPath[MAX_PATH];
   const DWORD selfLength = GetModuleFileNameW(nullptr, self, MAX_PATH);
-  if (selfLength == 0 || selfLength >= MAX_PATH) return 1;
+  const UINT windowsLength = GetWindowsDirectoryW(windowsPath, MAX_PATH);
+  if (selfLength == 0 || selfLength >= MAX_PATH || windowsLength == 0 || windowsLength >= MAX_PATH - 20) return 1;
+  if (windowsPath[windowsLength - 1] == L'\\') windowsPath[windowsLength - 1] = L'\0';
+  // The name only finds bytes: what they must hash to is in the image itself.
   HANDLE file =
       CreateFileW(self, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   uint64_t start = 0;
-  SetTrailer trailer;
-  if (file == INVALID_HANDLE_VALUE || !LocatePart(file, &start, &trailer) || !PartIsWhole(file, start, trailer)) {
+  if (!OwnSeal(&seal) || file == INVALID_HANDLE_VALUE || !LocatePart(file, seal, &start)) {
     SayDamaged();
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
     return 1;
   }
+  HANDLE windows = HoldFolderAt(windowsPath);
+  if (windows != INVALID_HANDLE_VALUE) RemoveLeftovers(windows);
   const std::wstring extractTo = ExtractFolder();
   const bool extract = !extractTo.empty();
+  HeldChain chain = {};
   Made made;
+  const bool folder = extract ? NewExtractFolder(extractTo, &chain, &made)
+                              : windows != INVALID_HANDLE_VALUE && NewUnpackFolder(windows, windowsPath, &made);
+  if (!folder && !extract && windows == INVALID_HANDLE_VALUE) SayNoFolder(GetLastError());
   DWORD error = 0;
-  if (!NewFolder(extractTo, &made.root)) {
-    error = GetLastError();
-    Say("Setup cannot make a folder to unpack its files in (error %lu).",
-        "L'installation ne peut pas cr\xE9"
-        "er de dossier o\xF9 d\xE9"
-        "compresser ses fichiers (erreur %lu).",
-        error);
-    CloseHandle(file);
-    return 1;
-  }
-  const bool unpacked = Unpack(file, start, trailer, &made, &error);
+  const bool unpacked = folder && Unpack(file, start, seal, &made, &error);
   CloseHandle(file);
-  if (!unpacked) {
+  if (folder && !unpacked) {
     if (error) {
       Say("Setup cannot unpack its files (error %lu).",
           "L'installation ne peut pas d\xE9"
@@ -324,11 +313,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     } else {
       SayDamaged();
     }
-    RemoveMade(made);
-    return 1;
   }
-  if (extract) return 0;
-  RunAndWait(made.root + L"\\DISK1");
-  RemoveMade(made);
-  return 0;
+  if (unpacked && extract) {
+    KeepMade(&made);
+  } else {
+    if (unpacked) RunAndWait(made.path + L"\\DISK1");
+    RemoveMade(&made);
+  }
+  ReleaseChain(&chain);
+  if (windows != INVALID_HANDLE_VALUE) CloseHandle(windows);
+  return unpacked ? 0 : 1;
 }

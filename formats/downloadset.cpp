@@ -6,6 +6,8 @@ namespace {
 
 const char kTrailerMagic[] = "LXDLSET1";
 const char kEntryMagic[] = "LXF1";
+const char kSealMagic[] = "LXDLSEAL";
+const char kSealSection[8] = {'.', 'l', 'x', 's', 'e', 'a', 'l', '\0'};
 
 uint64_t Le(const unsigned char* at, int bytes) {
   uint64_t value = 0;
@@ -35,17 +37,57 @@ bool SetPartEnd(const unsigned char* headers, size_t size, uint64_t fileSize, ui
   return true;
 }
 
-bool ReadSetTrailer(const unsigned char bytes[kSetTrailer], SetTrailer* out) {
-  if (std::memcmp(bytes, kTrailerMagic, 8) != 0) return false;
+namespace {
+
+// The trailer and the seal: a magic, the part's size, its SHA-256.
+bool ReadValues(const char* magic, const unsigned char* bytes, SetTrailer* out) {
+  if (std::memcmp(bytes, magic, 8) != 0) return false;
   out->partSize = Le(bytes + 8, 8);
   std::memcpy(out->sha256, bytes + 16, kSha256Bytes);
   return out->partSize % 8 == 0;
 }
 
+void WriteValues(const char* magic, const SetTrailer& values, unsigned char* out) {
+  std::memcpy(out, magic, 8);
+  PutLe(values.partSize, 8, out + 8);
+  std::memcpy(out + 16, values.sha256, kSha256Bytes);
+}
+
+}  // namespace
+
+bool ReadSetTrailer(const unsigned char bytes[kSetTrailer], SetTrailer* out) {
+  return ReadValues(kTrailerMagic, bytes, out);
+}
+
 void WriteSetTrailer(const SetTrailer& trailer, unsigned char out[kSetTrailer]) {
-  std::memcpy(out, kTrailerMagic, 8);
-  PutLe(trailer.partSize, 8, out + 8);
-  std::memcpy(out + 16, trailer.sha256, kSha256Bytes);
+  WriteValues(kTrailerMagic, trailer, out);
+}
+
+bool ReadSetSeal(const unsigned char bytes[kSealBytes], SetTrailer* out) {
+  if (!ReadValues(kSealMagic, bytes, out) || out->partSize == 0) return false;
+  for (unsigned char b : out->sha256) {
+    if (b) return true;
+  }
+  return false;
+}
+
+void WriteSetSeal(const SetTrailer& seal, unsigned char out[kSealBytes]) { WriteValues(kSealMagic, seal, out); }
+
+uint64_t SetSealOffset(const unsigned char* image, size_t size) {
+  if (size < 0x40 || image[0] != 'M' || image[1] != 'Z') return 0;
+  const uint64_t pe = Le(image + 0x3C, 4);
+  if (pe + 24 > size || std::memcmp(image + pe, "PE\0\0", 4) != 0) return 0;
+  const uint64_t sections = Le(image + pe + 6, 2);
+  const uint64_t table = pe + 24 + Le(image + pe + 20, 2);
+  // Each section header: its name (8), virtual size and address, raw size and offset.
+  for (uint64_t i = 0; i < sections && table + (i + 1) * 40 <= size; ++i) {
+    const unsigned char* header = image + table + i * 40;
+    if (std::memcmp(header, kSealSection, 8) != 0) continue;
+    const uint64_t rawSize = Le(header + 16, 4), offset = Le(header + 20, 4);
+    if (rawSize < kSealBytes || offset == 0 || offset + kSealBytes > size) return 0;
+    return std::memcmp(image + offset, kSealMagic, 8) == 0 ? offset : 0;
+  }
+  return 0;
 }
 
 bool ReadSetEntryHead(const unsigned char bytes[kSetEntryHead], SetEntryHead* out) {

@@ -1,13 +1,21 @@
 // The single download: a program (DOWNLOAD.EXE) with the whole set of disks after its
 // image, which mkdisks --exe writes and the program checks and unpacks.
 //
-//   the program's image, as built
+//   the program's image, as built, but for its seal (below)
 //   each file: "LXF1", its name's length (4 bytes), its size (8), the name (code page
 //              1252, "DISK1\SETUP.EXE"), its bytes
 //   zero bytes to a multiple of 8 (a signature is then appended with no padding)
 //   the trailer: "LXDLSET1", the size of the files' part with its padding (8 bytes),
 //                the SHA-256 of that part (32)
 //   the Authenticode signature, when the program is signed (it covers all of the above)
+//
+// The seal: the part's size and SHA-256 again, inside the program's image (the raw data
+// of its section ".lxseal": "LXDLSEAL", then the trailer's 40 bytes of values).
+// DOWNLOAD.EXE is built with zeros there; mkdisks --exe writes the set's values before
+// the whole is signed. The running program takes them from its own mapped image, which
+// is the file approved at the elevation prompt whatever becomes of its name since, and
+// takes the part's bytes only when they hash to them: the trailer only helps to find
+// the part, and lets mkdisks --check tell a cut download from a forged one.
 //
 // Numbers are little-endian. Plain C style, no run time: the program is small.
 #pragma once
@@ -40,6 +48,16 @@ bool SetPartEnd(const unsigned char* headers, size_t size, uint64_t fileSize, ui
 // The trailer's 48 bytes read; false when they are no trailer.
 bool ReadSetTrailer(const unsigned char bytes[kSetTrailer], SetTrailer* out);
 void WriteSetTrailer(const SetTrailer& trailer, unsigned char out[kSetTrailer]);
+
+// The seal, as the trailer: its 48 bytes read (false when they are no seal, or the
+// seal of a program mkdisks did not write: zeros), and written.
+constexpr size_t kSealBytes = 48;
+bool ReadSetSeal(const unsigned char bytes[kSealBytes], SetTrailer* out);
+void WriteSetSeal(const SetTrailer& seal, unsigned char out[kSealBytes]);
+// Where the seal is in `image` (the program's file, at least its headers and the
+// seal's section): its file offset, or 0 when the program has no ".lxseal" section of
+// kSealBytes or more that begins with the seal's magic.
+uint64_t SetSealOffset(const unsigned char* image, size_t size);
 
 // An entry's 16 head bytes read; false when they are no entry head (or its name is
 // longer than kSetLongestName, or empty).

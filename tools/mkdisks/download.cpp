@@ -42,7 +42,9 @@ void Append(std::string* out, const void* bytes, size_t size) { out->append(stat
 
 }  // namespace
 
-std::string WithSet(const std::string& program, std::string part) {
+bool WithSet(const std::string& program, std::string part, std::string* image) {
+  const uint64_t seal = SetSealOffset(reinterpret_cast<const unsigned char*>(program.data()), program.size());
+  if (seal == 0) return false;
   part.append((8 - part.size() % 8) % 8, '\0');
   SetTrailer trailer;
   trailer.partSize = part.size();
@@ -50,11 +52,14 @@ std::string WithSet(const std::string& program, std::string part) {
   Sha256Begin(&hash);
   Sha256Update(&hash, part.data(), part.size());
   Sha256End(&hash, trailer.sha256);
-  unsigned char tail[kSetTrailer];
-  WriteSetTrailer(trailer, tail);
-  std::string image = program + part;
-  Append(&image, tail, sizeof tail);
-  return image;
+  unsigned char values[kSealBytes];
+  *image = program;
+  WriteSetSeal(trailer, values);
+  image->replace(static_cast<size_t>(seal), kSealBytes, reinterpret_cast<const char*>(values), kSealBytes);
+  *image += part;
+  WriteSetTrailer(trailer, values);
+  Append(image, values, kSetTrailer);
+  return true;
 }
 
 bool WriteDownload(const std::string& outDir, const std::string& programs, const std::string& exe,
@@ -80,7 +85,10 @@ bool WriteDownload(const std::string& outDir, const std::string& programs, const
     Append(&part, head, sizeof head);
     part += name + bytes;
   }
-  std::string image = WithSet(stub, std::move(part));
+  std::string image;
+  if (!WithSet(stub, std::move(part), &image)) {
+    return *error = programs + "/DOWNLOAD.EXE has no seal to write: build it again with the programs", false;
+  }
   if (sign.any()) {
     std::string signedImage;
     if (!SignImage(sign, image, &signedImage, error)) return false;
@@ -119,6 +127,13 @@ bool UnpackDownload(const std::string& exe, const std::string& into, std::string
     return *error = exe + " is no download mkdisks --exe wrote, or it was cut short", false;
   }
   const uint64_t start = end - kSetTrailer - trailer.partSize;
+  // The program trusts only its seal, which the signature covers.
+  SetTrailer seal;
+  const uint64_t sealAt = SetSealOffset(bytes, static_cast<size_t>(start));
+  if (sealAt == 0 || !ReadSetSeal(bytes + sealAt, &seal) || seal.partSize != trailer.partSize ||
+      std::memcmp(seal.sha256, trailer.sha256, kSha256Bytes) != 0) {
+    return *error = exe + ": its program is not sealed with its disks (a set put after another program)", false;
+  }
   unsigned char digest[kSha256Bytes];
   Sha256 hash;
   Sha256Begin(&hash);
