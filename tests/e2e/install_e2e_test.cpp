@@ -18,6 +18,8 @@
 #include "robot.h"
 #include "screenshot.h"
 #include "crc32.h"
+#include "downloadset.h"
+#include "faultstart.h"
 #include "setupinf.h"
 #include "shortcut.h"
 #include "szdd.h"
@@ -487,6 +489,158 @@ TEST_F(Install, ADamagedDownloadRunsNothing) {
     EXPECT_EQ(std::vector<std::string>{}, DownloadFolders());
     EXPECT_FALSE(Exists("C:\\LXLM20"));
   }
+}
+
+// The single download attacked by a user of the same computer.
+class Download : public Install {
+ protected:
+  void SetUp() override {
+    Install::SetUp();
+    if (!Exists(std::string("Z:") + LX_HOST_MKDISKS)) GTEST_SKIP() << "no Linux mkdisks at " << LX_HOST_MKDISKS;
+    ASSERT_TRUE(RunsDemoScript("download.sh", out_.path()));
+    exe_ = out_.path() + "DL\\LEXILOOM.EXE";
+  }
+
+  // The download's program followed by another set, DISK1\SETUP.EXE alone (`setup`), and
+  // a trailer computed for it: what a user who can rename in the download's folder
+  // would put at its name.
+  std::string Forged(const std::string& setup) const {
+    const std::string genuine = ReadBytes(exe_);
+    SetTrailer trailer;
+    EXPECT_TRUE(ReadSetTrailer(reinterpret_cast<const unsigned char*>(genuine.data()) + genuine.size() - kSetTrailer,
+                               &trailer));
+    const std::string name = "DISK1\\SETUP.EXE";
+    unsigned char head[kSetEntryHead];
+    WriteSetEntryHead({static_cast<uint32_t>(name.size()), setup.size()}, head);
+    std::string part = std::string(reinterpret_cast<char*>(head), kSetEntryHead) + name + setup;
+    part.append((8 - part.size() % 8) % 8, '\0');
+    SetTrailer forged;
+    forged.partSize = part.size();
+    Sha256 hash;
+    Sha256Begin(&hash);
+    Sha256Update(&hash, part.data(), part.size());
+    Sha256End(&hash, forged.sha256);
+    unsigned char tail[kSetTrailer];
+    WriteSetTrailer(forged, tail);
+    return genuine.substr(0, genuine.size() - kSetTrailer - trailer.partSize) + part +
+           std::string(reinterpret_cast<char*>(tail), kSetTrailer);
+  }
+
+  // `command` started suspended; `before` runs before it goes on; its boxes answered OK
+  // until it ends. Their texts, and its exit code in `code`.
+  static std::vector<std::string> RunTelling(const std::string& command, const std::function<void()>& before,
+                                             DWORD* code) {
+    STARTUPINFOA start = {};
+    start.cb = sizeof start;
+    PROCESS_INFORMATION process = {};
+    std::string line = command;
+    std::vector<std::string> told;
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &start,
+                        &process)) {
+      ADD_FAILURE() << command << " cannot start";
+      return told;
+    }
+    if (before) before();
+    ResumeThread(process.hThread);
+    std::vector<HWND> answered;
+    for (DWORD waited = 0; WaitForSingleObject(process.hProcess, 20) == WAIT_TIMEOUT; waited += 20) {
+      if (waited > 60000) {
+        ADD_FAILURE() << command << " did not end";
+        TerminateProcess(process.hProcess, 1);
+        break;
+      }
+      for (HWND box : BoxesOf(process.dwProcessId)) {
+        if (std::find(answered.begin(), answered.end(), box) != answered.end()) continue;
+        answered.push_back(box);
+        char text[2048] = "";
+        GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+        told.push_back(text);
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      }
+    }
+    GetExitCodeProcess(process.hProcess, code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return told;
+  }
+
+  TempDir out_;
+  std::string exe_;
+};
+
+const char kDamaged[] = "This setup program is damaged or incomplete: nothing was installed.\nDownload it again.";
+
+// Renamed away once it runs (Windows allows it), with the same program followed by
+// another set at its name: the running download takes only the bytes its own image was
+// sealed with, so the forged set runs nothing, and is not left behind.
+TEST_F(Download, ItsFileSwappedOnceItRunsRunsNothingElse) {
+  const std::string forged = Forged(ReadBytes(ProgramDir() + "cmdprobe.exe"));
+  DWORD code = 0;
+  const std::vector<std::string> told = RunTelling("\"" + exe_ + "\"", [&] {
+    ASSERT_TRUE(MoveFileA(exe_.c_str(), (exe_ + ".RUNNING").c_str())) << GetLastError();
+    ASSERT_TRUE(WriteBytes(exe_, forged));
+  }, &code);
+  EXPECT_EQ(std::vector<std::string>{kDamaged}, told);
+  EXPECT_EQ(1u, code);
+  EXPECT_EQ(std::vector<std::string>{}, DownloadFolders());
+  // The genuine one, back at its name, installs.
+  ASSERT_TRUE(DeleteFileA(exe_.c_str()));
+  ASSERT_TRUE(MoveFileA((exe_ + ".RUNNING").c_str(), exe_.c_str()));
+  ASSERT_TRUE(RunsCommand("\"" + exe_ + "\"", out_.path(), Scenario("install-english")));
+  EXPECT_NE(std::string::npos, Log("C:\\LXLM20\\").find("RESULT\tCOMPLETE"));
+}
+
+// /extract DIR with DIR swapped for a link to another folder as soon as its first file
+// is in (natively: Wine would refuse a Win32 rename of the folder the download holds):
+// every file is made through the handle of the folder that was made, so nothing reaches
+// the other folder, and the disks are whole in the one moved away. Above DIR, a folder
+// everybody may change (mode 0777 under Wine) is refused.
+TEST_F(Download, ExtractWritesNothingThroughALink) {
+  const std::string outside = out_.path() + "OUTSIDE", disks = out_.path() + "DISKS", moved = disks + "-MOVED";
+  ASSERT_TRUE(CreateDirectoryA(outside.c_str(), nullptr));
+  ASSERT_TRUE(RunUnix("Z:\\bin\\ln -s \"" + UnixPath(outside) + "\" \"" + UnixPath(out_.path() + "LINK") + "\""));
+  const std::string swap = out_.path() + "SWAP.PL";
+  ASSERT_TRUE(WriteBytes(swap, "my $t = time; until (-e $ARGV[0] or time - $t > 60) {}\n"
+                               "rename $ARGV[1], $ARGV[2]; rename $ARGV[3], $ARGV[1];\n"));
+  const std::string unix = UnixPath(out_.path()) + "/";  // of folders there, made or not
+  ASSERT_TRUE(RunUnix("Z:\\usr\\bin\\perl \"" + unix + "SWAP.PL\" \"" + unix + "DISKS/DISK1/SETUP.EXE\" \"" + unix +
+                      "DISKS\" \"" + unix + "DISKS-MOVED\" \"" + unix + "LINK\""));
+  DWORD code = 0;
+  EXPECT_EQ(std::vector<std::string>{}, RunTelling("\"" + exe_ + "\" /extract \"" + disks + "\"", {}, &code));
+  EXPECT_EQ(0u, code);
+  for (int waited = 0; waited < 5000 && !Exists(moved); waited += 50) Sleep(50);
+  ASSERT_TRUE(Exists(moved)) << "the folder was not swapped";
+  std::vector<std::string> reached;
+  ForEachEntry(outside + "\\", [&](const WIN32_FIND_DATAA& entry) { reached.push_back(entry.cFileName); });
+  EXPECT_EQ(std::vector<std::string>{}, reached);
+  for (const char* name : {"DISK1\\SETUP.INF", "DISK1\\SETUP.EXE", "DISK2\\INCLUDE\\LXLM.H_"}) {
+    EXPECT_TRUE(ReadBytes(out_.path() + "SET\\" + name) == ReadBytes(moved + "\\" + name)) << name;
+  }
+
+  const std::string open = out_.path() + "OPEN";
+  ASSERT_TRUE(CreateDirectoryA(open.c_str(), nullptr));
+  ASSERT_TRUE(RunUnix("Z:\\bin\\chmod 777 \"" + UnixPath(open) + "\""));
+  EXPECT_EQ(std::vector<std::string>{"Other users of this computer can remove or rename folders in " + open +
+                                     ": Setup unpacks nothing there. Choose a folder that only administrators can "
+                                     "change."},
+            RunTelling("\"" + exe_ + "\" /extract \"" + open + "\\DISKS\"", {}, &code));
+  EXPECT_EQ(1u, code);
+  EXPECT_FALSE(Exists(open + "\\DISKS"));
+}
+
+// A download killed as it unpacks leaves its folder; the next run removes it, and no
+// number of folders left at the names downloads used stops a run.
+TEST_F(Download, AKilledRunsFolderGoesAtTheNextRunAndLeftoversStopNone) {
+  const FaultRun killed = RunAnsweringYes("\"" + exe_ + "\"", out_.path(), FaultMode::KillAfter, 3,
+                                          out_.path() + "REPORT.TXT");
+  ASSERT_EQ(kFaultKillCode, killed.exitCode);
+  ASSERT_EQ(1u, DownloadFolders().size());
+  for (int n = 1; n < 1000; ++n) {
+    ASSERT_TRUE(CreateDirectoryA((WindowsDir() + "\\~LXDL" + std::to_string(n)).c_str(), nullptr)) << n;
+  }
+  ASSERT_TRUE(RunsCommand("\"" + exe_ + "\"", out_.path(), Scenario("install-english")));
+  EXPECT_NE(std::string::npos, Log("C:\\LXLM20\\").find("RESULT\tCOMPLETE"));
+  EXPECT_EQ(std::vector<std::string>{}, DownloadFolders());
 }
 
 // The demo from one floppy drive, as a user with one drive installs it: A: holds disk 1,
