@@ -11,28 +11,9 @@
 
 #include "download.h"
 #include "scratchdir.h"
+#include "sealedprogram.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// A PE head with one section, the seal's, holding the seal of a program as built.
-std::string Program() {
-  std::string image(0x240, '\0');
-  image[0] = 'M', image[1] = 'Z', image[0x3C] = 0x40;
-  image.replace(0x40, 4, std::string("PE\0\0", 4));
-  image[0x40 + 6] = 1;            // one section
-  image[0x40 + 20] = '\xE0';      // PE32's optional header
-  image[0x40 + 24] = 0x0B, image[0x40 + 25] = 0x01;
-  const size_t section = 0x40 + 24 + 0xE0;
-  image.replace(section, 7, ".lxseal");
-  image[section + 16] = 48;       // its raw size, and where it is
-  image[section + 21] = 0x02;
-  image.replace(0x200, 8, "LXDLSEAL");
-  return image;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const fs::path dir = fs::path(ScratchDir()) / ("fuzz_download." + std::to_string(getpid()));
@@ -42,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string part(reinterpret_cast<const char*>(data), size);
   const fs::path exe = dir / "in.exe", out = dir / "out";
   std::string image;
-  if (!WithSet(Program(), part, &image)) std::abort();
+  if (!WithSet(SealedProgram(), part, &image)) std::abort();
   std::ofstream(exe, std::ios::binary) << image;
   std::string error;
   UnpackDownload(exe.string(), out.string(), &error);

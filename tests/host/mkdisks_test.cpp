@@ -18,6 +18,7 @@
 #include "download.h"
 #include "manifest.h"
 #include "runtool.h"
+#include "sealedprogram.h"
 #include "signing.h"
 #include "setupinf.h"
 #include "szdd.h"
@@ -211,7 +212,49 @@ TEST_F(Product, OnlyItsOwnEarlierDisksAreReplaced) {
   EXPECT_FALSE(Build(Manifest(), "mine", &error));
   EXPECT_NE(std::string::npos, error.find("is not a disk mkdisks made")) << error;
   EXPECT_EQ("not a disk of mkdisks'", Slurp(root_ / "mine/DISK1/MINE.TXT"));
+
+  // A SETUP.INF "written by mkdisks" planted in DISK1 names the vendor's folders as its
+  // disks, or a DISK2 that holds a file of the vendor's: none of them is touched.
+  const std::string planted = Slurp(root_ / "disks/DISK1/SETUP.INF");
+  std::string naming = planted;
+  naming.replace(naming.find("2=DISK2"), 7, "2=SRC");
+  const struct {
+    std::string script, folder;
+  } plantings[] = {{naming, "SRC"}, {planted, "DISK2"}};
+  for (const auto& p : plantings) {
+    fs::remove_all(root_ / "planted");
+    Spill(root_ / "planted/DISK1/SETUP.INF", p.script);
+    Spill(root_ / "planted" / p.folder / "MAIN.CPP", "the vendor's source");
+    EXPECT_FALSE(Build(Manifest(), "planted", &error)) << p.folder;
+    EXPECT_NE(std::string::npos, error.find("is not a disk mkdisks made")) << error;
+    EXPECT_EQ("the vendor's source", Slurp(root_ / "planted" / p.folder / "MAIN.CPP")) << p.folder;
+  }
 }
+
+#ifndef _WIN32
+// What mkdisks writes before it puts it in place goes into a private folder of its own:
+// links planted at the names it used to write (a CD image's AUTORUN.INF and its image,
+// the single download beside its name) lead nowhere it writes.
+TEST_F(Product, NothingIsWrittenThroughALinkAtANameItUses) {
+  std::string error, said;
+  ASSERT_TRUE(Build(Manifest(), "disks", &error)) << error;
+  Spill(root_ / "victim.txt", "the vendor's file");
+  const fs::path victim = root_ / "victim.txt";
+  for (const fs::path& link : {root_ / "disks/~mkdisks-AUTORUN.INF", root_ / "disks/~mkdisks-DISKS.ISO",
+                               root_ / "PROBE.EXE.tmp"}) {
+    fs::create_symlink(victim, link);
+  }
+  std::ostringstream progress;
+  if (RunTool({"xorriso", "-version"}, {}, &said) == 0) {
+    EXPECT_TRUE(WriteIso((root_ / "disks").string(), "Probe 1.0", "19940601T120000", progress, &error)) << error;
+  }
+  Spill(root_ / "bin/DOWNLOAD.EXE", SealedProgram());
+  EXPECT_TRUE(WriteDownload((root_ / "disks").string(), (root_ / "bin").string(), (root_ / "PROBE.EXE").string(), {},
+                            progress, &error))
+      << error;
+  EXPECT_EQ("the vendor's file", Slurp(victim));
+}
+#endif
 
 // A manifest that fails, however late, leaves the earlier set exactly as it was, and
 // the error names the line; what the engine would refuse is refused here.
@@ -719,21 +762,21 @@ TEST_F(Product, ACaptionWiderThanItsDialogIsRefused) {
 
 // A PE image of the smallest kind the download's program is read as: DOS header, PE
 // signature, file header, a PE32 optional header with no directories set.
-std::string MinimalProgram() {
-  std::string image(512, '\0');
-  image[0] = 'M', image[1] = 'Z', image[0x3C] = 0x40;
-  image.replace(0x40, 4, std::string("PE\0\0", 4));
-  image[0x40 + 24] = 0x0B, image[0x40 + 25] = 0x01;  // PE32
-  return image;
-}
-
-// mkdisks --exe: the set after the download's program; read back (the check's unpack)
-// it is the set, file for file; cut short or changed, it is refused, named.
+// mkdisks --exe: the set after the download's program, which it seals with the set; read
+// back (the check's unpack) it is the set, file for file; cut short, changed, or another
+// set after the same program (what the program, which trusts only its seal, would refuse
+// too), it is refused, named. A program without a seal makes no download.
 TEST_F(Product, TheSingleDownloadHoldsTheSetAndIsRefusedDamaged) {
   std::string error;
   ASSERT_TRUE(Build(Manifest(), "disks", &error)) << error;
-  Spill(root_ / "bin/DOWNLOAD.EXE", MinimalProgram());
+  const std::string unsealed = SealedProgram().replace(0x200, 8, std::string(8, '\0'));
+  Spill(root_ / "bin/DOWNLOAD.EXE", unsealed);
   std::ostringstream progress;
+  EXPECT_FALSE(WriteDownload((root_ / "disks").string(), (root_ / "bin").string(), (root_ / "NO.EXE").string(), {},
+                             progress, &error));
+  EXPECT_EQ((root_ / "bin").string() + "/DOWNLOAD.EXE has no seal to write: build it again with the programs", error);
+  EXPECT_FALSE(fs::exists(root_ / "NO.EXE"));
+  Spill(root_ / "bin/DOWNLOAD.EXE", SealedProgram());
   const std::string exe = (root_ / "PROBE.EXE").string();
   ASSERT_TRUE(WriteDownload((root_ / "disks").string(), (root_ / "bin").string(), exe, {}, progress, &error)) << error;
   EXPECT_EQ(0u, fs::file_size(exe) % 8);
@@ -748,14 +791,18 @@ TEST_F(Product, TheSingleDownloadHoldsTheSetAndIsRefusedDamaged) {
   EXPECT_TRUE(CheckImages(exe, limits, report)) << report.str();
 
   const std::string whole = Slurp(exe);
-  std::string changed = whole;
+  std::string changed = whole, other;
   changed[whole.size() / 2] ^= 1;
+  ASSERT_TRUE(WithSet(SealedProgram(), "another set", &other));
+  const std::string program = whole.substr(0, SealedProgram().size());
+  const std::string otherSet = program + other.substr(SealedProgram().size());
   const struct {
     std::string bytes, error;
   } damaged[] = {
       {whole.substr(0, whole.size() - 100), exe + " is no download mkdisks --exe wrote, or it was cut short"},
       {changed, exe + ": its disks are not the ones it was written with (changed or damaged)"},
-      {MinimalProgram(), exe + " is no download mkdisks --exe wrote, or it was cut short"},
+      {otherSet, exe + ": its program is not sealed with its disks (a set put after another program)"},
+      {SealedProgram(), exe + " is no download mkdisks --exe wrote, or it was cut short"},
   };
   for (const auto& d : damaged) {
     Spill(exe, d.bytes);

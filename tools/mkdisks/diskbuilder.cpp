@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "allcores.h"
+#include "diskcheck.h"
 #include "filebytes.h"
 #include "filenames.h"
 #include "pearch.h"
+#include "privatefolder.h"
 #include "scripttime.h"
 #include "textline.h"
 #include "szdd.h"
@@ -215,25 +217,11 @@ bool WritePiece(const std::string& folder, const Piece& piece) {
   return true;
 }
 
-// A folder of mkdisks' own in `parent` ("~mkdisks-WHAT-N"), removed with what is left
-// in it when the object goes.
-struct TempFolder {
-  TempFolder(const std::string& parent, const char* what) {
-    for (int n = 0; n < 1000 && path.empty(); ++n) {
-      const fs::path candidate = fs::path(parent) / ("~mkdisks-" + std::string(what) + "-" + std::to_string(n));
-      std::error_code error;
-      if (fs::create_directory(candidate, error)) path = candidate.string();
-    }
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!path.empty()) fs::remove_all(path, ignored);
-  }
-  std::string path;
-};
-
-// The DISKn folders of the set that mkdisks made in `outDir` before, as its disk 1's
-// SETUP.INF declares them; none when there is no such set.
+// The DISKn folders of the set that mkdisks made in `outDir` before: those its disk 1's
+// SETUP.INF declares, when they are DISK1, DISK2, ... in order (the only names mkdisks
+// gives) and hold nothing but the set's own files (mkdisks' mark: a folder with anything
+// else in it is somebody's, whatever a SETUP.INF there says); none when there is no
+// such set.
 std::vector<std::string> EarlierSet(const std::string& outDir) {
   std::string text, error;
   SetupInf inf;
@@ -243,7 +231,11 @@ std::vector<std::string> EarlierSet(const std::string& outDir) {
       !ParseSetupInf(text, &inf, &error)) {
     return folders;
   }
-  for (const InfDisk& disk : inf.disks) folders.push_back(disk.folder);
+  for (size_t d = 0; d < inf.disks.size(); ++d) {
+    if (UpperAscii(inf.disks[d].folder) != "DISK" + std::to_string(d + 1)) return {};
+    folders.push_back(inf.disks[d].folder);
+  }
+  if (!HoldsOnlyItsFiles(outDir)) return {};
   return folders;
 }
 
@@ -266,7 +258,7 @@ bool ReplaceSet(const std::string& outDir, const std::string& fresh, int disks, 
       return false;
     }
   }
-  const TempFolder old(outDir, "old");
+  const PrivateFolder old(outDir, "old");
   if (old.path.empty()) return *error = outDir + ": cannot make a folder for the earlier disks in it", false;
   std::vector<std::string> movedAway, placed;
   // A rename that fails half way: what was placed goes, what was moved away comes back.
@@ -274,12 +266,12 @@ bool ReplaceSet(const std::string& outDir, const std::string& fresh, int disks, 
     *error = where.string() + ": " + failed.message();
     std::error_code ignored;
     for (const std::string& name : placed) fs::remove_all(fs::path(outDir) / name, ignored);
-    for (const std::string& folder : movedAway) fs::rename(fs::path(old.path) / folder, fs::path(outDir) / folder, ignored);
+    for (const std::string& folder : movedAway) fs::rename(old.path / folder, fs::path(outDir) / folder, ignored);
     return false;
   };
   for (const std::string& folder : earlier) {
     if (!fs::exists(fs::path(outDir) / folder, failed)) continue;
-    fs::rename(fs::path(outDir) / folder, fs::path(old.path) / folder, failed);
+    fs::rename(fs::path(outDir) / folder, old.path / folder, failed);
     if (failed) return undo(fs::path(outDir) / folder);
     movedAway.push_back(folder);
   }
@@ -465,10 +457,10 @@ bool BuildDisks(const Manifest& manifest, const std::string& outDir, std::ostrea
   // a failure leaves the previous set as it was.
   std::error_code ignored;
   fs::create_directories(outDir, ignored);
-  const TempFolder fresh(outDir, "new");
+  const PrivateFolder fresh(outDir, "new");
   if (fresh.path.empty()) return fail(outDir + ": cannot make a folder for the new disks in it");
   for (int d = 1; d <= disk; ++d) {
-    const std::string folder = (fs::path(fresh.path) / ("DISK" + std::to_string(d))).string();
+    const std::string folder = (fresh.path / ("DISK" + std::to_string(d))).string();
     fs::create_directories(folder, ignored);
     int files = 0;
     for (const Piece& p : pieces) {
@@ -484,7 +476,7 @@ bool BuildDisks(const Manifest& manifest, const std::string& outDir, std::ostrea
     progress << "DISK" << d << ": " << files << " files, " << Used(pieces, d, cluster) << " bytes used"
              << (capacity ? " of " + std::to_string(capacity) : std::string()) << "\n";
   }
-  if (!ReplaceSet(outDir, fresh.path, disk, error)) return false;
+  if (!ReplaceSet(outDir, fresh.path.string(), disk, error)) return false;
   summary->disks = disk;
   return true;
 }

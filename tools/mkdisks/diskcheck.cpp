@@ -4,12 +4,14 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <vector>
 
 #include "filebytes.h"
 #include "filenames.h"
 #include "listreader.h"
 #include "pearch.h"
+#include "privatefolder.h"
 #include "setupinf.h"
 #include "signing.h"
 #include "szdd.h"
@@ -34,9 +36,13 @@ bool Expand(const std::string& stored, PackMethod method, std::string* out) {
 
 class Checker {
  public:
-  Checker(const std::string& dir, const CheckLimits& limits, std::ostream& report)
-      : dir_(dir), limits_(limits), report_(report) {}
+  // `namesOnly`: only which files the set names, none read.
+  Checker(const std::string& dir, const CheckLimits& limits, std::ostream& report, bool namesOnly = false)
+      : dir_(dir), limits_(limits), report_(report), namesOnly_(namesOnly) {}
   bool Run();
+  // Whether the script was read, and how many files on the disks it and the list do not name.
+  bool read() const { return read_; }
+  int strays() const { return strays_; }
 
  private:
   // A problem of disk `disk` (1-based).
@@ -62,6 +68,9 @@ class Checker {
   std::string unsigned_;  // the programs without a signature, named
   bool unchecked_ = false;
   std::set<std::string> known_;  // the files the script and the list name, as host paths
+  int strays_ = 0;                // files on the disks that neither names
+  bool namesOnly_;
+  bool read_ = false;
 };
 
 // A file the script does not name is no file of this set: left from another one, or
@@ -71,6 +80,7 @@ void Checker::CheckUnknown(int disk, const fs::path& folder) {
   std::error_code ignored;
   for (const auto& entry : fs::recursive_directory_iterator(folder, ignored)) {
     if (!entry.is_regular_file(ignored) || known_.count(entry.path().lexically_normal().string())) continue;
+    ++strays_;
     Problem(disk, folder.filename().string() + "/" + fs::relative(entry.path(), folder, ignored).generic_string() +
                       " is on the disk, but SETUP.INF and SETUP.LST name no such file: a file of another set, or a "
                       "copy that changed its name");
@@ -78,6 +88,7 @@ void Checker::CheckUnknown(int disk, const fs::path& folder) {
 }
 
 void Checker::CheckProgram(int disk, const std::string& where, const std::string& image) {
+  if (namesOnly_) return;
   const PeArch arch = ArchitectureOf(image);
   if (arch == PeArch::NotAProgram) return;
   if (arch != PeArch::X86 && !(arch == PeArch::X64 && limits_.allowX64)) {
@@ -105,11 +116,12 @@ void Checker::CheckList(const fs::path& disk1) {
   std::string expanded;
   SzddError szdd;
   std::error_code ignored;
-  const fs::path plain = fs::temp_directory_path(ignored) / ("mkdisks-check-" + std::to_string(std::hash<std::string>()(dir_.string())) + ".lst");
+  const PrivateFolder place;
+  if (place.path.empty()) return Problem(1, "no private temporary folder can be made to read DISK1\\SETUP.LST in");
+  const fs::path plain = place.path / "SETUP.LST";
   std::ofstream(plain, std::ios::binary) << (SzddDecode(list, &expanded, &szdd) ? expanded : list);
   const int32_t header = FindSection(plain.string().c_str(), "[Files]");
   const ListScan scan = header ? ScanSystemFileList(plain.string().c_str(), header) : ListScan{ListProblem::Unreadable};
-  fs::remove(plain, ignored);
   if (!header) return Problem(1, "DISK1\\SETUP.LST has no [Files] section");
   if (scan.problem != ListProblem::Ok) {
     return Problem(1, "DISK1\\SETUP.LST line " + std::to_string(scan.line) + ": SETUP refuses \"" + scan.entry + "\"");
@@ -140,6 +152,7 @@ void Checker::CheckScript(const SetupInf& inf) {
       ++files_[file.disk - 1];
       Known(OnDisk(disk, file.diskName));
       std::string stored, content;
+      if (namesOnly_) continue;
       if (!ReadFileBytes(OnDisk(disk, file.diskName), &stored)) {
         Problem(file.disk, where + " ([" + section.name + "] " + file.destination + ") is missing");
       } else if (!Expand(stored, file.method, &content)) {
@@ -165,6 +178,7 @@ bool Checker::Run() {
     Problem(0, "DISK1\\SETUP.INF " + error);
     return false;
   }
+  read_ = true;
   const unsigned long long diskSize = limits_.diskSize ? limits_.diskSize : inf.diskSize;
   const unsigned long long clusterSize = limits_.clusterSize ? limits_.clusterSize : inf.clusterSize ? inf.clusterSize : 512;
   files_.assign(inf.disks.size(), 0);
@@ -221,4 +235,11 @@ unsigned long long DiskBytesUsed(const std::string& disk, unsigned long long clu
 
 bool CheckDisks(const std::string& dir, const CheckLimits& limits, std::ostream& report) {
   return Checker(dir, limits, report).Run();
+}
+
+bool HoldsOnlyItsFiles(const std::string& dir) {
+  std::ostringstream ignored;
+  Checker checker(dir, CheckLimits(), ignored, true);
+  checker.Run();
+  return checker.read() && checker.strays() == 0;
 }

@@ -27,3 +27,8 @@ unsigned long long DiskBytesUsed(const std::string& disk, unsigned long long clu
 // Checks the set in `dir` (its DISK1, DISK2, ... folders): a line per problem and a
 // one-line summary per disk to `report`; true when there was no problem.
 bool CheckDisks(const std::string& dir, const CheckLimits& limits, std::ostream& report);
+
+// Whether every file in the disk folders of the set in `dir` is one its DISK1's
+// SETUP.INF or SETUP.LST names (or SETUP's own): mkdisks' mark on a set it made.
+// False too when there is no set there to read.
+bool HoldsOnlyItsFiles(const std::string& dir);

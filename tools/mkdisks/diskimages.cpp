@@ -8,6 +8,7 @@
 
 #include "download.h"
 #include "filebytes.h"
+#include "privatefolder.h"
 #include "runtool.h"
 #include "scripttime.h"
 #include "setupinf.h"
@@ -50,35 +51,21 @@ void DateFolders(const fs::path& disk, long long epoch) {
 #endif
 }
 
-// A new folder of this user's own for mtools' image: mtools hands an image's name to
-// the shell to expand it, so it only ever gets a fixed plain name there. Removed with
-// what it holds when it goes.
-struct PlainPlace {
-  fs::path folder;
-  PlainPlace() {
-#ifndef _WIN32
-    std::string pattern = (fs::temp_directory_path() / "mkdisks-XXXXXX").string();
-    if (mkdtemp(&pattern[0])) folder = pattern;
-#endif
-  }
-  ~PlainPlace() {
-    std::error_code ignored;
-    if (!folder.empty()) fs::remove_all(folder, ignored);
-  }
-  fs::path image() const { return folder / "DISK.IMG"; }
-};
+// mtools hands an image's name to the shell to expand it: it only ever gets this fixed
+// plain name in a private folder.
+fs::path ImageIn(const PrivateFolder& place) { return place.path / "DISK.IMG"; }
 
 // `from` moved to `to` (copied when they lie on two file systems); false when it could
 // not be, with the reason in `error`.
 bool MoveInto(const fs::path& from, const fs::path& to, std::error_code& error) {
   fs::rename(from, to, error);
   if (!error) return true;
-  const fs::path partial = to.parent_path() / ("~mkdisks-" + to.filename().string());
+  const PrivateFolder beside(to.parent_path(), "copy");
+  if (beside.path.empty()) return false;
+  const fs::path partial = beside.path / to.filename();
   error.clear();
-  fs::copy_file(from, partial, fs::copy_options::overwrite_existing, error);
+  fs::copy_file(from, partial, error);
   if (!error) fs::rename(partial, to, error);
-  std::error_code ignored;
-  if (error) fs::remove(partial, ignored);
   return !error;
 }
 
@@ -115,9 +102,10 @@ bool WriteIso(const std::string& outDir, const std::string& product, const std::
   SetupInf inf;
   if (!ParseSetupInf(text, &inf, error)) return *error = "--iso: DISK1/SETUP.INF " + *error, false;
   const long long epoch = EpochOf(time.empty() ? "19940601T120000" : time);
-  const fs::path image = fs::path(outDir) / "DISKS.ISO", partial = fs::path(outDir) / "~mkdisks-DISKS.ISO";
+  const PrivateFolder place, beside(outDir, "iso");
+  if (place.path.empty() || beside.path.empty()) return *error = "--iso: no private folder can be made", false;
+  const fs::path image = fs::path(outDir) / "DISKS.ISO", partial = beside.path / "DISKS.ISO";
   std::error_code ignored;
-  fs::remove(partial, ignored);
   const std::string label = IsoLabel(product);
   std::vector<std::string> make = {"xorriso", "-no_rc", "-outdev", partial.string(), "-volid", label,
                                    "-joliet", "on", "-rockridge", "off"};
@@ -128,7 +116,7 @@ bool WriteIso(const std::string& outDir, const std::string& product, const std::
   // The CD starts by itself (AutoPlay offers SETUP.EXE, under the product's name and
   // icon), and whoever opens it finds SETUP.EXE first: started at the root, Setup takes
   // DISK1\ as its disk.
-  const fs::path autorun = fs::path(outDir) / "~mkdisks-AUTORUN.INF";
+  const fs::path autorun = place.path / "AUTORUN.INF";
   {
     std::ofstream out(autorun, std::ios::binary);
     out << "[autorun]\r\nopen=SETUP.EXE\r\nicon=SETUP.EXE,0\r\nlabel=" << product << "\r\n";
@@ -141,9 +129,7 @@ bool WriteIso(const std::string& outDir, const std::string& product, const std::
   for (const char* times : {"b-c", "c"}) make.insert(make.end(), {"-alter_date", times, "=" + std::to_string(epoch), "/", "--"});
   make.push_back("-commit");
   const int made = RunTool(make, {"SOURCE_DATE_EPOCH=" + std::to_string(epoch)}, &text);
-  fs::remove(autorun, ignored);
   if (made != 0) {
-    fs::remove(partial, ignored);
     return *error = "--iso: xorriso failed" + std::string(made == -1 ? " (is xorriso installed?)" : ": " + text), false;
   }
   fs::rename(partial, image, ignored);
@@ -165,12 +151,12 @@ bool WriteImages(const std::string& outDir, unsigned long long diskSize, const s
   SetupInf inf;
   if (!ParseSetupInf(text, &inf, error)) return *error = "--images: DISK1/SETUP.INF " + *error, false;
   const long long epoch = EpochOf(time.empty() ? "19940601T120000" : time);
-  const PlainPlace place;
-  if (place.folder.empty()) return *error = "--images: no private temporary folder can be made", false;
+  const PrivateFolder place;
+  if (place.path.empty()) return *error = "--images: no private temporary folder can be made", false;
   for (size_t d = 0; d < inf.disks.size(); ++d) {
     const fs::path folder = fs::path(outDir) / inf.disks[d].folder;
     const fs::path image = fs::path(outDir) / (inf.disks[d].folder + ".IMG");
-    const fs::path partial = place.image();
+    const fs::path partial = ImageIn(place);
     std::error_code ignored;
     fs::remove(partial, ignored);
     const std::string label = VolumeLabel(inf.disks[d].label, static_cast<int>(d) + 1);
@@ -200,10 +186,10 @@ bool WriteImages(const std::string& outDir, unsigned long long diskSize, const s
 // The single download: sound (its disks as written) and, with a signer, signed by a
 // chain to it; then its disks, unpacked into a private folder, checked as a set.
 bool CheckDownload(const std::string& exe, const CheckLimits& limits, std::ostream& report) {
-  const PlainPlace place;
+  const PrivateFolder place;
   std::string error;
-  if (place.folder.empty() || !UnpackDownload(exe, (place.folder / "SET").string(), &error)) {
-    report << (place.folder.empty() ? exe + ": no private temporary folder can be made to read it into" : error) << "\n";
+  if (place.path.empty() || !UnpackDownload(exe, (place.path / "SET").string(), &error)) {
+    report << (place.path.empty() ? exe + ": no private temporary folder can be made to read it into" : error) << "\n";
     return false;
   }
   bool sound = true;
@@ -213,7 +199,7 @@ bool CheckDownload(const std::string& exe, const CheckLimits& limits, std::ostre
     report << exe << ": not signed by a chain to " << limits.signer << "\n";
     sound = false;
   }
-  return CheckDisks((place.folder / "SET").string(), limits, report) && sound;
+  return CheckDisks((place.path / "SET").string(), limits, report) && sound;
 }
 
 bool CheckImages(const std::string& image, const CheckLimits& limits, std::ostream& report) {
@@ -222,10 +208,10 @@ bool CheckImages(const std::string& image, const CheckLimits& limits, std::ostre
   report << image << ": reading an image needs the Linux build of mkdisks (mtools, xorriso)\n";
   return false;
 #endif
-  const PlainPlace place;
+  const PrivateFolder place;
   std::error_code ignored;
-  const fs::path set = place.folder / "SET";
-  if (place.folder.empty() || !fs::create_directories(set, ignored)) {
+  const fs::path set = place.path / "SET";
+  if (place.path.empty() || !fs::create_directories(set, ignored)) {
     report << image << ": no private temporary folder can be made to read it into\n";
     return false;
   }
@@ -246,9 +232,9 @@ bool CheckImages(const std::string& image, const CheckLimits& limits, std::ostre
     if (d > 1 && (!numbered || !fs::exists(each, ignored))) break;
     const std::string disk = "DISK" + std::to_string(d);
     // mtools hands an image's name to the shell: it reads a copy of a fixed plain name.
-    if (!fs::copy_file(each, place.image(), fs::copy_options::overwrite_existing, ignored) ||
+    if (!fs::copy_file(each, ImageIn(place), fs::copy_options::overwrite_existing, ignored) ||
         !fs::create_directories(set / disk, ignored) ||
-        RunTool({"mcopy", "-s", "-n", "-m", "-i", place.image().string(), "::", (set / disk).string()},
+        RunTool({"mcopy", "-s", "-n", "-m", "-i", ImageIn(place).string(), "::", (set / disk).string()},
                 {"MTOOLS_SKIP_CHECK=1"}, &said) != 0) {
       report << each.string() << ": mtools cannot read it as a floppy image (is mtools installed?)\n" << said;
       return false;

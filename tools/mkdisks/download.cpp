@@ -9,6 +9,7 @@
 
 #include "downloadset.h"
 #include "filebytes.h"
+#include "privatefolder.h"
 #include "productfile.h"
 #include "setupinf.h"
 
@@ -94,22 +95,17 @@ bool WriteDownload(const std::string& outDir, const std::string& programs, const
     if (!SignImage(sign, image, &signedImage, error)) return false;
     image.swap(signedImage);
   }
-  const fs::path target(exe), temporary = target.string() + ".tmp";
+  const fs::path target(exe);
+  const PrivateFolder beside(target.parent_path().empty() ? fs::path(".") : target.parent_path(), "exe");
+  const fs::path temporary = beside.path / target.filename();
   {
     std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
     file.write(image.data(), static_cast<std::streamsize>(image.size()));
-    if (!file.flush()) {
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      return *error = exe + " cannot be written", false;
-    }
+    if (beside.path.empty() || !file.flush()) return *error = exe + " cannot be written", false;
   }
   std::error_code failed;
   fs::rename(temporary, target, failed);
-  if (failed) {
-    fs::remove(temporary, failed);
-    return *error = exe + " cannot be written", false;
-  }
+  if (failed) return *error = exe + " cannot be written", false;
   progress << target.filename().string() << ": " << files.size() << " files of " << inf.disks.size() << " disk"
            << (inf.disks.size() == 1 ? "" : "s") << " in one program, " << image.size() << " bytes"
            << (sign.any() ? ", signed" : "") << "\n";

@@ -2,40 +2,17 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <vector>
 
 #include "filebytes.h"
 #include "manifest.h"
 #include "pearch.h"
+#include "privatefolder.h"
 #include "runtool.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A folder of its own under the temporary folder that only its owner may enter.
-fs::path PrivateFolder() {
-  std::error_code ignored;
-  std::random_device random;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const fs::path candidate = fs::temp_directory_path(ignored) / ("mkdisks-sign-" + std::to_string(random()));
-    if (fs::create_directory(candidate, ignored)) {
-      fs::permissions(candidate, fs::perms::owner_all, ignored);
-      return candidate;
-    }
-  }
-  return {};
-}
-
-// The same, gone with the object.
-struct Scratch {
-  ~Scratch() {
-    std::error_code ignored;
-    if (!path.empty()) fs::remove_all(path, ignored);
-  }
-  fs::path path = PrivateFolder();
-};
 
 bool Write(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
@@ -46,7 +23,7 @@ bool Write(const fs::path& path, const std::string& bytes) {
 }  // namespace
 
 bool SignImage(const SignOptions& options, const std::string& image, std::string* signedImage, std::string* error) {
-  const Scratch scratch;
+  const PrivateFolder scratch;
   const fs::path in = scratch.path / "in.exe", out = scratch.path / "out.exe";
   if (scratch.path.empty() || !Write(in, image)) {
     *error = "no room to sign in the temporary folder";
@@ -72,16 +49,11 @@ bool SignImage(const SignOptions& options, const std::string& image, std::string
   return true;
 }
 
-SignedPrograms::~SignedPrograms() {
-  std::error_code ignored;
-  if (!folder_.empty()) fs::remove_all(folder_, ignored);
-}
-
 bool SignedPrograms::Make(const SignOptions& given, Manifest* m, std::string* error) {
   SignOptions options = given;
   if (options.description.empty()) options.description = m->name;
-  folder_ = PrivateFolder();
-  if (folder_.empty()) {
+  folder_.reset(new PrivateFolder());
+  if (folder_->path.empty()) {
     *error = "no room to sign in the temporary folder";
     return false;
   }
@@ -100,7 +72,7 @@ bool SignedPrograms::Make(const SignOptions& given, Manifest* m, std::string* er
       *error = *from + ": " + *error;
       return false;
     }
-    const fs::path copy = folder_ / name;
+    const fs::path copy = folder_->path / name;
     std::ofstream out(copy, std::ios::binary);
     out << signedImage;
     std::error_code ignored;
@@ -125,12 +97,12 @@ bool SignedPrograms::Make(const SignOptions& given, Manifest* m, std::string* er
     }
   }
   // SETUP.EXE and UNSQZ.DLL are looked for in Programs, which only they take from now.
-  m->programs = folder_.string();
+  m->programs = folder_->path.string();
   return true;
 }
 
 SignatureState CheckSignature(const std::string& image, const std::string& signer) {
-  const Scratch scratch;
+  const PrivateFolder scratch;
   const fs::path in = scratch.path / "in.exe";
   if (scratch.path.empty() || !Write(in, image)) return SignatureState::Unsigned;
   std::vector<std::string> args = {"osslsigncode", "verify", "-in", in.string()};

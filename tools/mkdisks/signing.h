@@ -6,7 +6,10 @@
 // that file.
 #pragma once
 #include <filesystem>
+#include <memory>
 #include <string>
+
+#include "privatefolder.h"
 
 struct Manifest;
 
@@ -27,11 +30,10 @@ bool SignImage(const SignOptions& options, const std::string& image, std::string
 // in their place; the copies go with the object.
 class SignedPrograms {
  public:
-  ~SignedPrograms();
   bool Make(const SignOptions& options, Manifest* m, std::string* error);
 
  private:
-  std::filesystem::path folder_;
+  std::unique_ptr<PrivateFolder> folder_;
 };
 
 enum class SignatureState { Signed, Unsigned, Damaged, Untrusted, Unchecked };
