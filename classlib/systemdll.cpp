@@ -2,6 +2,13 @@
 
 #include <cstring>
 
+const char* const kLoadedByName[] = {"version.dll",  "uxtheme.dll",  "dwmapi.dll",   "cryptbase.dll", "userenv.dll",
+                                     "profapi.dll",  "sspicli.dll",  "secur32.dll",  "ntmarta.dll",   "apphelp.dll",
+                                     "msimg32.dll",  "oleacc.dll",   "propsys.dll",  "setupapi.dll",  "cfgmgr32.dll",
+                                     "wtsapi32.dll", "winmm.dll",    "mpr.dll",      "netapi32.dll",  "clbcatq.dll",
+                                     "rsaenh.dll",   "shfolder.dll", "dbghelp.dll",  "wintrust.dll",  "crypt32.dll"};
+const int kLoadedByNameCount = sizeof kLoadedByName / sizeof kLoadedByName[0];
+
 void RestrictDllSearch() {
   using SetDefault = BOOL(WINAPI*)(DWORD);
   using SetDirectory = BOOL(WINAPI*)(LPCSTR);
@@ -11,6 +18,7 @@ void RestrictDllSearch() {
   if (setDefault && setDefault(kSystem32Only)) return;
   auto setDirectory = reinterpret_cast<SetDirectory>(GetProcAddress(kernel, "SetDllDirectoryA"));
   if (setDirectory) setDirectory("");
+  for (const char* name : kLoadedByName) LoadSystemLibrary(name);
 }
 
 HMODULE LoadSystemLibrary(const char* name) {

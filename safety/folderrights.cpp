@@ -4,6 +4,8 @@
 #include <sddl.h>
 #include <winternl.h>
 
+#include <cstring>
+
 #include "filefacts.h"
 #include "linktag.h"
 #include "pathchars.h"
@@ -17,18 +19,48 @@ constexpr DWORD kChanges = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_DELETE_CHIL
 // What lets somebody remove or rename a folder, or what it holds.
 constexpr DWORD kRemovals = FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_ALL;
 
-// Whether an allowing entry of `dacl` gives somebody untrusted a right of `rights`. An
-// entry only for the children counts when `children` (they inherit it).
+// The SID an allowing entry grants to: after its mask, and in an object entry after its
+// flags and the object types those say it has. nullptr for an allowing entry of another
+// kind (a compound one), which then counts as granting to anybody.
+PSID GrantedSid(ACE_HEADER* header) {
+  auto* at = reinterpret_cast<unsigned char*>(header) + sizeof(ACE_HEADER) + sizeof(ACCESS_MASK);
+  switch (header->AceType) {
+    case ACCESS_ALLOWED_ACE_TYPE:
+    case ACCESS_ALLOWED_CALLBACK_ACE_TYPE:
+      return at;
+    case ACCESS_ALLOWED_OBJECT_ACE_TYPE:
+    case ACCESS_ALLOWED_CALLBACK_OBJECT_ACE_TYPE: {
+      DWORD flags;
+      memcpy(&flags, at, sizeof flags);
+      at += sizeof flags;
+      if (flags & ACE_OBJECT_TYPE_PRESENT) at += sizeof(GUID);
+      if (flags & ACE_INHERITED_OBJECT_TYPE_PRESENT) at += sizeof(GUID);
+      return at;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+// Whether an allowing entry of `dacl` (of any kind: a plain, callback, object or compound
+// one) gives somebody untrusted a right of `rights`. An entry only for the children
+// counts when `children` (they inherit it).
 bool GrantsOthers(PACL dacl, DWORD rights, bool children) {
   for (DWORD i = 0; i < dacl->AceCount; ++i) {
     ACE_HEADER* header = nullptr;
     if (!GetAce(dacl, i, reinterpret_cast<void**>(&header))) return true;
-    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE && header->AceType != ACCESS_ALLOWED_CALLBACK_ACE_TYPE) continue;
+    const BYTE type = header->AceType;
+    if (type != ACCESS_ALLOWED_ACE_TYPE && type != ACCESS_ALLOWED_CALLBACK_ACE_TYPE &&
+        type != ACCESS_ALLOWED_OBJECT_ACE_TYPE && type != ACCESS_ALLOWED_CALLBACK_OBJECT_ACE_TYPE &&
+        type != ACCESS_ALLOWED_COMPOUND_ACE_TYPE) {
+      continue;
+    }
     const bool inheritOnly = (header->AceFlags & INHERIT_ONLY_ACE) != 0;
     const bool inherited = (header->AceFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE)) != 0;
     if (inheritOnly && !(children && inherited)) continue;
-    auto* ace = reinterpret_cast<ACCESS_ALLOWED_ACE*>(header);
-    if ((ace->Mask & rights) && !IsTrustedOwner(&ace->SidStart)) return true;
+    const ACCESS_MASK mask = reinterpret_cast<ACCESS_ALLOWED_ACE*>(header)->Mask;
+    const PSID sid = GrantedSid(header);
+    if ((mask & rights) && (!sid || !IsTrustedOwner(sid))) return true;
   }
   return false;
 }

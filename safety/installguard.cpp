@@ -59,8 +59,23 @@ using CreateBoundaryFunction = HANDLE(WINAPI*)(LPCWSTR, ULONG);
 using AddSidFunction = BOOL(WINAPI*)(HANDLE*, PSID);
 using CreateNamespaceFunction = HANDLE(WINAPI*)(LPSECURITY_ATTRIBUTES, LPVOID, LPCWSTR);
 using OpenNamespaceFunction = HANDLE(WINAPI*)(LPVOID, LPCWSTR);
+using AddLabelFunction = BOOL(WINAPI*)(HANDLE*, PSID);
 
-// The namespace bounded by the Administrators SID, made or opened (kept open for the
+// The boundary's high integrity level (Windows 7 on): only an elevated process can make
+// the namespace, not the unelevated half of an administrator that shares the group.
+bool AddHighIntegrity(HMODULE kernel, HANDLE* boundary) {
+  const auto addLabel =
+      reinterpret_cast<AddLabelFunction>(GetProcAddress(kernel, "AddIntegrityLabelToBoundaryDescriptor"));
+  if (!addLabel) return true;  // Vista: the SID alone
+  SID_IDENTIFIER_AUTHORITY label = SECURITY_MANDATORY_LABEL_AUTHORITY;
+  PSID high = nullptr;
+  if (!AllocateAndInitializeSid(&label, 1, SECURITY_MANDATORY_HIGH_RID, 0, 0, 0, 0, 0, 0, 0, &high)) return false;
+  const bool added = addLabel(boundary, high) != 0;
+  FreeSid(high);
+  return added;
+}
+
+// The namespace bounded by the Administrators SID and the high integrity level, made or opened (kept open for the
 // life of the process: the guard lives in it); false where the system has none.
 bool EnterNamespace(SECURITY_ATTRIBUTES* security) {
   const HMODULE kernel = GetModuleHandleA("kernel32.dll");
@@ -76,7 +91,7 @@ bool EnterNamespace(SECURITY_ATTRIBUTES* security) {
                                              0, 0, 0, &administrators)) {
     return false;
   }
-  const bool bounded = addSid(&boundary, administrators) != 0;
+  const bool bounded = addSid(&boundary, administrators) != 0 && AddHighIntegrity(kernel, &boundary);
   FreeSid(administrators);
   HANDLE space = bounded ? create(security, boundary, kNamespace) : nullptr;
   if (!space && bounded && GetLastError() == ERROR_ALREADY_EXISTS) space = open(boundary, kNamespace);

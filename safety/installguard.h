@@ -6,7 +6,8 @@
 // handle of its own, so that it stands until the last of them ends (MAIN, started by
 // SETUP alone, does not look at it); a repair takes it too. Only administrators and
 // SYSTEM may open it. Where the system has private namespaces (Vista and later) it
-// lives in one whose boundary is the Administrators SID, which no other user can make;
+// lives in one whose boundary is the Administrators SID and (Windows 7 on) the high
+// integrity level, which no other user, nor an unelevated program, can make;
 // elsewhere (XP, and Wine, which has none) under a global name, and one that another
 // user made first is a squatter: the run then stops and says so, for it would hold no
 // guard.

@@ -55,12 +55,43 @@ std::map<std::string, std::string> Given;
 bool NoPermissions = false;
 std::vector<std::string> Made;  // the DACL of each folder the engine made, as SDDL
 
+// "OBJECT" (Wine's SDDL has no object entries): owned by the administrators, who have
+// full control, with an object entry that gives Authenticated Users Modify, and with
+// "OBJECT TYPED" an object type in it. In one block, as LocalFree frees it.
+bool ObjectEntryDescriptor(bool typed, PSECURITY_DESCRIPTOR* out) {
+  auto* block = static_cast<unsigned char*>(LocalAlloc(LPTR, 1024));
+  auto* descriptor = reinterpret_cast<PSECURITY_DESCRIPTOR>(block);
+  auto* acl = reinterpret_cast<PACL>(block + 64);
+  PSID administrators = block + 512, users = block + 600;
+  DWORD size = 64;
+  CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &size);
+  size = 64;
+  CreateWellKnownSid(WinAuthenticatedUserSid, nullptr, users, &size);
+  unsigned char entry[64] = {};
+  const DWORD flags = typed ? ACE_OBJECT_TYPE_PRESENT : 0;
+  const size_t sidAt = 4 + 4 + 4 + (typed ? sizeof(GUID) : 0);
+  const WORD entrySize = static_cast<WORD>(sidAt + GetLengthSid(users));
+  entry[0] = ACCESS_ALLOWED_OBJECT_ACE_TYPE, entry[1] = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
+  memcpy(entry + 2, &entrySize, 2);
+  const DWORD modify = 0x1301bf;
+  memcpy(entry + 4, &modify, 4);
+  memcpy(entry + 8, &flags, 4);
+  if (typed) memset(entry + 12, 0x5A, sizeof(GUID));
+  CopySid(GetLengthSid(users), entry + sidAt, users);
+  *out = descriptor;
+  return InitializeSecurityDescriptor(descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+         InitializeAcl(acl, 400, ACL_REVISION_DS) && AddAccessAllowedAce(acl, ACL_REVISION_DS, FILE_ALL_ACCESS, administrators) &&
+         AddAce(acl, ACL_REVISION_DS, MAXDWORD, entry, entrySize) && SetSecurityDescriptorOwner(descriptor, administrators, FALSE) &&
+         SetSecurityDescriptorDacl(descriptor, TRUE, acl, FALSE);
+}
+
 DWORD WINAPI GiveSecurity(HANDLE handle, SE_OBJECT_TYPE type, SECURITY_INFORMATION info, PSID* owner, PSID* group,
                           PACL* dacl, PACL* sacl, PSECURITY_DESCRIPTOR* descriptor) {
   const auto found = Given.find(FolderOf(handle));
   if (found == Given.end()) return GetSecurityInfo(handle, type, info, owner, group, dacl, sacl, descriptor);
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(found->second.c_str(), SDDL_REVISION_1, descriptor,
-                                                            nullptr)) {
+  if (found->second.compare(0, 6, "OBJECT") == 0 ? !ObjectEntryDescriptor(found->second == "OBJECT TYPED", descriptor)
+      : !ConvertStringSecurityDescriptorToSecurityDescriptorA(found->second.c_str(), SDDL_REVISION_1, descriptor,
+                                                              nullptr)) {
     return GetLastError();
   }
   BOOL present = FALSE, defaulted = FALSE;
@@ -140,6 +171,8 @@ TEST_F(Destination, OneThatOthersCanChangeIsRefusedBeforeAnythingIsCopied) {
       {"owned by a user", target, "O:S-1-5-21-1-2-3-1001D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", changes},
       {"users may change what is put inside", target, "O:BAD:P(A;OICI;FA;;;BA)(A;OICIIO;GA;;;BU)", changes},
       {"no DACL", target, "O:BA", changes},
+      {"an object entry gives users Modify (it grants as a plain one does)", target, "OBJECT", changes},
+      {"an object entry with an object type", target, "OBJECT TYPED", changes},
       {"its parent lets users remove folders", parent, "O:BAD:P(A;OICI;FA;;;BA)(A;;0x1201ff;;;AU)",
        "Other users of this computer can remove or rename folders in " + parent + ":"},
   };

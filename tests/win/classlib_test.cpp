@@ -10,8 +10,10 @@
 #include "classlib.h"
 #include "classlib_test_res.h"
 #include "ctl3d.h"
+#include "importpatch.h"
 #include "msgboxscript.h"
 #include "systemanswers.h"
+#include "systemdll.h"
 
 namespace {
 
@@ -353,3 +355,36 @@ TEST(Ctl3d, CallsReachTheSystemLibrary) {
 }
 
 }  // namespace
+
+using GetProc = FARPROC(WINAPI*)(HMODULE, LPCSTR);
+GetProc RealGetProcAddress = nullptr;
+
+FARPROC WINAPI WithoutSetDefaultDllDirectories(HMODULE module, LPCSTR name) {
+  if (HIWORD(name) && lstrcmpA(name, "SetDefaultDllDirectories") == 0) return nullptr;
+  return RealGetProcAddress(module, name);
+}
+
+// Where the system cannot cut the DLL search to its own directory (XP), the DLLs its own
+// load by name later are loaded from the system directory first: a DLL of one of those
+// names beside the program is then never the one a request by name finds.
+TEST(SystemDlls, WithoutSetDefaultDllDirectoriesTheSystemsOwnAreLoadedFirst) {
+  ImportPatch patch(GetModuleHandleA(nullptr), "kernel32.dll", "GetProcAddress",
+                    reinterpret_cast<const void*>(&WithoutSetDefaultDllDirectories));
+  ASSERT_GT(patch.count(), 0u);
+  RealGetProcAddress = reinterpret_cast<GetProc>(patch.original());
+  RestrictDllSearch();
+  char system[MAX_PATH];
+  const UINT length = GetSystemDirectoryA(system, MAX_PATH);
+  int loaded = 0;
+  for (int i = 0; i < kLoadedByNameCount; ++i) {
+    const std::string there = std::string(system, length) + "\\" + kLoadedByName[i];
+    if (GetFileAttributesA(there.c_str()) == INVALID_FILE_ATTRIBUTES) continue;  // not in this system
+    HMODULE module = GetModuleHandleA(kLoadedByName[i]);
+    ASSERT_NE(nullptr, module) << kLoadedByName[i];
+    char path[MAX_PATH];
+    GetModuleFileNameA(module, path, MAX_PATH);
+    EXPECT_EQ(0, lstrcmpiA(there.c_str(), path)) << path;
+    ++loaded;
+  }
+  EXPECT_GT(loaded, 10);
+}
