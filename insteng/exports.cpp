@@ -21,6 +21,7 @@
 #include "engine.h"
 #include "errormode.h"
 #include "filenames.h"
+#include "folderrights.h"
 #include "guard.h"
 #include "paths.h"
 #include "productidentity.h"
@@ -193,8 +194,14 @@ INSTENG_API int16_t WINAPI FINDEARLIER(const char* logName, char* folder, char* 
     }
     lstrcpynA(folder, earlier.folder.c_str(), kEarlierFolderSize);
     lstrcpynA(version, earlier.version.c_str(), kEarlierVersionSize);
+    // Its log is read only where only administrators can change it, its folders held from
+    // the drive root down while it is read: a log another user could write is no record.
     const std::string log = Text(logName);
-    if (IsBareFileName(log.c_str()) && !SetupLog::ReadSections(earlier.folder + log, earlier.product, &engine.earlierSections)) {
+    ScopedChain held;
+    char named[MAX_PATH];
+    if (IsBareFileName(log.c_str()) && HoldChain(earlier.folder.c_str(), 3, &held.chain) == kChainWhole &&
+        JudgeChain(earlier.folder.c_str(), held.chain, named) == kRightsAdministrators &&
+        !SetupLog::ReadSections(earlier.folder + log, earlier.product, &engine.earlierSections)) {
       SetupLog::ReadSections(earlier.folder + log, engine.script.product, &engine.earlierSections);
     }
     const int order = CompareVersions(earlier.version, engine.script.version);

@@ -187,10 +187,7 @@ bool SetupLog::Add(const std::string& path, const std::string& product, const st
                    const std::set<std::string>& gone) {
   // The log's folder is held from the drive root down while the log is read and
   // rewritten: nobody can put another folder in its place in between.
-  struct Held {
-    HeldChain chain;
-    ~Held() { ReleaseChain(&chain); }
-  } held;
+  ScopedChain held;
   if (HoldChain(DirectoryOf(path).c_str(), 3, &held.chain) != kChainWhole) return false;
   std::vector<std::string> old;
   if (!ReadLog(path, product, &old) || old.empty()) return false;

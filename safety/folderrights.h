@@ -52,6 +52,12 @@ ChainEnd HoldChain(const char* folder, int from, HeldChain* chain);
 ChainEnd MoveChain(const char* folder, int from, HeldChain* chain);
 void ReleaseChain(HeldChain* chain);
 
+// A chain let go of when it goes out of scope.
+struct ScopedChain {
+  HeldChain chain = {};
+  ~ScopedChain() { ReleaseChain(&chain); }
+};
+
 // The rights on what `chain` holds of `folder`: every folder of it lets nobody else
 // remove or rename what it holds, and, when the chain is whole, its last (the folder
 // itself) lets nobody else change it. A volume that keeps no permissions fails.

@@ -1576,6 +1576,33 @@ TEST_F(Install, AnUpdateGoesWhereTheEarlierVersionIsWithItsComponentsAndOneEntry
   EXPECT_NE(std::string::npos, log.find("RESULT\tCOMPLETE")) << log;
 }
 
+// An earlier installation in a folder everybody may change (mode 0777 under Wine): its
+// log, which anybody could have written, is not read as its record (its components are
+// not ticked), and the copy would refuse the folder.
+TEST_F(Install, AnEarlierInstallationsLogIsNotReadFromAFolderOthersCanChange) {
+  const std::string folder = "C:\\OTHER\\LXLM15";
+  ASSERT_TRUE(CreateDirectoryA("C:\\OTHER", nullptr) && CreateDirectoryA(folder.c_str(), nullptr));
+  WriteBytes(folder + "\\SETUP.LOG", "; Lexiloom 1.5 setup log\r\nLOG\t2\r\nSECTION\tDOS\t" + folder +
+                                         "\\DOS\\\r\nRESULT\tCOMPLETE\r\n");
+  PlantEntry(kEarlierKey, "Lexiloom 1.5", "1.5", folder);
+  for (const char* mode : {"755", "777"}) {
+    ASSERT_TRUE(RunUnix("Z:\\bin\\chmod " + std::string(mode) + " \"" + UnixPath(folder) + "\""));
+    int dos = -1;
+    ASSERT_TRUE(RunsSteps("timeout 60\ndialog 106\nitem 106 C:\\OTHER\\LXLM15\\\npress ok\ndialog 118\ncall ticks\n"
+                          "press cancel\nbox Lexiloom 2.0 | question | yesno/no | owned | Are you sure you wish to "
+                          "abort{n}the installation program?\npress yes\nend 0\n",
+                          [&](Robot& robot) {
+                            robot.OnCall("ticks", [&] {
+                              const HWND options = ShownDialogWith(118);
+                              dos = options ? static_cast<int>(SendDlgItemMessageA(options, 121, BM_GETCHECK, 0, 0)) : -1;
+                            });
+                          }))
+        << mode;
+    EXPECT_EQ(std::string(mode) == "755" ? BST_CHECKED : BST_UNCHECKED, dos) << mode;
+    ASSERT_TRUE(GoneWithin(staging_, 10000));
+  }
+}
+
 // Version 2.5 installed: the 2.0 setup names both versions and stops, changing nothing.
 TEST_F(Install, ANewerVersionInstalledStopsTheSetupNamingBothVersions) {
   ASSERT_TRUE(CreateDirectoryA("C:\\LXLM20", nullptr));
