@@ -27,6 +27,7 @@
 #include "heldfiles.h"
 #include "productinfo.h"
 #include "setupinf.h"
+#include "linktag.h"
 #include "systemdll.h"
 #include "unpack.h"
 
@@ -277,6 +278,7 @@ std::wstring ExtractFolder() {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   RestrictDllSearch();
+  FollowOnlyAdministratorsJunctions();
   SetTrailer seal;
   wchar_t self[MAX_PATH], windowsPath[MAX_PATH];
   const DWORD selfLength = GetModuleFileNameW(nullptr, self, MAX_PATH);

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "filefacts.h"
 #include "filenames.h"
 #include "linktag.h"
 #include "pathchars.h"
@@ -158,8 +159,14 @@ std::string WindowsDir() {
 }
 
 HANDLE OpenToRead(const std::string& path) {
-  return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
-                     nullptr);
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, kReadFlags, nullptr);
+  DWORD attributes = 0;
+  if (file != INVALID_HANDLE_VALUE && QueryAttributes(file, &attributes) && IsLinkOpen(file, attributes)) {
+    CloseHandle(file);
+    SetLastError(ERROR_CANT_ACCESS_FILE);
+    return INVALID_HANDLE_VALUE;
+  }
+  return file;
 }
 
 bool ReadWholeFile(const std::string& path, uint32_t limit, std::string* out) {

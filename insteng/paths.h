@@ -44,7 +44,13 @@ bool IsDirectory(const std::string& path);
 std::string DirectoryOf(const std::string& path);
 std::string WindowsDir();  // with a trailing backslash
 // An existing file opened to be read through, shared with other readers only;
-// INVALID_HANDLE_VALUE when it cannot be.
+// INVALID_HANDLE_VALUE when it cannot be. Every file the engine reads (a disk's file, a
+// script, a journal) is opened as itself, never through a link (a link at its name is
+// refused: ERROR_CANT_ACCESS_FILE), and lends the server of a share it lies on an
+// identification only: a link on the way that names another computer gets no token of
+// the administrator's to act with there.
+constexpr DWORD kReadFlags =
+    FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
 HANDLE OpenToRead(const std::string& path);
 // The whole file in `out`; false when it cannot be read, is longer than `limit` or
 // takes more memory than there is.

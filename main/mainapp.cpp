@@ -10,6 +10,7 @@
 #include "mainwnd.h"
 #include "nexttoken.h"
 #include "products.h"
+#include "linktag.h"
 #include "systemdll.h"
 
 class CMainSetupApp : public CWinApp {
@@ -57,6 +58,7 @@ bool CheckRights() {
 BOOL CMainSetupApp::InitInstance() {
   // First thing: no DLL from the folder MAIN runs in or its current directory.
   RestrictDllSearch();
+  FollowOnlyAdministratorsJunctions();
   SetDialogBkColor(RGB(192, 192, 192), RGB(0, 0, 0));
   Ctl3dRegister(m_hInstance);
   Ctl3dAutoSubclass(m_hInstance);

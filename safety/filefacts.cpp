@@ -33,3 +33,14 @@ bool QueryFacts(HANDLE handle, FileFacts* facts) {
   facts->written.dwHighDateTime = static_cast<DWORD>(basic.written.HighPart);
   return true;
 }
+
+bool QueryAttributes(HANDLE handle, DWORD* attributes) {
+  NtBasicInformation basic = {};
+  IO_STATUS_BLOCK status;
+  if (NtQueryInformationFile(handle, &status, &basic, sizeof basic,
+                             static_cast<FILE_INFORMATION_CLASS>(kFileBasicInformation)) < 0) {
+    return false;
+  }
+  *attributes = basic.attributes;
+  return true;
+}

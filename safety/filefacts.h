@@ -13,6 +13,8 @@ struct FileFacts {
 
 // False when the handle cannot be asked (it needs FILE_READ_ATTRIBUTES).
 bool QueryFacts(HANDLE handle, FileFacts* facts);
+// Its attributes alone, in one question.
+bool QueryAttributes(HANDLE handle, DWORD* attributes);
 
 // ntdll's FILE_BASIC_INFORMATION (class 4), as the DDK gives it: asked here, set by
 // DeleteThrough (folderrights.h).

@@ -40,3 +40,12 @@ bool IsLinkAt(const char* path, DWORD attributes) {
   CloseHandle(handle);
   return link;
 }
+
+void FollowOnlyAdministratorsJunctions() {
+  using SetPolicy = BOOL(WINAPI*)(int, PVOID, SIZE_T);
+  const auto set =
+      reinterpret_cast<SetPolicy>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetProcessMitigationPolicy"));
+  constexpr int kRedirectionTrustPolicy = 16;  // ProcessRedirectionTrustPolicy
+  DWORD enforce = 1;                           // EnforceRedirectionTrust
+  if (set) set(kRedirectionTrustPolicy, &enforce, sizeof enforce);
+}

@@ -2,6 +2,7 @@
 // whole life, and the message loop ends as soon as that dialog is gone.
 #include "classlib.h"
 #include "setupglobals.h"
+#include "linktag.h"
 #include "systemdll.h"
 #include "waitdlg.h"
 
@@ -22,6 +23,7 @@ BOOL CBootApp::InitInstance() {
   // SETUP runs from a download folder as often as from a disk: no DLL lying beside it
   // may ever be loaded in place of a system one.
   RestrictDllSearch();
+  FollowOnlyAdministratorsJunctions();
   // An empty floppy drive is SETUP's own question, never the system's "no disk" box.
   InitialErrorMode = SetErrorMode(SEM_FAILCRITICALERRORS);
   SetErrorMode(InitialErrorMode | SEM_FAILCRITICALERRORS);

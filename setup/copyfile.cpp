@@ -38,9 +38,11 @@ const LzFunctions& Lz() {
   return functions;
 }
 
+// A disk may be a share: its server gets an identification only, never a token of the
+// administrator's to act with (a link on the way may name any computer).
 HANDLE OpenSource(const char* path) {
-  return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                     OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_SEQUENTIAL_SCAN | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
 }
 
 // Creates the destination empty (an existing file is emptied).

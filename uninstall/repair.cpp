@@ -143,8 +143,8 @@ INT_PTR CALLBACK WindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 bool HoldsDisk1(const char* folder) {
   char path[MAX_PATH + 16];
   wsprintfA(path, "%sSETUP.INF", folder);
-  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
-                            nullptr);
+  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_OPEN_REPARSE_POINT | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   static char start[8192];
   DWORD got = 0;

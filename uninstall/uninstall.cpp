@@ -488,6 +488,7 @@ ULONG_PTR NextNumber(const char** text) {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   RestrictDllSearch();
+  FollowOnlyAdministratorsJunctions();
   // COMCTL32 is no KnownDLL: bound at run time from the system directory, never from the
   // folder the program starts in.
   using InitControls = void(WINAPI*)();

@@ -346,3 +346,44 @@ TEST_F(Planted, AFolderSwappedForALinkAtEveryCallLeadsNothingOutside) {
 }
 
 }  // namespace
+
+namespace {
+
+// The flags of every open of a file under `DisksRead`, by the engine's CreateFileA; the
+// read-ahead opens them from a thread of its own.
+std::string DisksRead;
+CRITICAL_SECTION ReadsLock;
+std::vector<std::pair<std::string, DWORD>> Reads;
+
+HANDLE WINAPI RecordCreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                DWORD disposition, DWORD flags, HANDLE model) {
+  if (_strnicmp(name, DisksRead.c_str(), DisksRead.size()) == 0) {
+    EnterCriticalSection(&ReadsLock);
+    Reads.emplace_back(name, flags);
+    LeaveCriticalSection(&ReadsLock);
+  }
+  return CreateFileA(name, access, share, security, disposition, flags, model);
+}
+
+}  // namespace
+
+// A disk may be a share somebody else can write, with a link on the way to another
+// computer: every disk file is opened as itself, not through a link, and lends that
+// computer an identification only, never the administrator's token to act with.
+TEST_F(Planted, EveryDiskFileIsOpenedThroughNoLinkLendingAnIdentificationOnly) {
+  InitializeCriticalSection(&ReadsLock);
+  DisksRead = disks_.path();
+  Reads.clear();
+  {
+    ImportPatch patch(GetModuleHandleA("INSTENG.DLL"), "kernel32.dll", "CreateFileA",
+                      reinterpret_cast<const void*>(&RecordCreateFileA));
+    ASSERT_GT(patch.count(), 0u);
+    ASSERT_EQ(1, Go({"MAIN"}));
+  }
+  DeleteCriticalSection(&ReadsLock);
+  ASSERT_GT(Reads.size(), 3u);
+  constexpr DWORD kWanted = FILE_FLAG_OPEN_REPARSE_POINT | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
+  for (const auto& read : Reads) {
+    EXPECT_EQ(kWanted, read.second & (kWanted | SECURITY_DELEGATION | SECURITY_IMPERSONATION)) << read.first;
+  }
+}
