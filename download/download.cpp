@@ -25,6 +25,7 @@
 #include "downloadset.h"
 #include "folderrights.h"
 #include "heldfiles.h"
+#include "installguard.h"
 #include "productinfo.h"
 #include "setupinf.h"
 #include "linktag.h"
@@ -294,8 +295,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
     return 1;
   }
+  // What killed runs left goes while no installation runs (one might read its disks
+  // from a folder a killed download left).
   HANDLE windows = HoldFolderAt(windowsPath);
-  if (windows != INVALID_HANDLE_VALUE) RemoveLeftovers(windows);
+  if (windows != INVALID_HANDLE_VALUE && TakeInstallationGuard() == GuardTaken::Taken) {
+    RemoveLeftovers(windows);
+    ReleaseInstallationGuard();
+  }
   const std::wstring extractTo = ExtractFolder();
   const bool extract = !extractTo.empty();
   HeldChain chain = {};

@@ -120,6 +120,11 @@ GuardTaken TakeInstallationGuard() {
   return held ? GuardTaken::Running : GuardTaken::Squatted;
 }
 
+void ReleaseInstallationGuard() {
+  if (Guard) CloseHandle(Guard);
+  Guard = nullptr;
+}
+
 void HandInstallationGuard(HANDLE process) {
   HANDLE given = nullptr;
   if (Guard) DuplicateHandle(GetCurrentProcess(), Guard, process, &given, SYNCHRONIZE, FALSE, 0);

@@ -24,6 +24,10 @@ bool HasAdministratorRights();
 enum class GuardTaken { Taken, Running, Squatted };
 GuardTaken TakeInstallationGuard();
 
+// Lets go of the guard taken (the single download takes it only while it removes what
+// killed runs left, which no installation may be using then).
+void ReleaseInstallationGuard();
+
 // Gives the started `process` (MAIN) a handle to the guard.
 void HandInstallationGuard(HANDLE process);
 

@@ -422,7 +422,8 @@ TEST_F(Install, FromOneCdImageWithNoDiskPrompt) {
   EXPECT_TRUE(GoneWithin(staging_, 10000));
 }
 
-// The folders the single download unpacks into (~LXDL1, ... of the Windows directory).
+// The folders the single download unpacks into (~LXDL and hexadecimal digits, in the
+// Windows directory), and those a test planted there.
 std::vector<std::string> DownloadFolders() {
   std::vector<std::string> found;
   WIN32_FIND_DATAA entry;
