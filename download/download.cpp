@@ -109,6 +109,10 @@ PSECURITY_DESCRIPTOR Protected() {
 // the protected DACL, named ~LXDL and eight hexadecimal digits: another name when one
 // stands there already, never one taken over, so no leftover ever stops a run.
 bool NewUnpackFolder(HANDLE windows, const std::wstring& windowsPath, Made* made) {
+  if (windows == INVALID_HANDLE_VALUE) {
+    SayNoFolder(GetLastError());
+    return false;
+  }
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
   DWORD name = static_cast<DWORD>(now.QuadPart) ^ (GetCurrentProcessId() << 16) ^ GetTickCount();
@@ -306,9 +310,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   const bool extract = !extractTo.empty();
   HeldChain chain = {};
   Made made;
-  const bool folder = extract ? NewExtractFolder(extractTo, &chain, &made)
-                              : windows != INVALID_HANDLE_VALUE && NewUnpackFolder(windows, windowsPath, &made);
-  if (!folder && !extract && windows == INVALID_HANDLE_VALUE) SayNoFolder(GetLastError());
+  const bool folder =
+      extract ? NewExtractFolder(extractTo, &chain, &made) : NewUnpackFolder(windows, windowsPath, &made);
   DWORD error = 0;
   const bool unpacked = folder && Unpack(file, start, seal, &made, &error);
   CloseHandle(file);

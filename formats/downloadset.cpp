@@ -55,6 +55,16 @@ void WriteValues(const char* magic, const SetTrailer& values, unsigned char* out
 
 }  // namespace
 
+SetTrailer SetValuesOf(const void* part, uint64_t size) {
+  SetTrailer values;
+  values.partSize = size;
+  Sha256 hash;
+  Sha256Begin(&hash);
+  Sha256Update(&hash, part, static_cast<size_t>(size));
+  Sha256End(&hash, values.sha256);
+  return values;
+}
+
 bool ReadSetTrailer(const unsigned char bytes[kSetTrailer], SetTrailer* out) {
   return ReadValues(kTrailerMagic, bytes, out);
 }

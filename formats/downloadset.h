@@ -45,6 +45,10 @@ struct SetEntryHead {
 constexpr size_t kSetHeaders = 4096;
 bool SetPartEnd(const unsigned char* headers, size_t size, uint64_t fileSize, uint64_t* end);
 
+// The values of the trailer and the seal for the part (padding included) `part` of
+// `size` bytes: its size and SHA-256.
+SetTrailer SetValuesOf(const void* part, uint64_t size);
+
 // The trailer's 48 bytes read; false when they are no trailer.
 bool ReadSetTrailer(const unsigned char bytes[kSetTrailer], SetTrailer* out);
 void WriteSetTrailer(const SetTrailer& trailer, unsigned char out[kSetTrailer]);

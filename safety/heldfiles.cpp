@@ -42,6 +42,14 @@ HANDLE OpenIn(HANDLE folder, const wchar_t* name, ACCESS_MASK access, ULONG shar
   return opened;
 }
 
+// No reparse point of any kind is deleted or gone through: what stands there is left.
+bool IsNoReparsePoint(HANDLE handle) {
+  DWORD attributes = 0;
+  return QueryAttributes(handle, &attributes) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+bool DeleteTreeAt(HANDLE folder, int depth);
+
 struct Removal {
   HANDLE folder;
   int depth;
@@ -52,19 +60,17 @@ bool DeleteEntry(const wchar_t* name, DWORD attributes, void* context) {
   auto* removal = static_cast<Removal*>(context);
   const bool isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   HANDLE entry = OpenToDeleteIn(removal->folder, name, isFolder);
-  FileFacts facts;
-  bool gone = false;
-  if (entry != INVALID_HANDLE_VALUE && QueryFacts(entry, &facts) && !(facts.attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    if (!isFolder) {
-      gone = DeleteThrough(entry, true);
-    } else if (removal->depth < kDeepest) {
-      Removal below = {entry, removal->depth + 1, true};
-      gone = ListIn(entry, L"*", &DeleteEntry, &below) && below.whole && DeleteThrough(entry, false);
-    }
-  }
+  const bool gone = entry != INVALID_HANDLE_VALUE && IsNoReparsePoint(entry) &&
+                    (isFolder ? DeleteTreeAt(entry, removal->depth + 1) : DeleteThrough(entry, true));
   if (entry != INVALID_HANDLE_VALUE) CloseHandle(entry);
   if (!gone) removal->whole = false;
   return true;
+}
+
+bool DeleteTreeAt(HANDLE folder, int depth) {
+  Removal removal = {folder, depth, true};
+  return depth <= kDeepest && ListIn(folder, L"*", &DeleteEntry, &removal) && removal.whole &&
+         DeleteThrough(folder, false);
 }
 
 }  // namespace
@@ -121,14 +127,9 @@ bool ListIn(HANDLE folder, const wchar_t* pattern, EachEntry each, void* context
 bool DeleteFolderIn(HANDLE parent, const wchar_t* name) {
   HANDLE folder = OpenToDeleteIn(parent, name, true);
   if (folder == INVALID_HANDLE_VALUE) return false;
-  FileFacts facts;
-  const bool gone =
-      QueryFacts(folder, &facts) && !(facts.attributes & FILE_ATTRIBUTE_REPARSE_POINT) && DeleteThrough(folder, false);
+  const bool gone = IsNoReparsePoint(folder) && DeleteThrough(folder, false);
   CloseHandle(folder);
   return gone;
 }
 
-bool DeleteTree(HANDLE folder) {
-  Removal removal = {folder, 0, true};
-  return ListIn(folder, L"*", &DeleteEntry, &removal) && removal.whole && DeleteThrough(folder, false);
-}
+bool DeleteTree(HANDLE folder) { return DeleteTreeAt(folder, 0); }

@@ -515,14 +515,8 @@ class Download : public Install {
     WriteSetEntryHead({static_cast<uint32_t>(name.size()), setup.size()}, head);
     std::string part = std::string(reinterpret_cast<char*>(head), kSetEntryHead) + name + setup;
     part.append((8 - part.size() % 8) % 8, '\0');
-    SetTrailer forged;
-    forged.partSize = part.size();
-    Sha256 hash;
-    Sha256Begin(&hash);
-    Sha256Update(&hash, part.data(), part.size());
-    Sha256End(&hash, forged.sha256);
     unsigned char tail[kSetTrailer];
-    WriteSetTrailer(forged, tail);
+    WriteSetTrailer(SetValuesOf(part.data(), part.size()), tail);
     return genuine.substr(0, genuine.size() - kSetTrailer - trailer.partSize) + part +
            std::string(reinterpret_cast<char*>(tail), kSetTrailer);
   }

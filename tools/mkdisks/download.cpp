@@ -47,12 +47,7 @@ bool WithSet(const std::string& program, std::string part, std::string* image) {
   const uint64_t seal = SetSealOffset(reinterpret_cast<const unsigned char*>(program.data()), program.size());
   if (seal == 0) return false;
   part.append((8 - part.size() % 8) % 8, '\0');
-  SetTrailer trailer;
-  trailer.partSize = part.size();
-  Sha256 hash;
-  Sha256Begin(&hash);
-  Sha256Update(&hash, part.data(), part.size());
-  Sha256End(&hash, trailer.sha256);
+  const SetTrailer trailer = SetValuesOf(part.data(), part.size());
   unsigned char values[kSealBytes];
   *image = program;
   WriteSetSeal(trailer, values);
@@ -130,12 +125,7 @@ bool UnpackDownload(const std::string& exe, const std::string& into, std::string
       std::memcmp(seal.sha256, trailer.sha256, kSha256Bytes) != 0) {
     return *error = exe + ": its program is not sealed with its disks (a set put after another program)", false;
   }
-  unsigned char digest[kSha256Bytes];
-  Sha256 hash;
-  Sha256Begin(&hash);
-  Sha256Update(&hash, bytes + start, static_cast<size_t>(trailer.partSize));
-  Sha256End(&hash, digest);
-  if (std::memcmp(digest, trailer.sha256, kSha256Bytes) != 0) {
+  if (std::memcmp(SetValuesOf(bytes + start, trailer.partSize).sha256, trailer.sha256, kSha256Bytes) != 0) {
     return *error = exe + ": its disks are not the ones it was written with (changed or damaged)", false;
   }
   for (uint64_t at = start, stop = start + trailer.partSize; at + kSetEntryHead <= stop;) {
