@@ -390,6 +390,11 @@ cmd_bench() {
   local hash
   hash=$("$BUILD/host/bin/hash_bench")
   echo "$hash"
+  say "the installation's life: 100,000 random sequences of the model (host)"
+  local life
+  life=$(LIFECYCLE_SEQUENCES=100000 "$BUILD/host/bin/lifecycle_test" --gtest_filter='Lifecycle.EveryRandom*' |
+    grep -E '^lifecycle: |Failure|seed ' || true)
+  echo "$life"
   say "GOSETUP against the bare Win32 copy (Wine)"
   copy=$("$ROOT/bench/copy_bench.sh" "$BUILD" "$work")
   echo "$copy"
@@ -447,6 +452,16 @@ cmd_bench() {
     echo "## The SHA-256 of every installed file (host, \`bench/hash_bench.cpp\`)"
     echo
     echo "$hash"
+    echo
+    echo "## The installation's life as a model (host, \`tests/host/lifecycle_test.cpp\`)"
+    echo
+    echo "Random sequences of install, update, repair, uninstall, Cancel and kill, each"
+    echo "step checked against the invariants (docs/setup-log.md); every failure with its seed"
+    echo "and shrunk sequence."
+    echo
+    echo '```'
+    echo "$life"
+    echo '```'
     echo
     echo "## The engine against the installers people use (Wine, \`bench/peers_bench.sh\`)"
     echo

@@ -26,3 +26,12 @@
 
 INSTENG_API int16_t WINAPI REPAIRSETUP(HWND window, const char* chosen);
 using RepairSetupFunction = int16_t(WINAPI*)(HWND, const char*);
+
+// RECOVERSETUP: what the uninstaller and the repair call first, before they judge any
+// file: the journal of a run that was killed in the installation's `folder` (with its
+// backslash) is finished (past its commit) or undone, with the journal's own rules (as
+// GOSETUP does first), a file that cannot be put back now asked about (Retry, Cancel)
+// in the `language` (0 English, 1 French). Returns 1 when no journal is left there
+// (none was, or it was recovered), 0 when it stays.
+INSTENG_API int16_t WINAPI RECOVERSETUP(HWND window, const char* folder, int16_t language);
+using RecoverSetupFunction = int16_t(WINAPI*)(HWND, const char*, int16_t);

@@ -12,7 +12,9 @@
 // texts) when there is none, else how its version stands to the script's.
 //
 // EARLIERSECTION: 1 when the log of the installation FINDEARLIER found names the
-// section (any case), else 0.
+// section (any case); 2 when the script that installation ran (the one it keeps for its
+// repairs) had no such section: a component new in this version, which the options
+// offer as they would to a new installation; else 0 (it had it, and it was left out).
 #pragma once
 #include <windows.h>
 

@@ -13,6 +13,7 @@
 #include "askdlg.h"
 #include "destination.h"
 #include "engine.h"
+#include "fileplan.h"
 #include "filewrite.h"
 #include "handle.h"
 #include "journal.h"
@@ -34,6 +35,7 @@ struct Planned {
   const QueuedSection* queued;
   const InfSection* section;
   bool first;  // the first file of its queued section
+  bool beside = false;  // put beside the user's file of the same name, as NAME.NEW
 };
 
 // A destination as its parts: the target folder and the script's path below it.
@@ -80,36 +82,41 @@ FileAge AgeAgainst(const WIN32_FILE_ATTRIBUTE_DATA& found, const std::string& sc
   return AgeOf(ticks(found.ftLastWriteTime), ticks(time));
 }
 
-// A file with the script's size and CRC-32 is the script's file, whatever its time;
-// `sha` gets the SHA-256 of what it holds.
-bool HoldsScriptFile(const std::string& path, const WIN32_FILE_ATTRIBUTE_DATA& found, const InfFile& file,
-                     unsigned char sha[kSha256Bytes]) {
-  if ((static_cast<uint64_t>(found.nFileSizeHigh) << 32 | found.nFileSizeLow) != file.size) return false;
-  Handle in(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                        FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  return in.ok() && MatchesScript(in.get(), file, sha);
-}
-
 bool SameSha(const unsigned char* a, const unsigned char* b) { return std::memcmp(a, b, kSha256Bytes) == 0; }
 
 // What an update names this version's file that it puts beside a file the user changed.
 constexpr char kBesideSuffix[] = ".NEW";
+constexpr size_t kBesideLength = sizeof kBesideSuffix - 1;
+
+bool EndsAsBeside(const std::string& path) {
+  return path.size() > kBesideLength && UpperAscii(path.substr(path.size() - kBesideLength)) == kBesideSuffix;
+}
 
 // Whether a file the user changed may get this version's beside it: not one that is
 // such a file itself (nor one whose path would not fit).
-bool IsBesideName(const std::string& path) {
-  const size_t n = sizeof kBesideSuffix - 1;
-  return path.size() + n < kMaxTarget && !(path.size() > n && UpperAscii(path.substr(path.size() - n)) == kBesideSuffix);
-}
+bool IsBesideName(const std::string& path) { return path.size() + kBesideLength < kMaxTarget && !EndsAsBeside(path); }
 
-// Whether the file at `path` holds what an earlier installation's log recorded of it:
-// its SHA-256 (a log of the first form: its size and CRC-32).
-bool AsRecorded(const std::string& path, const WIN32_FILE_ATTRIBUTE_DATA& found, const SetupLog::Record& record) {
-  InfFile expected;
-  expected.size = record.size;
-  expected.crc = record.crc;
-  unsigned char sha[kSha256Bytes];
-  return HoldsScriptFile(path, found, expected, sha) && (!record.hashed || SameSha(sha, record.sha));
+uint64_t Ticks(const FILETIME& t) { return static_cast<uint64_t>(t.dwHighDateTime) << 32 | t.dwLowDateTime; }
+
+// What stands at `path` (a plain file, `found` its attributes) against the script's
+// `file` and the path's line in the record (null for none), from one read: `size`,
+// `crc` and `sha` get what it holds (when it was read: it is when there is a line, or
+// it has the script's size).
+FileOnDisk Judge(const std::string& path, const WIN32_FILE_ATTRIBUTE_DATA& found, const InfFile* file,
+                 const SetupLog::Record* record, uint64_t* size, uint32_t* crc, unsigned char sha[kSha256Bytes]) {
+  FileOnDisk disk = {};
+  disk.exists = true;
+  disk.age = file ? AgeAgainst(found, file->time) : FileAge::Older;
+  *size = static_cast<uint64_t>(found.nFileSizeHigh) << 32 | found.nFileSizeLow;
+  *crc = 0;
+  disk.timeRecorded = record && record->timed && AgeOf(Ticks(found.ftLastWriteTime), record->time) == FileAge::Same;
+  if (!record && (!file || *size != file->size)) return disk;
+  Handle in(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                        FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!in.ok() || !Measure(in.get(), size, crc, sha)) return disk;
+  disk.scriptBytes = file && *size == file->size && *crc == file->crc;
+  disk.asRecorded = record && *size == record->size && *crc == record->crc && (!record->hashed || SameSha(sha, record->sha));
+  return disk;
 }
 
 bool IsPlainAscii(const std::string& name) {
@@ -161,12 +168,27 @@ std::string WriteProblem(const std::string& path, DWORD error) {
   return text;
 }
 
+constexpr char kJournalName[] = "~SETUP.JNL";
+
 // Where the run keeps its journal: beside the log, else in the first target.
 std::string JournalPath() {
   const EngineState& engine = Engine();
-  if (!engine.logPath.empty()) return DirectoryOf(engine.logPath) + "~SETUP.JNL";
-  if (!engine.queue.empty()) return engine.queue.front().target + "~SETUP.JNL";
+  if (!engine.logPath.empty()) return DirectoryOf(engine.logPath) + kJournalName;
+  if (!engine.queue.empty()) return engine.queue.front().target + kJournalName;
   return "";
+}
+
+// Undoes the run whose journal is at `journal` (finishes it past its commit); a change
+// that cannot be undone now keeps the journal and is asked about (Retry); false when the
+// user gave up. `found` whether there was one, `refused` its lines not acted on.
+bool RecoverOrAsk(HWND owner, const std::string& journal, std::vector<std::string>* refused, bool* found) {
+  for (;;) {
+    refused->clear();
+    const Journal::Recovery recovery = Journal::Recover(journal, refused);
+    *found = *found || recovery.changes >= 0;
+    if (recovery.stuck.empty()) return true;
+    if (AskAboutFile(owner, Say(Msg::ReplaceFailed, {recovery.stuck})) != Choice::Retry) return false;
+  }
 }
 
 class CopyRun {
@@ -190,12 +212,17 @@ class CopyRun {
   RunOutcome CopyAll();
   bool CommitOrAsk();
   bool KeepOrAsk();
-  const SetupLog::Record* EarlierRecord(const std::string& path) const;
+  const SetupLog::Record* RecordOf(const std::string& path) const;
+  bool ScriptSame(const Planned& planned, const SetupLog::Record* record) const;
+  Try KeepOrWrite(const Planned& planned, const WIN32_FILE_ATTRIBUTE_DATA& found, bool* write, std::string* problem);
+  void LogFound(RecordKind kind, const std::string& path, const WIN32_FILE_ATTRIBUTE_DATA& found, uint64_t size,
+                uint32_t crc, const unsigned char* sha);
+  void LogWritten(const Planned& planned, const std::string& path);
   bool InNewScript(const std::string& path) const;
   void RemoveDropped();
   void TellKeptChanged();
   bool AsInstalled(const Planned& planned, const unsigned char* sha) const;
-  bool WriteLog(RunOutcome outcome);
+  bool WriteLog(RunOutcome outcome, bool withTheRun, bool* cancelled = nullptr);
   std::string Problem(Msg msg, const std::string& path);
   Step Install(const Planned& planned);
   Try Attempt(const Planned& planned, std::string* problem);
@@ -248,8 +275,11 @@ class CopyRun {
   // Files the user changed since the earlier installation, kept as they were: each
   // with this version's file beside it, or none (the product no longer has it).
   std::vector<std::pair<std::string, std::string>> keptChanged_;
+  std::set<std::string> besides_;  // the NAME.NEW paths this run logged (in capitals)
   unsigned char sha_[kSha256Bytes] = {};  // of the file Fill wrote last
   int foreign_ = 0;  // a repair's files not put back: not on the disks as installed, or ignored
+  bool logged_ = false;      // the log went in with the run (before its commit)
+  bool logWritten_ = false;  // ... and it was written
 };
 
 int16_t CopyRun::Run() {
@@ -272,7 +302,7 @@ int16_t CopyRun::Run() {
       engine.queue.clear();
       return 0;
     }
-    const bool logged = !engine.logPath.empty() && WriteLog(outcome);
+    const bool logged = !engine.logPath.empty() && (logged_ ? logWritten_ : WriteLog(outcome, false));
     // Only a complete installation on record can be removed by its uninstaller.
     engine.registered = logged && outcome == RunOutcome::Complete && !engine.script.uninstallKey.empty() &&
                         RegisterUninstall(DirectoryOf(engine.logPath), log_.InstalledBytes());
@@ -289,10 +319,17 @@ int16_t CopyRun::Run() {
 // What is installed must be on record: a log that cannot be written is asked about
 // (Retry, or go on without it). A run that left the target as it was loses nothing
 // without its log, and does not ask.
-bool CopyRun::WriteLog(RunOutcome outcome) {
+//
+// A run that installed writes it before its commit, through the journal (`withTheRun`):
+// the record goes in with the files it describes, and a rollback, or the recovery after
+// a kill, puts the earlier one back with them.
+bool CopyRun::WriteLog(RunOutcome outcome, bool withTheRun, bool* cancelled) {
   const EngineState& engine = Engine();
   const bool installed = outcome == RunOutcome::Complete || outcome == RunOutcome::Incomplete;
   const auto makeTemp = [this](const std::string& folder, std::string* path) { return journal_.NewTemp(folder, path); };
+  const auto place = [this](const std::string& temp, const std::string& path) {
+    return journal_.Place(temp, path, GetFileAttributesA(path.c_str())) == Journal::Placed::Done;
+  };
   // A repair that did not end with the files in place leaves the log as it was: the
   // installation is as it was before it.
   if (engine.repair.on && !installed) return false;
@@ -301,8 +338,16 @@ bool CopyRun::WriteLog(RunOutcome outcome) {
   // was: that installation stays whole, its uninstaller's record too.
   if (log_.CarryEarlier(engine.logPath, engine.script.product, earlierProduct_) && !installed) return false;
   if (installed) log_.Folders(journal_.MadeFolders());
-  while (!log_.Write(engine.logPath, engine.script.product, outcome, makeTemp)) {
-    if (!installed || AskAboutFile(owner_, WriteProblem(engine.logPath, GetLastError())) != Choice::Retry) return false;
+  // With the run, Cancel rolls it back as it does for any of its files; Ignore goes on
+  // without the log.
+  while (!log_.Write(engine.logPath, engine.script.product, outcome, makeTemp, withTheRun ? SetupLog::Place(place) : nullptr)) {
+    if (!installed) return false;
+    DWORD own = 0;
+    const DWORD error = GetLastError();
+    const std::string problem = journal_.TakeFailure(&own) ? WriteProblem(journal_.path(), own) : WriteProblem(engine.logPath, error);
+    const Choice choice = AskAboutFile(window(), problem);
+    if (choice == Choice::Cancel && cancelled) *cancelled = true;
+    if (choice != Choice::Retry) return false;
   }
   return true;
 }
@@ -355,14 +400,12 @@ bool CopyRun::Admit() {
 // over it: Retry tries again; false when the user gave up.
 bool CopyRun::Recover() {
   const std::string journal = JournalPath();
+  std::vector<std::string> refused;
+  bool found = false;
   if (journal.empty()) return true;
-  for (;;) {
-    std::vector<std::string> refused;
-    const Journal::Recovery recovery = Journal::Recover(journal, &refused);
-    if (recovery.changes >= 0) log_.Recovered(journal, refused);
-    if (recovery.stuck.empty()) return true;
-    if (AskAboutFile(owner_, Say(Msg::ReplaceFailed, {recovery.stuck})) != Choice::Retry) return false;
-  }
+  const bool whole = RecoverOrAsk(owner_, journal, &refused, &found);
+  if (found) log_.Recovered(journal, refused);
+  return whole;
 }
 
 // The commit's own line could not be written: asked about like a file (Retry, or the
@@ -402,12 +445,38 @@ bool CopyRun::KeepOrAsk() {
   return true;
 }
 
-// Whether `sha` is what the repair's log recorded of the file: only such bytes are put
-// back (a log without a SHA-256 lets none through).
-// The earlier installation's line of a file it copied there, or null.
-const SetupLog::Record* CopyRun::EarlierRecord(const std::string& path) const {
+// The record's line of the file at `path`, or null.
+const SetupLog::Record* CopyRun::RecordOf(const std::string& path) const {
   const auto record = records_.find(UpperAscii(path));
-  return record != records_.end() && record->second.action == FileAction::Copied ? &record->second : nullptr;
+  return record != records_.end() ? &record->second : nullptr;
+}
+
+// Whether the script's file is the vendor's file the record last had for the path: the
+// one installed there, or the one put beside the user's (the vendor's did not change).
+bool CopyRun::ScriptSame(const Planned& planned, const SetupLog::Record* record) const {
+  const SetupLog::Record* beside = RecordOf(planned.destination + kBesideSuffix);
+  const SetupLog::Record* given = record && record->kind == kRecordVendor ? record
+                                  : beside && beside->kind == kRecordBeside ? beside
+                                                                             : nullptr;
+  return given && given->size == planned.file->size && given->crc == planned.file->crc;
+}
+
+// A line of a file found in place: its own time.
+void CopyRun::LogFound(RecordKind kind, const std::string& path, const WIN32_FILE_ATTRIBUTE_DATA& found, uint64_t size,
+                       uint32_t crc, const unsigned char* sha) {
+  const uint64_t time = Ticks(found.ftLastWriteTime);
+  log_.File(kind, size, crc, sha, path, &time);
+  if (EndsAsBeside(path)) besides_.insert(UpperAscii(path));
+}
+
+// The line of a file the run wrote (sha_): the time the script gave it.
+void CopyRun::LogWritten(const Planned& planned, const std::string& path) {
+  FILETIME script;
+  const bool timed = ScriptTime(planned.file->time, &script);
+  const uint64_t time = Ticks(script);
+  log_.File(planned.beside ? kRecordBeside : kRecordVendor, planned.file->size, planned.file->crc, sha_, path,
+            timed ? &time : nullptr);
+  if (planned.beside) besides_.insert(UpperAscii(path));
 }
 
 // Whether `path` is a file of this version's script: one the run installs, or one of a
@@ -429,14 +498,17 @@ bool CopyRun::InNewScript(const std::string& path) const {
   return false;
 }
 
-// An update: the files the earlier version installed that this one no longer has go
-// with the run (set aside now, gone at the commit, back at a rollback or after a kill),
-// while they are as installed; one the user changed stays, with its line, and is
-// named. Only inside this run's targets, through folders held and judged like them.
+// An update: the files on record that this version no longer has, by the rules of
+// fileplan.h: one as installed goes with the run (set aside now, gone at the commit,
+// back at a rollback or after a kill); one the user changed stays, on record as theirs,
+// and is named. A NAME.NEW offered beside a file the user still has stays while that
+// file is this version's too. Only inside this run's targets, through folders held and
+// judged like them.
 void CopyRun::RemoveDropped() {
   if (Engine().repair.on) return;
   for (const auto& [name, record] : records_) {
-    if (record.action != FileAction::Copied || InNewScript(record.path)) continue;
+    if (besides_.count(name) || InNewScript(record.path)) continue;
+    const bool offered = EndsAsBeside(record.path) && InNewScript(record.path.substr(0, record.path.size() - kBesideLength));
     WIN32_FILE_ATTRIBUTE_DATA found;
     if (!GetFileAttributesExA(record.path.c_str(), GetFileExInfoStandard, &found)) {
       if (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND) log_.Drop(record.path);
@@ -454,11 +526,27 @@ void CopyRun::RemoveDropped() {
         (!FirstLinkBelow(inside->target, folder).empty() || !destinations_.Hold(folder, &link, &refusal))) {
       continue;
     }
-    if (!AsRecorded(record.path, found, record)) {
-      keptChanged_.push_back({record.path, ""});
+    uint64_t size;
+    uint32_t crc;
+    unsigned char sha[kSha256Bytes];
+    const FileOnDisk disk = Judge(record.path, found, nullptr, &record, &size, &crc, sha);
+    const RecordLine line = record.Line();
+    if (offered) {
+      // Its line goes on as it was, or the user's made it theirs.
+      if (PlanBesideFile(&line, disk, false) == BesideStep::KeepUser) LogFound(kRecordUser, record.path, found, size, crc, sha);
       continue;
     }
-    if (!journal_.SetAside(record.path, found.dwFileAttributes).empty()) log_.Drop(record.path);
+    switch (PlanDroppedFile(line, disk)) {
+      case DroppedStep::Remove:
+        if (!journal_.SetAside(record.path, found.dwFileAttributes).empty()) log_.Drop(record.path);
+        break;
+      case DroppedStep::KeepUser:
+        keptChanged_.push_back({record.path, ""});
+        LogFound(kRecordUser, record.path, found, size, crc, sha);
+        break;
+      case DroppedStep::Forget: log_.Drop(record.path); break;
+      case DroppedStep::Leave: break;
+    }
   }
 }
 
@@ -512,7 +600,14 @@ RunOutcome CopyRun::CopyAll() {
     if (!stopped) {
       progress_->Advance(total_, total_);
       RemoveDropped();
-      stopped = !KeepOrAsk() || !CommitOrAsk();
+      stopped = !KeepOrAsk();
+      if (!stopped && !Engine().logPath.empty()) {
+        logged_ = true;
+        bool cancelled = false;
+        logWritten_ = WriteLog(skipped_ ? RunOutcome::Incomplete : RunOutcome::Complete, true, &cancelled);
+        stopped = failed_ = cancelled;
+      }
+      stopped = stopped || !CommitOrAsk();
     }
   } catch (...) {
     stopped = unexpected = failed_ = true;
@@ -521,6 +616,7 @@ RunOutcome CopyRun::CopyAll() {
   readAhead_.reset();
   RunOutcome outcome;
   if (stopped) {
+    logged_ = false;  // the rollback takes it back too
     progress_->ShowRemoving();
     // What cannot be undone now stays in the journal: the next run undoes it.
     journal_.Rollback();
@@ -612,11 +708,11 @@ CopyRun::Step CopyRun::Install(const Planned& planned) {
           KeepRecord(planned);
           return Step::Done;
         }
-        log_.File(FileAction::Skipped, planned.file->size, planned.file->crc, nullptr, planned.destination);
+        log_.File(kRecordSkipped, planned.file->size, planned.file->crc, nullptr, planned.destination);
         done_ += planned.file->size;
         return Step::Skipped;
       case Choice::Cancel:
-        log_.File(FileAction::Failed, planned.file->size, planned.file->crc, nullptr, planned.destination);
+        log_.File(kRecordFailed, planned.file->size, planned.file->crc, nullptr, planned.destination);
         failed_ = true;
         return Step::Cancelled;
     }
@@ -694,7 +790,7 @@ bool CopyRun::LeftAlone(const Planned& planned) const {
   if (!repair.on) return false;
   const std::string name = UpperAscii(planned.destination);
   const auto record = records_.find(name);
-  return !repair.chosen.count(name) || record == records_.end() || record->second.action != FileAction::Copied;
+  return !repair.chosen.count(name) || record == records_.end() || record->second.kind != kRecordVendor;
 }
 
 // A file the repair leaves alone keeps what the log said of it (nothing, when it said
@@ -702,8 +798,9 @@ bool CopyRun::LeftAlone(const Planned& planned) const {
 void CopyRun::KeepRecord(const Planned& planned) {
   const auto record = records_.find(UpperAscii(planned.destination));
   if (record != records_.end()) {
-    const unsigned char* sha = record->second.hashed ? record->second.sha : nullptr;
-    log_.File(record->second.action, record->second.size, record->second.crc, sha, planned.destination);
+    const SetupLog::Record& line = record->second;
+    log_.File(line.kind, line.size, line.crc, line.hashed ? line.sha : nullptr, planned.destination,
+              line.timed ? &line.time : nullptr);
   }
   done_ += planned.file->size;
 }
@@ -737,7 +834,7 @@ CopyRun::Try CopyRun::Create(const Planned& planned, std::string* problem) {
     RemoveFile(planned.destination);
     return filled;
   }
-  log_.File(FileAction::Copied, planned.file->size, planned.file->crc, sha_, planned.destination);
+  LogWritten(planned, planned.destination);
   return Try::Done;
 }
 
@@ -752,35 +849,10 @@ CopyRun::Try CopyRun::Replace(const Planned& planned, std::string* problem) {
     *problem = Say(Msg::WriteFailed, {planned.destination});
     return Try::Problem;
   }
-  // The uninstaller runs with administrator rights later: it is always the disk's.
-  const bool uninstaller = planned.queued == &uninstaller_;
-  // The script's file already there (an earlier installation, one whose time a FAT
-  // drive or a copy moved) is installed as it is; one that differs is kept only when
-  // it is newer, by more than FAT's 2-second step.
-  const FileAge age = exists ? AgeAgainst(found, file.time) : FileAge::Older;
-  // A repair puts back what it was asked to, a newer file too.
-  const bool putBack = Engine().repair.on;
-  // A file an earlier installation put there is replaced whatever its date while it is
-  // as installed; one the user changed since stays as it is (see below).
-  const SetupLog::Record* earlier = putBack || uninstaller ? nullptr : EarlierRecord(planned.destination);
-  if (!uninstaller && age != FileAge::Older) {
-    unsigned char sha[kSha256Bytes];
-    // A repair takes a file for the installed one only by its SHA-256.
-    const bool same = HoldsScriptFile(planned.destination, found, file, sha) && (!putBack || AsInstalled(planned, sha));
-    if (same || (age == FileAge::Newer && !putBack && !earlier)) {
-      log_.File(same ? FileAction::Copied : FileAction::KeptNewer, file.size, file.crc, same ? sha : nullptr,
-                planned.destination);
-      done_ += file.size;
-      return Try::Done;
-    }
-  }
-  if (exists && earlier && !AsRecorded(planned.destination, found, *earlier) && IsBesideName(planned.destination)) {
-    // The user's changes are never lost: their file stays, this version's goes beside
-    // it under a name the log records (and the user is told, TellKeptChanged).
-    Planned& moved = plan_[static_cast<size_t>(&planned - plan_.data())];
-    keptChanged_.push_back({moved.destination, moved.destination + kBesideSuffix});
-    moved.destination += kBesideSuffix;
-    return Replace(moved, problem);
+  if (exists) {
+    bool write = true;
+    const Try kept = KeepOrWrite(planned, found, &write, problem);
+    if (!write) return kept;
   }
   std::string source;
   if (!Locate(file, &source)) return Try::Cancelled;
@@ -801,6 +873,66 @@ CopyRun::Try CopyRun::Replace(const Planned& planned, std::string* problem) {
   }
   if (filled != Try::Done) return filled;
   return PutInPlace(temp, exists ? found.dwFileAttributes : INVALID_FILE_ATTRIBUTES, planned, problem);
+}
+
+// What stands at a planned file's path, by the rules of fileplan.h: `write` false when
+// it stays (on record as what it is), or when this version's goes beside it instead.
+CopyRun::Try CopyRun::KeepOrWrite(const Planned& planned, const WIN32_FILE_ATTRIBUTE_DATA& found, bool* write,
+                                  std::string* problem) {
+  const InfFile& file = *planned.file;
+  *write = true;
+  // The uninstaller runs with administrator rights later: it is always the disk's.
+  if (planned.queued == &uninstaller_) return Try::Done;
+  const bool putBack = Engine().repair.on;
+  const SetupLog::Record* record = putBack ? nullptr : RecordOf(planned.destination);
+  uint64_t size;
+  uint32_t crc;
+  unsigned char sha[kSha256Bytes];
+  const FileOnDisk disk = Judge(planned.destination, found, &file, record, &size, &crc, sha);
+  // A repair puts back what it was asked to, a newer file too, and takes a file for the
+  // installed one only by its SHA-256.
+  if (putBack) {
+    if (!disk.scriptBytes || !AsInstalled(planned, sha)) return Try::Done;
+    LogFound(kRecordVendor, planned.destination, found, size, crc, sha);
+  } else if (planned.beside) {
+    const RecordLine line = record ? record->Line() : RecordLine{};
+    switch (PlanBesideFile(record ? &line : nullptr, disk, true)) {
+      case BesideStep::Write: return Try::Done;
+      case BesideStep::TakeAsIs: LogFound(kRecordBeside, planned.destination, found, size, crc, sha); break;
+      default:
+        // The user's own at that name too: nothing is written, and it is not offered.
+        LogFound(kRecordUser, planned.destination, found, size, crc, sha);
+        keptChanged_.pop_back();
+        break;
+    }
+  } else {
+    const RecordLine line = record ? record->Line() : RecordLine{};
+    switch (PlanScriptFile(record ? &line : nullptr, disk, ScriptSame(planned, record), IsBesideName(planned.destination))) {
+      case FileStep::Write: return Try::Done;
+      case FileStep::TakeAsIs: LogFound(kRecordVendor, planned.destination, found, size, crc, sha); break;
+      case FileStep::KeepNewer: log_.File(kRecordKeptNewer, file.size, file.crc, nullptr, planned.destination); break;
+      case FileStep::KeepUser:
+        // The user's changes are never lost: their file stays, on record as theirs (a
+        // copy offered beside it earlier is judged with the files the script no longer
+        // names, RemoveDropped).
+        LogFound(kRecordUser, planned.destination, found, size, crc, sha);
+        break;
+      case FileStep::KeepBeside: {
+        // ... and this version's goes beside it under a name the record keeps (the user
+        // is told, TellKeptChanged).
+        LogFound(kRecordUser, planned.destination, found, size, crc, sha);
+        Planned& moved = plan_[static_cast<size_t>(&planned - plan_.data())];
+        keptChanged_.push_back({moved.destination, moved.destination + kBesideSuffix});
+        moved.destination += kBesideSuffix;
+        moved.beside = true;
+        *write = false;
+        return Replace(moved, problem);
+      }
+    }
+  }
+  *write = false;
+  done_ += file.size;
+  return Try::Done;
 }
 
 // Writes the file from the disk into `out`, reads it back when verify mode is on, and
@@ -864,7 +996,7 @@ CopyRun::Try CopyRun::PutInPlace(const std::string& temp, DWORD attributes, cons
     case Journal::Placed::NotRecorded: *problem = Problem(Msg::WriteFailed, destination); return Try::Problem;
     case Journal::Placed::NotMoved: *problem = Say(Msg::ReplaceFailed, {destination}); return Try::Problem;
   }
-  log_.File(FileAction::Copied, planned.file->size, planned.file->crc, sha_, destination);
+  LogWritten(planned, destination);
   return Try::Done;
 }
 
@@ -928,6 +1060,12 @@ bool CopyRun::Locate(const InfFile& file, std::string* source) {
 int16_t RunCopy(HWND owner) {
   CopyRun run(owner);
   return run.Run();
+}
+
+int16_t RecoverInterrupted(HWND owner, const std::string& folder) {
+  std::vector<std::string> refused;
+  bool found = false;
+  return RecoverOrAsk(owner, folder + kJournalName, &refused, &found) ? 1 : 0;
 }
 
 int16_t RunRepair(HWND owner, const std::set<std::string>& chosen) {

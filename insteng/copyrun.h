@@ -24,6 +24,10 @@
 
 int16_t RunCopy(HWND owner);
 
+// RECOVERSETUP (engine/repair.h): the journal a killed run left in `folder` (with its
+// backslash) finished or undone; 1 when none is left.
+int16_t RecoverInterrupted(HWND owner, const std::string& folder);
+
 // REPAIRSETUP (engine/repair.h): the same run over the queue, putting back only the
 // files in `chosen` (full paths) that the log has as copied.
 int16_t RunRepair(HWND owner, const std::set<std::string>& chosen);

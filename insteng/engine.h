@@ -45,6 +45,8 @@ struct EngineState {
   bool groupsReplaced = false;  // the earlier version's groups were dealt with after the last GOSETUP
   bool registered = false;  // the last GOSETUP wrote the entry in Add/Remove Programs
   std::set<std::string> earlierSections;  // FINDEARLIER: the sections its log names, capitals
+  bool earlierScriptKnown = false;         // ... and its kept script was read:
+  std::set<std::string> earlierScript;     // the sections it had, capitals
   // A repair (REPAIRSETUP, engine/repair.h): only these files (full paths, capitals)
   // are put back; every other file of the queue keeps the line the log had for it.
   struct Repair {

@@ -23,6 +23,7 @@
 #include "filenames.h"
 #include "folderrights.h"
 #include "guard.h"
+#include "keptengine.h"
 #include "paths.h"
 #include "productidentity.h"
 #include "script.h"
@@ -181,10 +182,22 @@ INSTENG_API int16_t WINAPI REPAIRSETUP(HWND window, const char* chosen) {
   }, int16_t{0}, "REPAIRSETUP");
 }
 
+INSTENG_API int16_t WINAPI RECOVERSETUP(HWND window, const char* folder, int16_t language) {
+  return NoThrow([&] {
+    Engine().language = language == 1 ? 1 : 0;
+    const std::string named = Text(folder);
+    if (!IsDestinationSyntax(named)) return int16_t{0};
+    const QuietDriveErrors quiet;
+    return RecoverInterrupted(window, named);
+  }, int16_t{0}, "RECOVERSETUP");
+}
+
 INSTENG_API int16_t WINAPI FINDEARLIER(const char* logName, char* folder, char* version) {
   return NoThrow([&] {
     EngineState& engine = Engine();
     engine.earlierSections.clear();
+    engine.earlierScript.clear();
+    engine.earlierScriptKnown = false;
     if (folder) *folder = '\0';
     if (version) *version = '\0';
     const EarlierInstallation earlier = engine.ready ? FindEarlier(engine.script) : EarlierInstallation{};
@@ -200,9 +213,20 @@ INSTENG_API int16_t WINAPI FINDEARLIER(const char* logName, char* folder, char* 
     ScopedChain held;
     char named[MAX_PATH];
     if (IsBareFileName(log.c_str()) && HoldChain(earlier.folder.c_str(), 3, &held.chain) == kChainWhole &&
-        JudgeChain(earlier.folder.c_str(), held.chain, named) == kRightsAdministrators &&
-        !SetupLog::ReadSections(earlier.folder + log, earlier.product, &engine.earlierSections)) {
-      SetupLog::ReadSections(earlier.folder + log, engine.script.product, &engine.earlierSections);
+        JudgeChain(earlier.folder.c_str(), held.chain, named) == kRightsAdministrators) {
+      std::string product = earlier.product;
+      if (!SetupLog::ReadSections(earlier.folder + log, product, &engine.earlierSections)) {
+        product = engine.script.product;
+        SetupLog::ReadSections(earlier.folder + log, product, &engine.earlierSections);
+      }
+      // The script it ran, as it kept it: which components it had at all.
+      std::string bytes, error;
+      SetupInf script;
+      if (SetupLog::ReadKept(earlier.folder + log, product, earlier.folder + kKeptFolder + "SETUP.INF", &bytes) &&
+          ParseSetupInf(bytes, &script, &error)) {
+        engine.earlierScriptKnown = true;
+        for (const InfSection& section : script.sections) engine.earlierScript.insert(UpperAscii(section.name));
+      }
     }
     const int order = CompareVersions(earlier.version, engine.script.version);
     return int16_t{order < 0 ? kOlderInstalled : order == 0 ? kSameInstalled : kNewerInstalled};
@@ -210,8 +234,12 @@ INSTENG_API int16_t WINAPI FINDEARLIER(const char* logName, char* folder, char* 
 }
 
 INSTENG_API int16_t WINAPI EARLIERSECTION(const char* section) {
-  return NoThrow([&] { return int16_t{Engine().earlierSections.count(UpperAscii(Text(section))) ? 1 : 0}; },
-                 int16_t{0}, "EARLIERSECTION");
+  return NoThrow([&] {
+    const EngineState& engine = Engine();
+    const std::string name = UpperAscii(Text(section));
+    if (engine.earlierSections.count(name)) return int16_t{1};
+    return int16_t{engine.earlierScriptKnown && !engine.earlierScript.count(name) ? 2 : 0};
+  }, int16_t{0}, "EARLIERSECTION");
 }
 
 INSTENG_API void WINAPI ADDITEMTOPROGMAN(const char* group, const char* path, const char* title,

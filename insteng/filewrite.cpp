@@ -102,21 +102,29 @@ WriteResult WriteFileFromDisk(const std::string& source, const InfFile& file, HA
   return WriteResult::Ok;
 }
 
-bool MatchesScript(HANDLE file, const InfFile& script, unsigned char* sha) {
+bool Measure(HANDLE file, uint64_t* size, uint32_t* crc, unsigned char* sha) {
   if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return false;
   char* buffer = PieceBuffer();
-  uint32_t crc = 0;
-  uint64_t total = 0;
+  *crc = 0;
+  *size = 0;
   DWORD got = 0;
   Sha256 hash;
   Sha256Begin(&hash);
-  while (ReadFile(file, buffer, kPiece, &got, nullptr) && got > 0) {
-    crc = Crc32Update(crc, buffer, got);
+  bool read = true;
+  while ((read = ReadFile(file, buffer, kPiece, &got, nullptr) != 0) && got > 0) {
+    *crc = Crc32Update(*crc, buffer, got);
     if (sha) Sha256Update(&hash, buffer, got);
-    total += got;
+    *size += got;
   }
   if (sha) Sha256End(&hash, sha);
-  return total == script.size && crc == script.crc;
+  return read;
+}
+
+bool MatchesScript(HANDLE file, const InfFile& script, unsigned char* sha) {
+  uint64_t size = 0;
+  uint32_t crc = 0;
+  if (!Measure(file, &size, &crc, sha)) return false;
+  return size == script.size && crc == script.crc;
 }
 
 bool ScriptTime(const std::string& text, FILETIME* out) {

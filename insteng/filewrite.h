@@ -32,5 +32,9 @@ WriteResult WriteFileFromDisk(const std::string& source, const InfFile& file, HA
 // script's; `sha` (when given) gets the SHA-256 of what was read.
 bool MatchesScript(HANDLE file, const InfFile& script, unsigned char* sha = nullptr);
 
+// Reads the open `file` from its start: its size, CRC-32 and (when `sha` is given) its
+// SHA-256; false when it cannot be read.
+bool Measure(HANDLE file, uint64_t* size, uint32_t* crc, unsigned char* sha);
+
 // The script's time (UTC, YYYYMMDDTHHMMSS) as a file time; false when malformed.
 bool ScriptTime(const std::string& text, FILETIME* out);

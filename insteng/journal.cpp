@@ -287,8 +287,13 @@ bool Journal::MakeFolders(const std::string& folder) {
     }
     if (!Record(Entry(JournalKind::Folder, part))) return false;
     // Recording the first change may have made it already: the journal lives there.
-    if (CreateDirectoryA(part.c_str(), security)) made_.insert(part);
-    else if (!(IsDirectory(part) && MayFind(part + "\\"))) return false;
+    // On the list before it is made: an allocation that fails cannot leave a folder the
+    // rollback does not know it made.
+    const bool known = !made_.insert(part).second;
+    if (!CreateDirectoryA(part.c_str(), security)) {
+      if (!known) made_.erase(part);
+      if (!(IsDirectory(part) && MayFind(part + "\\"))) return false;
+    }
     trees_.push_back(part + "\\");
   }
   lastFolder_ = folder;
@@ -310,7 +315,15 @@ HANDLE Journal::NewTemp(const std::string& folder, std::string* path) {
   const HANDLE file = CreateUniqueFile(folder, "~LX", path, [this](const std::string& name) {
     return Record(Entry(JournalKind::Temp, name), Flush::WithNext);
   });
-  if (file != INVALID_HANDLE_VALUE) made_.insert(*path);
+  if (file == INVALID_HANDLE_VALUE) return file;
+  try {
+    made_.insert(*path);
+  } catch (...) {
+    // Not on the run's list, it would outlive a rollback: it goes now.
+    CloseHandle(file);
+    RemoveFile(*path);
+    throw;
+  }
   return file;
 }
 
@@ -403,8 +416,11 @@ Journal::Placed Journal::Place(const std::string& temp, const std::string& path,
     RemoveFile(temp);
     return Placed::NotRecorded;
   }
+  // On the run's list before it is made (a rollback removes it, whatever fails next).
+  if (backup.empty()) made_.insert(path);
   if (!Quietly([&] { return MoveFileA(temp.c_str(), path.c_str()) != 0; })) {
     const DWORD error = GetLastError();
+    if (backup.empty()) made_.erase(path);
     // Taken back before the temporary file goes: a recovery takes a CREATED line whose
     // temporary file is gone for a move that was made.
     if (backup.empty()) NotCreated(path);
@@ -413,7 +429,6 @@ Journal::Placed Journal::Place(const std::string& temp, const std::string& path,
     SetLastError(error);
     return Placed::NotMoved;
   }
-  if (backup.empty()) made_.insert(path);
   return Placed::Done;
 }
 

@@ -50,7 +50,7 @@ bool Keep(const std::string& bytes, const std::string& path, Journal& journal, S
   Sha256Update(&hash, bytes.data(), bytes.size());
   unsigned char sha[kSha256Bytes];
   Sha256End(&hash, sha);
-  log->File(FileAction::Engine, bytes.size(), Crc32(bytes), sha, path);
+  log->File(kRecordEngine, bytes.size(), Crc32(bytes), sha, path);
   return true;
 }
 

@@ -18,18 +18,6 @@
 
 namespace {
 
-const char* ActionName(FileAction action) {
-  switch (action) {
-    case FileAction::Copied: return "COPIED";
-    case FileAction::KeptNewer: return "KEPTNEWER";
-    case FileAction::Skipped: return "SKIPPED";
-    case FileAction::Failed: return "FAILED";
-    case FileAction::RolledBack: return "ROLLEDBACK";
-    case FileAction::Engine: return "ENGINE";
-  }
-  return "";
-}
-
 const char* OutcomeName(RunOutcome outcome) {
   switch (outcome) {
     case RunOutcome::Complete: return "COMPLETE";
@@ -42,16 +30,23 @@ const char* OutcomeName(RunOutcome outcome) {
 
 std::vector<std::string> Fields(const std::string& line) { return SplitAt(line, '\t'); }
 
-bool IsFileAction(const std::string& word) {
-  return word == "COPIED" || word == "KEPTNEWER" || word == "SKIPPED" || word == "FAILED" || word == "ROLLEDBACK";
+// Each line as the record's reader takes it (kRecordNone for one it does not), in the
+// form its LOG line gives; the lines must outlive what is returned.
+std::vector<RecordLine> Parsed(const std::vector<std::string>& lines) {
+  std::vector<RecordLine> parsed(lines.size());
+  int form = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    ParseRecordLine(lines[i].data(), static_cast<int>(lines[i].size()), form, &parsed[i]);
+    if (parsed[i].kind == kRecordForm) form = static_cast<int>(parsed[i].size);
+  }
+  return parsed;
 }
 
-// A file line of either form as a line of this one: ACTION, size, CRC-32, SHA-256 (or
-// "-" where the first form had none), path.
-std::string InThisForm(const std::vector<std::string>& f) {
-  if (f.size() == 4 && IsFileAction(f[0])) return f[0] + "\t" + f[1] + "\t" + f[2] + "\t-\t" + f[3];
-  std::string line = f[0];
-  for (size_t i = 1; i < f.size(); ++i) line += "\t" + f[i];
+// The line of `record` as this engine writes it, without its CR LF ("" when it has none).
+std::string Formatted(const RecordLine& record) {
+  std::string line(static_cast<size_t>(record.textLength + record.targetLength + 200), '\0');
+  const int length = FormatRecordLine(record, line.data(), static_cast<int>(line.size()));
+  line.resize(length >= 2 ? static_cast<size_t>(length - 2) : 0);
   return line;
 }
 
@@ -79,7 +74,8 @@ constexpr size_t kLogPiece = 256 << 10;
 
 // Writes what `write` puts into its file as the file `path` in one step (through a
 // temporary file of `makeTemp`); false when it could not.
-bool ReplaceWith(const std::string& path, const SetupLog::MakeTemp& makeTemp, const std::function<bool(HANDLE)>& write);
+bool ReplaceWith(const std::string& path, const SetupLog::MakeTemp& makeTemp, const std::function<bool(HANDLE)>& write,
+                 const SetupLog::Place& place = nullptr);
 
 // Appends `text` to `file` and empties it; false when it was not written whole.
 bool Put(HANDLE file, std::string* text) {
@@ -90,12 +86,14 @@ bool Put(HANDLE file, std::string* text) {
   return ok;
 }
 
-// The file made by `write`, closed.
+// The file made by `write`, closed (also when `write` throws: its temporary file can go).
 bool WriteWhole(HANDLE file, const std::function<bool(HANDLE)>& write) {
   if (file == INVALID_HANDLE_VALUE) return false;
-  const bool ok = write(file);
-  CloseHandle(file);
-  return ok;
+  struct Closing {
+    HANDLE file;
+    ~Closing() { CloseHandle(file); }
+  } closing{file};
+  return write(file);
 }
 
 }  // namespace
@@ -106,19 +104,27 @@ void SetupLog::Recovered(const std::string& journal, const std::vector<std::stri
 }
 
 void SetupLog::Section(const std::string& name, const std::string& target) {
-  entries_.push_back({true, FileAction::Copied, 0, 0, false, name + "\t" + target, {}});
+  entries_.push_back({true, kRecordSection, 0, 0, false, false, 0, name + "\t" + target, {}});
 }
 
-void SetupLog::File(FileAction action, uint64_t size, uint32_t crc, const unsigned char* sha, const std::string& path) {
-  entries_.push_back({false, action, size, crc, sha != nullptr, path, {}});
+void SetupLog::File(RecordKind kind, uint64_t size, uint32_t crc, const unsigned char* sha, const std::string& path,
+                    const uint64_t* time) {
+  entries_.push_back({false, kind, size, crc, sha != nullptr, time != nullptr, time ? *time : 0, path, {}});
   if (sha) std::memcpy(entries_.back().sha, sha, kSha256Bytes);
 }
 
+namespace {
+
+// A line of this run that puts the vendor's bytes (or a kept engine's) where it names.
+bool Writes(RecordKind kind) { return kind == kRecordVendor || kind == kRecordEngine || kind == kRecordBeside; }
+
+}  // namespace
+
 void SetupLog::RolledBack() {
   dropped_.clear();  // put back with the rest
+  folders_.clear();  // removed with the rest
   for (Entry& entry : entries_) {
-    const bool made = entry.action == FileAction::Copied || entry.action == FileAction::Engine;
-    if (!entry.section && made) entry.action = FileAction::RolledBack;
+    if (!entry.section && Writes(entry.kind)) entry.kind = kRecordRolledBack;
   }
 }
 
@@ -126,33 +132,42 @@ void SetupLog::Folders(const std::vector<std::string>& made) { folders_ = made; 
 
 bool SetupLog::CarryEarlier(const std::string& path, const std::string& product, const std::string& earlier) {
   std::vector<std::string> lines;
+  earlier_.clear();  // read once per log written: a run may write its log twice
   if (!ReadLog(path, product, &lines) && (earlier.empty() || !ReadLog(path, earlier, &lines))) return false;
-  for (const std::string& line : lines) {
-    const std::vector<std::string> f = Fields(line);
-    const bool file = (f.size() == 4 || f.size() == 5) && (f[0] == "COPIED" || f[0] == "KEPTNEWER");
-    const bool other = (f.size() == 4 && f[0] == "SHORTCUT") || (f.size() == 5 && f[0] == "ENGINE") ||
-                       (f.size() == 2 && (f[0] == "FOLDER" || f[0] == "GROUP"));
-    if (file || other) earlier_.push_back(InThisForm(f));
+  // Every state goes on as it was, in this form: what a run of form 1 or 2 did not know
+  // (a hash, a time) is "-".
+  for (const RecordLine& record : Parsed(lines)) {
+    const bool file = record.kind == kRecordVendor || record.kind == kRecordUser || record.kind == kRecordBeside ||
+                      record.kind == kRecordKeptNewer || record.kind == kRecordEngine;
+    const bool other = record.kind == kRecordShortcut || record.kind == kRecordFolder || record.kind == kRecordGroup;
+    if (file || other) earlier_.push_back(Formatted(record));
   }
   return true;
+}
+
+RecordLine SetupLog::Record::Line() const {
+  RecordLine line = {};
+  line.kind = kind;
+  line.size = size;
+  line.crc = crc;
+  line.hashed = hashed;
+  std::memcpy(line.sha, sha, kSha256Bytes);
+  line.timed = timed;
+  line.time = time;
+  line.text = path.c_str();
+  line.textLength = static_cast<int>(path.size());
+  return line;
 }
 
 bool SetupLog::ReadRecords(const std::string& path, const std::string& product, std::map<std::string, Record>* records) {
   std::vector<std::string> lines;
   if (!ReadLog(path, product, &lines)) return false;
-  static const std::pair<const char*, FileAction> kActions[] = {
-      {"COPIED", FileAction::Copied}, {"KEPTNEWER", FileAction::KeptNewer}, {"SKIPPED", FileAction::Skipped},
-      {"FAILED", FileAction::Failed}, {"ROLLEDBACK", FileAction::RolledBack}};
-  for (const std::string& line : lines) {
-    const std::vector<std::string> f = Fields(line);
-    if ((f.size() != 4 && f.size() != 5) || f[2].size() != 8) continue;
-    for (const auto& [name, action] : kActions) {
-      if (f[0] != name) continue;
-      Record record = {action, std::strtoull(f[1].c_str(), nullptr, 10),
-                       static_cast<uint32_t>(std::strtoul(f[2].c_str(), nullptr, 16)), f.back(), false, {}};
-      record.hashed = f.size() == 5 && Sha256Parse(f[3].data(), f[3].size(), record.sha);
-      (*records)[UpperAscii(f.back())] = record;
-    }
+  for (const RecordLine& line : Parsed(lines)) {
+    if (!IsFileRecord(line.kind) || line.kind == kRecordEngine) continue;
+    Record record = {line.kind, line.size, line.crc, std::string(line.text, line.textLength), line.hashed, {},
+                     line.timed, line.time};
+    std::memcpy(record.sha, line.sha, kSha256Bytes);
+    (*records)[UpperAscii(record.path)] = record;
   }
   return true;
 }
@@ -160,21 +175,41 @@ bool SetupLog::ReadRecords(const std::string& path, const std::string& product, 
 bool SetupLog::ReadSections(const std::string& path, const std::string& product, std::set<std::string>* sections) {
   std::vector<std::string> lines;
   if (!ReadLog(path, product, &lines)) return false;
-  for (const std::string& line : lines) {
-    const std::vector<std::string> f = Fields(line);
-    if (f.size() == 3 && f[0] == "SECTION") sections->insert(UpperAscii(f[1]));
+  for (const RecordLine& line : Parsed(lines)) {
+    if (line.kind == kRecordSection) sections->insert(UpperAscii(std::string(line.text, line.textLength)));
   }
   return true;
 }
 
+bool SetupLog::ReadKept(const std::string& path, const std::string& product, const std::string& kept,
+                        std::string* bytes) {
+  std::vector<std::string> lines;
+  if (!ReadLog(path, product, &lines)) return false;
+  for (const RecordLine& line : Parsed(lines)) {
+    if (line.kind != kRecordEngine || UpperAscii(std::string(line.text, line.textLength)) != UpperAscii(kept)) continue;
+    unsigned char sha[kSha256Bytes];
+    Sha256 hash;
+    if (IsLink(kept) || !ReadWholeFile(kept, 64 << 20, bytes) || bytes->size() != line.size) return false;
+    Sha256Begin(&hash);
+    Sha256Update(&hash, bytes->data(), bytes->size());
+    Sha256End(&hash, sha);
+    return std::memcmp(sha, line.sha, kSha256Bytes) == 0;
+  }
+  return false;
+}
+
 uint64_t SetupLog::InstalledBytes() const {
+  // What lies in the installation's folders as its own: also the user's files it keeps.
+  const auto counts = [](RecordKind kind) { return Writes(kind) || kind == kRecordUser; };
   uint64_t bytes = 0;
   for (const Entry& entry : entries_) {
-    if (!entry.section && (entry.action == FileAction::Copied || entry.action == FileAction::Engine)) bytes += entry.size;
+    if (!entry.section && counts(entry.kind)) bytes += entry.size;
   }
-  for (const std::string& line : earlier_) {
-    const std::vector<std::string> f = Fields(line);
-    if (f[0] == "COPIED" || f[0] == "ENGINE") bytes += std::strtoull(f[1].c_str(), nullptr, 10);
+  std::vector<std::string> earlier;
+  earlier.push_back("LOG\t3");
+  earlier.insert(earlier.end(), earlier_.begin(), earlier_.end());
+  for (const RecordLine& line : Parsed(earlier)) {
+    if (counts(line.kind)) bytes += line.size;
   }
   return bytes;
 }
@@ -212,8 +247,8 @@ bool SetupLog::Add(const std::string& path, const std::string& product, const st
 }
 
 bool SetupLog::Write(const std::string& path, const std::string& product, RunOutcome outcome,
-                     const MakeTemp& makeTemp) const {
-  std::string text = Header(product) + "LOG\t2\r\n";
+                     const MakeTemp& makeTemp, const Place& place) const {
+  std::string text = Header(product) + "LOG\t3\r\n";
   if (!recovered_.empty()) text += "RECOVERED\t" + recovered_ + "\r\n";
   for (std::string line : refused_) {
     // The line as it was, its fields shown apart by blanks: the log keeps its own form.
@@ -228,19 +263,32 @@ bool SetupLog::Write(const std::string& path, const std::string& product, RunOut
       return text.size() < kLogPiece || Put(file, &text);
     };
     for (const Entry& entry : entries_) {
-      char crc[9], sha[kSha256Digits + 1] = "-";
-      Crc32Text(entry.crc, crc);
-      if (entry.hashed) Sha256Text(entry.sha, sha);
-      const bool ok = entry.section ? add({"SECTION\t", entry.name, "\r\n"})
-                                    : add({ActionName(entry.action), "\t", std::to_string(entry.size), "\t", crc,
-                                           "\t", sha, "\t", entry.name, "\r\n"});
-      if (!ok) return false;
+      RecordLine line = {};
+      line.kind = entry.kind;
+      line.size = entry.size;
+      line.crc = entry.crc;
+      line.hashed = entry.hashed;
+      std::memcpy(line.sha, entry.sha, kSha256Bytes);
+      line.timed = entry.timed;
+      line.time = entry.time;
+      line.text = entry.name.c_str();
+      line.textLength = static_cast<int>(entry.name.size());
+      if (entry.section) {
+        // The section's name, then its folder.
+        const size_t tab = entry.name.find('\t');
+        line.textLength = static_cast<int>(tab);
+        line.target = entry.name.c_str() + tab + 1;
+        line.targetLength = static_cast<int>(entry.name.size() - tab - 1);
+      }
+      char formatted[3 * MAX_PATH];
+      const int length = FormatRecordLine(line, formatted, sizeof formatted);
+      if (length <= 0 || !add({std::string_view(formatted, static_cast<size_t>(length))})) return false;
     }
     for (const std::string& folder : folders_) {
       if (!add({"FOLDER\t", folder, "\r\n"})) return false;
     }
     return add({"RESULT\t", OutcomeName(outcome), "\r\n"}) && Put(file, &text);
-  });
+  }, place);
 }
 
 // What an earlier installation into this folder left on record, but the files this
@@ -250,8 +298,9 @@ std::string SetupLog::EarlierLines() const {
   // The run's paths, by view into its entries: no second copy of every path.
   std::vector<std::string_view> copied;
   for (const Entry& entry : entries_) {
-    const bool made = entry.action == FileAction::Copied || entry.action == FileAction::Engine;
-    if (!entry.section && (made || repairing_)) copied.push_back(entry.name);
+    // A path this run gave a state to: its earlier line goes (a repair's: every one).
+    const bool stated = Writes(entry.kind) || entry.kind == kRecordUser || entry.kind == kRecordKeptNewer;
+    if (!entry.section && (stated || repairing_)) copied.push_back(entry.name);
   }
   std::sort(copied.begin(), copied.end());
   const auto isCopied = [&](const std::string& path) { return std::binary_search(copied.begin(), copied.end(), path); };
@@ -268,15 +317,19 @@ std::string SetupLog::EarlierLines() const {
 
 namespace {
 
-bool ReplaceWith(const std::string& path, const SetupLog::MakeTemp& makeTemp, const std::function<bool(HANDLE)>& write) {
+bool ReplaceWith(const std::string& path, const SetupLog::MakeTemp& makeTemp, const std::function<bool(HANDLE)>& write,
+                 const SetupLog::Place& place) {
   const std::string folder = DirectoryOf(path);
   if (folder.size() < 3) return false;
   // Never written through a link; a link standing at the log's own name is replaced,
   // not followed.
   if (IsLink(folder.substr(0, folder.size() - 1))) return false;
   std::string temp;
-  if (WriteWhole(makeTemp(folder, &temp), write) &&
-      Quietly([&] { return MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0; })) {
+  if (!WriteWhole(makeTemp(folder, &temp), write)) {
+    // (removed below)
+  } else if (place) {
+    return place(temp, path);  // it removes the temporary file when it cannot
+  } else if (Quietly([&] { return MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0; })) {
     return true;
   }
   const DWORD error = GetLastError();

@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "setuprecord.h"
 #include "sha256.h"
 
-// Engine: a file of the setup engine the installation keeps for its repairs.
-enum class FileAction { Copied, KeptNewer, Skipped, Failed, RolledBack, Engine };
 enum class RunOutcome { Complete, Incomplete, Cancelled, Failed };
 
 class SetupLog {
@@ -24,9 +23,11 @@ class SetupLog {
   // its lines twice while it grows.
   void Expect(size_t lines) { entries_.reserve(lines); }
   void Section(const std::string& name, const std::string& target);
-  // `sha` the SHA-256 of the installed bytes (null when there are none: a file skipped,
-  // kept as newer, failed).
-  void File(FileAction action, uint64_t size, uint32_t crc, const unsigned char* sha, const std::string& path);
+  // A file's line (`kind` one of the file kinds of setuprecord.h): `sha` the SHA-256 of
+  // the bytes there (null when there are none: a file skipped, failed), `time` the
+  // last-write time the engine gave it (null when it gave none).
+  void File(RecordKind kind, uint64_t size, uint32_t crc, const unsigned char* sha, const std::string& path,
+            const uint64_t* time = nullptr);
   // After a rollback every copied file (and kept engine file) is a rolled-back one.
   void RolledBack();
   // The folders the run made (the uninstaller removes them when they are empty).
@@ -40,6 +41,11 @@ class SetupLog {
   // The sections (in capitals) that the log of `product` at `path` names; false when
   // there is no such log.
   static bool ReadSections(const std::string& path, const std::string& product, std::set<std::string>* sections);
+  // The bytes of the file `kept` that the log of `product` at `path` names with an
+  // ENGINE line, read through no link and only when they are what that line recorded
+  // (size and SHA-256); false otherwise.
+  static bool ReadKept(const std::string& path, const std::string& product, const std::string& kept,
+                       std::string* bytes);
   // An update removed the earlier installation's file `path` (or found it gone): its
   // carried line goes.
   void Drop(const std::string& path) { dropped_.insert(path); }
@@ -49,12 +55,16 @@ class SetupLog {
   // What the log of `product` at `path` says of each file (the last line for a path;
   // key: the path in capitals); false when there is no such log.
   struct Record {
-    FileAction action;
+    RecordKind kind;
     uint64_t size;
     uint32_t crc;
     std::string path;
     bool hashed;  // a log of the first form has no SHA-256
     unsigned char sha[kSha256Bytes];
+    bool timed;   // logs before the third form have no time
+    uint64_t time;
+    // The line as the record's reader takes it (its path into `path`).
+    RecordLine Line() const;
   };
   static bool ReadRecords(const std::string& path, const std::string& product, std::map<std::string, Record>* records);
   // The bytes of every file on record as installed (this run's and the earlier ones').
@@ -62,9 +72,13 @@ class SetupLog {
   // Writes the whole log with the outcome into a new file made by `makeTemp` in the
   // log's folder (the journal's, so that a run killed meanwhile leaves nothing behind),
   // then replaces an older log with it in one step; false when it cannot be written.
+  // `place`, when given, moves the written temporary file to the log's path instead (the
+  // journal's, so that the log goes in with the run's files at its commit and a rollback
+  // puts the earlier one back); false when it could not.
   using MakeTemp = std::function<HANDLE(const std::string& folder, std::string* path)>;
-  bool Write(const std::string& path, const std::string& product, RunOutcome outcome,
-             const MakeTemp& makeTemp) const;
+  using Place = std::function<bool(const std::string& temp, const std::string& path)>;
+  bool Write(const std::string& path, const std::string& product, RunOutcome outcome, const MakeTemp& makeTemp,
+             const Place& place = nullptr) const;
   // Adds `lines` (each ending in CR LF) before the RESULT line of the log of `product`
   // at `path`, in one step through a temporary file: what the run made after the copy
   // (Start-menu groups and shortcuts). False, with nothing changed, when there is no
@@ -83,10 +97,12 @@ class SetupLog {
   std::vector<std::string> refused_;
   struct Entry {
     bool section;
-    FileAction action;
+    RecordKind kind;
     uint64_t size;
     uint32_t crc;
     bool hashed;       // the file's SHA-256 is known ("-" in the log otherwise)
+    bool timed;
+    uint64_t time;
     std::string name;  // the file's path, or the section's name, a TAB and its target
     unsigned char sha[kSha256Bytes];  // kept as bytes: a product of 100,000 files holds them all
   };

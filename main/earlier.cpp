@@ -27,9 +27,10 @@ const EarlierState& Earlier() {
   return state;
 }
 
-bool EarlierHasSection(const char* section) {
+EarlierSection EarlierHasSection(const char* section) {
   const auto has = reinterpret_cast<EarlierSectionFunction>(EngineExport("EARLIERSECTION"));
-  return has && has(section) == 1;
+  const int16_t answer = has ? has(section) : 0;
+  return answer == 1 ? EarlierSection::Installed : answer == 2 ? EarlierSection::New : EarlierSection::LeftOut;
 }
 
 bool IsEarlierFolder(const char* folder) {

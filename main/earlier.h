@@ -1,6 +1,7 @@
 // An earlier installation of the product, as the engine finds it (engine/update.h):
 // asked once, when the destination is first proposed. Its folder then takes the place
-// of the product file's guesses, its components are ticked, and the destination
+// of the product file's guesses, its components are ticked (a component new in this version as the product file says),
+// and the destination
 // dialog says which version is there. An engine without the lookup knows of none.
 #pragma once
 #include <cstdint>
@@ -16,8 +17,10 @@ struct EarlierState {
 // The earlier installation (looked for at the first call, after SETUPINITIALIZE).
 const EarlierState& Earlier();
 
-// Whether its log names the section.
-bool EarlierHasSection(const char* section);
+// What it had of the section: installed (its log names it), left out, or none at all
+// (a component new in this version: its default selection goes).
+enum class EarlierSection { Installed, LeftOut, New };
+EarlierSection EarlierHasSection(const char* section);
 
 // Whether `folder` (as the destination dialog accepted it) is the earlier
 // installation's, or there is none.

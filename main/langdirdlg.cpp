@@ -33,17 +33,22 @@ void ResetComponents() {
 }
 
 // An earlier installation takes the place of the guesses: its folder, and the
-// components its log names (the defaults when it names none of them).
+// components its log names (the defaults when it names none of them); a component the
+// earlier version did not have keeps its default.
 void TakeEarlier() {
   const EarlierState& earlier = Earlier();
   if (earlier.found == kNoEarlier) return;
   std::strcpy(DestinationDir, earlier.folder);
   bool any = false;
-  for (int i = 0; i < kComponentCount; ++i) any = any || EarlierHasSection(ComponentTable[i].Section);
+  for (int i = 0; i < kComponentCount; ++i) {
+    any = any || EarlierHasSection(ComponentTable[i].Section) == EarlierSection::Installed;
+  }
   for (int i = 0; i < kComponentCount && any; ++i) {
     ComponentEntry& row = ComponentTable[i];
-    const bool had = EarlierHasSection(row.Section);
-    row.Flags = static_cast<uint16_t>((row.Flags & ~kComponentSelected) | (had ? kComponentSelected : 0));
+    const EarlierSection had = EarlierHasSection(row.Section);
+    if (had == EarlierSection::New) continue;
+    row.Flags = static_cast<uint16_t>((row.Flags & ~kComponentSelected) |
+                                      (had == EarlierSection::Installed ? kComponentSelected : 0));
   }
 }
 

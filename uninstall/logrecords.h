@@ -1,10 +1,11 @@
 // What UNINSTAL.EXE reads from SETUP.LOG (docs/setup-log.md, docs/uninstall.md), plain C
 // style like SETUP: no C++ run time, so the program stays small.
 //
+// The lines are read by the record's grammar (setuprecord.h), which every program shares.
 // The log lies in a folder other users may be able to write, and the uninstaller runs
 // elevated: no line is trusted. A file or folder line is kept only when its path is
 // canonical (a drive letter, a colon, a backslash, then bare names: no "..", ".", UNC,
-// "\\?\" or stream form) and lies inside the installation's folder (a folder line may
+// "\\?\", stream form or device name) and lies inside the installation's folder (a folder line may
 // also name a folder that leads to it); a group line only when it names the product's
 // Start-menu group (the one its entry in Add/Remove Programs gives), a shortcut line
 // only when it lies directly in that group and ends in ".lnk". Everything else is left
@@ -14,18 +15,23 @@
 
 #include "sha256.h"
 
+// kInstalled: the vendor's bytes as installed (COPIED); kBeside: a version's file put
+// beside a kept one (BESIDE): removed as installed, not repaired; kKept: a file that is
+// not the vendor's (the user's, one kept as newer, one not installed): left alone;
 // kEngine: a file of the setup engine the installation keeps for its repairs (ENGINE);
 // kSection: a section the copy installed (SECTION), its name in `section` and its
 // folder, with its backslash, in `path`.
-enum RecordKind { kInstalled, kKept, kShortcut, kFolder, kGroup, kEngine, kSection };
+enum LogKind { kInstalled, kBeside, kKept, kShortcut, kFolder, kGroup, kEngine, kSection };
 
 constexpr int kLongestSectionName = 63;
 
 struct LogRecord {
-  RecordKind kind;
+  LogKind kind;
   DWORD size;
   DWORD crc;
-  bool hashed;  // `sha` holds the SHA-256 of the installed bytes (logs of form 2)
+  bool hashed;  // `sha` holds the SHA-256 of the installed bytes (logs of form 2 on)
+  bool timed;   // `time` holds the last-write time the engine gave the file (form 3)
+  unsigned long long time;
   unsigned char sha[kSha256Bytes];
   char section[kLongestSectionName + 1];
   char path[MAX_PATH];
@@ -39,9 +45,8 @@ struct LogRecords {
 
 // Reads the lines of `text` (the log, `length` bytes) for the installation in `root`
 // (canonical, with its trailing backslash) and its Start-menu group `group` (with its
-// backslash; empty for none). Both forms: 1 (file lines of four fields) and 2 (a
-// SHA-256, or "-", before the path; ENGINE lines). False when it is no SETUP.LOG (no
-// "LOG 1" or "LOG 2" line) or memory runs out; `records` is then empty.
+// backslash; empty for none). Every form the engine wrote (1, 2 and 3). False when it
+// is no SETUP.LOG (no LOG line) or memory runs out; `records` is then empty.
 bool ReadLogRecords(const char* text, DWORD length, const char* root, const char* group, LogRecords* records);
 void FreeLogRecords(LogRecords* records);
 

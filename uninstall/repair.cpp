@@ -6,6 +6,7 @@
 
 #include "installation.h"
 #include "filefacts.h"
+#include "fileplan.h"
 #include "installguard.h"
 #include "linktag.h"
 #include "logrecords.h"
@@ -29,10 +30,11 @@ struct Found {
 enum Look { kWhole, kMissing, kDamaged, kChanged };
 
 // One installed file, opened through no link while `chain` holds the folders from the
-// drive root down to it (MoveChain: they stay held for the next file): missing, whole
-// (its size and hash as logged), or differing: damaged when it was not written after
-// the log, changed when it was.
-Look LookAt(const Entry& entry, const LogRecord& record, const FILETIME& logged, HeldChain* chain) {
+// drive root down to it (MoveChain: they stay held for the next file): judged by the
+// record's rules (fileplan.h): missing, whole (its size and hash as logged), damaged
+// (other bytes with the time the engine gave it) or changed (another time, or none on
+// record).
+Look LookAt(const Entry& entry, const LogRecord& record, HeldChain* chain) {
   char parent[MAX_PATH];
   FolderOf(record.path, parent);
   const ChainEnd end = MoveChain(parent, lstrlenA(entry.drive), chain);
@@ -46,16 +48,27 @@ Look LookAt(const Entry& entry, const LogRecord& record, const FILETIME& logged,
       look = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? kMissing : kChanged;
     } else if (QueryFacts(file, &facts) && !IsLinkOpen(file, facts.attributes) &&
                !(facts.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      look = Unchanged(file, record) ? kWhole
-             : CompareFileTime(&facts.written, &logged) > 0 ? kChanged
-                                                           : kDamaged;
+      FileOnDisk disk = {};
+      disk.exists = true;
+      disk.asRecorded = Unchanged(file, record);
+      const unsigned long long written =
+          static_cast<unsigned long long>(facts.written.dwHighDateTime) << 32 | facts.written.dwLowDateTime;
+      disk.timeRecorded = record.timed && AgeOf(written, record.time) == FileAge::Same;
+      RecordLine line = {};
+      line.kind = kRecordVendor;
+      line.timed = record.timed;
+      switch (JudgeForRepair(line, disk)) {
+        case FileLook::Whole: look = kWhole; break;
+        case FileLook::Damaged: look = kDamaged; break;
+        default: look = kChanged; break;
+      }
     }
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
   }
   return look;
 }
 
-bool Check(const Entry& entry, const LogRecords& records, const FILETIME& logged, Found* found) {
+bool Check(const Entry& entry, const LogRecords& records, Found* found) {
   const SIZE_T size = (records.count + 1) * sizeof(int);
   found->missing = static_cast<int*>(HeapAlloc(GetProcessHeap(), 0, size));
   found->damaged = static_cast<int*>(HeapAlloc(GetProcessHeap(), 0, size));
@@ -65,7 +78,7 @@ bool Check(const Entry& entry, const LogRecords& records, const FILETIME& logged
   for (int i = 0; i < records.count; ++i) {
     if (records.items[i].kind != kInstalled) continue;
     ++found->installed;
-    switch (LookAt(entry, records.items[i], logged, &chain)) {
+    switch (LookAt(entry, records.items[i], &chain)) {
       case kWhole: ++found->whole; break;
       case kMissing: found->missing[found->counts[0]++] = i; break;
       case kDamaged: found->damaged[found->counts[1]++] = i; break;
@@ -234,7 +247,6 @@ char* ChosenList(const LogRecords& records, const Found& found, const bool put[3
 // hold other bytes under their names, or the administrator went on without them),
 // named.
 int ReportPartly(const Entry& entry, const LogRecords& records, const Found& found, const bool put[3]) {
-  const FILETIME never = {0xFFFFFFFFu, 0x7FFFFFFFu};  // nothing is "changed since"
   const int* lists[3] = {found.missing, found.damaged, found.changed};
   static char names[kShown * (MAX_PATH + 1) + 64];
   static char text[sizeof names + 1200];
@@ -244,7 +256,7 @@ int ReportPartly(const Entry& entry, const LogRecords& records, const Found& fou
   for (int l = 0; l < 3; ++l) {
     for (int i = 0; put[l] && i < found.counts[l]; ++i) {
       const LogRecord& record = records.items[lists[l][i]];
-      if (LookAt(entry, record, never, &chain) == kWhole) {
+      if (LookAt(entry, record, &chain) == kWhole) {
         ++putBack;
       } else if (left++ < kShown) {
         lstrcatA(names, "\n");
@@ -304,19 +316,16 @@ int Repair(const char* key) {
   }
   HeldChain held;
   if (!HoldInstallation(entry, &held)) return 2;
-  DWORD length = 0;
-  FILETIME logged = {};
-  char* text = held.reached == lstrlenA(entry.root) ? ReadWhole(entry.log, kLogLimit, &length, &logged) : nullptr;
+  // A setup killed here is finished or undone first: no file is judged over it.
   LogRecords records;
-  const bool read = text && ReadLogRecords(text, length, entry.root, entry.group, &records);
-  if (!read) {
-    if (text) HeapFree(GetProcessHeap(), 0, text);
+  const LogRead state = ReadFinishedLog(entry, held, &records);
+  if (state != LogRead::Read) {
     ReleaseChain(&held);
-    TellUnreadableLog(entry);
+    if (state == LogRead::Unreadable) TellUnreadableLog(entry);
     return 2;
   }
   Found found = {};
-  const bool checked = Check(entry, records, logged, &found);
+  const bool checked = Check(entry, records, &found);
   ReleaseChain(&held);
   int result = 2;
   if (!checked) {
@@ -385,6 +394,5 @@ int Repair(const char* key) {
   }
   FreeFound(&found);
   FreeLogRecords(&records);
-  HeapFree(GetProcessHeap(), 0, text);
   return result;
 }

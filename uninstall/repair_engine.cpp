@@ -14,6 +14,7 @@ using ModeFunction = void(WINAPI*)(short);
 using PathFunction = void(WINAPI*)(const char*);
 using QueueFunction = void(WINAPI*)(const char*, const char*);
 using RepairFunction = short(WINAPI*)(HWND, const char*);
+using RecoverFunction = short(WINAPI*)(HWND, const char*, short);
 
 // The log's record of the kept file `name`, or null.
 const LogRecord* KeptRecord(const Entry& entry, const LogRecords& records, const char* name) {
@@ -62,7 +63,90 @@ struct Kept {
   }
 };
 
+// The kept engine loaded from its held folder, with `kept` taken; null when it cannot be.
+HMODULE LoadKept(const Entry& entry, const LogRecords& records, Kept* kept) {
+  if (!KeepsEngine(entry, records) || !kept->Take(entry, records)) return nullptr;
+  char engine[MAX_PATH + 32];
+  wsprintfA(engine, "%sINSTENG.DLL", kept->folder);
+  // Its own folder first for what it imports: the administrators' folder it lies in.
+  return LoadLibraryExA(engine, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+bool ReadLog(const Entry& entry, const HeldChain& held, LogRecords* records) {
+  DWORD length = 0;
+  char* text = held.reached == lstrlenA(entry.root) ? ReadWhole(entry.log, kLogLimit, &length) : nullptr;
+  const bool read = text && ReadLogRecords(text, length, entry.root, entry.group, records);
+  if (text) HeapFree(GetProcessHeap(), 0, text);
+  return read;
+}
+
+// The kept engine's bytes, read through the handle that checked them and holds the file
+// closed to writers, written as a new file beside this program (its copy in the
+// administrators' own folder, where it runs); `copy` its path.
+bool CopyKeptEngine(const Entry& entry, const LogRecords& records, char* copy) {
+  Kept kept;
+  if (!KeepsEngine(entry, records) || !kept.Take(entry, records)) return false;
+  const DWORD size = GetFileSize(kept.files[0], nullptr);
+  char* bytes = size != INVALID_FILE_SIZE ? static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, size + 1)) : nullptr;
+  DWORD got = 0;
+  const bool read = bytes && SetFilePointer(kept.files[0], 0, nullptr, FILE_BEGIN) == 0 &&
+                    ReadFile(kept.files[0], bytes, size, &got, nullptr) && got == size;
+  char self[MAX_PATH], folder[MAX_PATH];
+  bool written = false;
+  if (read && GetModuleFileNameA(nullptr, self, MAX_PATH)) {
+    FolderOf(self, folder);
+    for (DWORD attempt = 0; attempt < 32 && !written; ++attempt) {
+      wsprintfA(copy, "%s~LE%04X.DLL", folder, (GetTickCount() + attempt * 7919) & 0xFFFF);
+      HANDLE out = CreateFileA(copy, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (out == INVALID_HANDLE_VALUE) continue;
+      DWORD put = 0;
+      written = WriteFile(out, bytes, size, &put, nullptr) && put == size;
+      if (!CloseHandle(out) || !written) {
+        written = false;
+        DeleteFileA(copy);
+        break;
+      }
+    }
+  }
+  if (bytes) HeapFree(GetProcessHeap(), 0, bytes);
+  return written;
+}
+
+bool JournalLeft(const Entry& entry) {
+  char journal[MAX_PATH + 16];
+  wsprintfA(journal, "%s~SETUP.JNL", entry.root);
+  return GetFileAttributesA(journal) != INVALID_FILE_ATTRIBUTES || GetLastError() != ERROR_FILE_NOT_FOUND;
+}
+
 }  // namespace
+
+LogRead ReadFinishedLog(const Entry& entry, const HeldChain& held, LogRecords* records) {
+  if (!ReadLog(entry, held, records)) return LogRead::Unreadable;
+  if (!JournalLeft(entry)) return LogRead::Read;
+  bool finished = false;
+  char copy[MAX_PATH + 16];
+  // A copy, not the kept file: the run's undo may have to put an earlier engine there.
+  if (CopyKeptEngine(entry, *records, copy)) {
+    if (HMODULE module = LoadLibraryExA(copy, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)) {
+      auto recover = reinterpret_cast<RecoverFunction>(GetProcAddress(module, "RECOVERSETUP"));
+      finished = recover && recover(nullptr, entry.root, static_cast<short>(Language)) == 1;
+      FreeLibrary(module);
+    }
+    DeleteFileA(copy);
+  }
+  FreeLogRecords(records);
+  if (finished && ReadLog(entry, held, records)) return LogRead::Read;
+  if (finished) return LogRead::Unreadable;
+  char text[1200];
+  wsprintfA(text, Tr("A setup of %s was stopped before it ended, and the setup engine this installation keeps cannot "
+                     "finish it. Run the setup of %s again; then it can be removed or repaired.",
+                     "Une installation de %s a \xE9t\xE9 arr\xEAt\xE9" "e avant la fin, et le moteur d'installation "
+                     "que garde cette installation ne peut pas la terminer. Relancez l'installation de %s ; elle "
+                     "pourra ensuite \xEAtre supprim\xE9" "e ou r\xE9par\xE9" "e."),
+            Product, Product);
+  Tell(text, MB_OK | MB_ICONSTOP);
+  return LogRead::Unfinished;
+}
 
 bool KeepsEngine(const Entry& entry, const LogRecords& records) {
   return KeptRecord(entry, records, kKeptFiles[0]) && KeptRecord(entry, records, kKeptFiles[1]);
@@ -71,11 +155,7 @@ bool KeepsEngine(const Entry& entry, const LogRecords& records) {
 PutBackResult PutBack(const Entry& entry, const LogRecords& records, const char* disk1, const char* chosen) {
   if (!KeepsEngine(entry, records)) return PutBackResult::NotKept;
   Kept kept;
-  if (!kept.Take(entry, records)) return PutBackResult::NoEngine;
-  char engine[MAX_PATH + 32];
-  wsprintfA(engine, "%sINSTENG.DLL", kept.folder);
-  // Its own folder first for what it imports: the administrators' folder it lies in.
-  HMODULE module = LoadLibraryExA(engine, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  HMODULE module = LoadKept(entry, records, &kept);
   if (!module) return PutBackResult::NoEngine;
   auto initialize = reinterpret_cast<InitializeFunction>(GetProcAddress(module, "SETUPINITIALIZE"));
   auto verify = reinterpret_cast<ModeFunction>(GetProcAddress(module, "SETVERIFYMODE"));

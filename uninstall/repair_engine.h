@@ -1,4 +1,5 @@
-// The repair's putting back: the engine the installation kept (its ENGINE lines:
+// The repair's putting back, and the finishing of a killed run: the engine the
+// installation kept (its ENGINE lines:
 // ~SETUP\INSTENG.DLL and ~SETUP\SETUP.INF of the installation's folder, written by the
 // engine that installed it), each checked against the SHA-256 the log recorded through
 // a handle that keeps it closed to writers while it is used, loaded by full path from
@@ -21,3 +22,13 @@ bool KeepsEngine(const Entry& entry, const LogRecords& records);
 
 // `chosen` the files to put back, each ended by a NUL, the list by another.
 PutBackResult PutBack(const Entry& entry, const LogRecords& records, const char* disk1, const char* chosen);
+
+// The log of the installation read into `records` (`held` its folders, held from the
+// drive root), after a run killed there (its journal, ~SETUP.JNL, left in the folder)
+// was finished or undone by the kept engine's RECOVERSETUP (engine/repair.h): nothing is
+// judged or removed over a half-done run. Read: the log as it now stands; Unreadable:
+// no log (the user not told yet); Unfinished: the journal stays (the kept engine is
+// missing, damaged or older than RECOVERSETUP, or the administrator gave up on a file;
+// the user told).
+enum class LogRead { Read, Unreadable, Unfinished };
+LogRead ReadFinishedLog(const Entry& entry, const HeldChain& held, LogRecords* records);

@@ -16,6 +16,7 @@
 #include "linktag.h"
 #include "removelater.h"
 #include "repair.h"
+#include "repair_engine.h"
 #include "logrecords.h"
 #include "systemdll.h"
 #include "uninstallres.h"
@@ -214,6 +215,8 @@ Gone RemoveInstalled(const char* scope, const LogRecord& record) {
   return RemoveHeld(scope, record.path, false, &record);
 }
 
+bool Missing(const char* path);
+
 // The paths the log names as kept, sorted, for IsKept.
 struct KeptPaths {
   const char** paths;
@@ -248,7 +251,7 @@ bool IsKept(const KeptPaths& kept, const char* path) {
 
 // Removes the folders of `kind` that are empty now, deepest first, from folders held
 // from `scope` down; false when an empty one could not go.
-bool RemoveEmptyFolders(const LogRecords& records, RecordKind kind, const char* scope) {
+bool RemoveEmptyFolders(const LogRecords& records, LogKind kind, const char* scope) {
   int* order = static_cast<int*>(HeapAlloc(GetProcessHeap(), 0, (records.count + 1) * sizeof(int)));
   if (!order) return false;
   int count = 0;
@@ -357,7 +360,12 @@ void RemoveAll(const Entry& entry, LogRecords& records, Outcome* outcome) {
   for (int i = 0; i < records.count; ++i) {
     const LogRecord& record = records.items[i];
     ++progress.done;
-    const bool file = record.kind == kInstalled || record.kind == kEngine;
+    const bool file = record.kind == kInstalled || record.kind == kBeside || record.kind == kEngine;
+    if (record.kind == kKept && !Missing(record.path)) {
+      // Not the vendor's (the user's, or a file that was there before): it stays, named.
+      AddName(&outcome->changed, record.path);
+      continue;
+    }
     if ((!file && record.kind != kShortcut) || IsKept(kept, record.path)) continue;
     if (record.kind == kInstalled && !ComparePaths(record.path, installedSelf)) {
       uninstaller = i;
@@ -390,11 +398,14 @@ int Uninstall(const char* key, HANDLE first, HANDLE done) {
 
   HeldChain held;
   if (!HoldInstallation(entry, &held)) return 2;
-  DWORD length = 0;
-  char* text = held.reached == lstrlenA(entry.root) ? ReadWhole(entry.log, kLogLimit, &length) : nullptr;
+  // A setup killed here is finished or undone first: nothing is removed over it.
   LogRecords records;
-  const bool read = text && ReadLogRecords(text, length, entry.root, entry.group, &records);
-  if (text) HeapFree(GetProcessHeap(), 0, text);
+  const LogRead state = ReadFinishedLog(entry, held, &records);
+  if (state == LogRead::Unfinished) {
+    ReleaseChain(&held);
+    return 2;
+  }
+  const bool read = state == LogRead::Read;
   if (!read && LogGone(entry, held)) {
     // A removal that ended after its log went: only empty folders are left.
     ReleaseChain(&held);

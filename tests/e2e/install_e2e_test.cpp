@@ -170,10 +170,12 @@ std::string EntryValue(const char* name) {
 // its name of then.
 constexpr char kEarlierKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lexiloom 1.5";
 
-std::string Crc32Hex(const std::string& bytes) {
-  char text[9];
-  Crc32Text(Crc32(bytes), text);
-  return text;
+// The last field (a path) of the first line of `log` that holds `text`; "" for none.
+std::string LastFieldOfLineWith(const std::string& log, const std::string& text) {
+  const size_t at = log.find(text);
+  if (at == std::string::npos) return "";
+  const size_t end = log.find("\r\n", at), tab = log.rfind('\t', end);
+  return log.substr(tab + 1, end - tab - 1);
 }
 
 // Plants an entry of Add/Remove Programs at `path` as these programs make it.
@@ -977,9 +979,9 @@ TEST_F(Uninstall, ALogThatNamesFilesOutsideRemovesNothingOutside) {
   ASSERT_TRUE(GoneWithin(staging_, 10000));
   char crc[16];
   std::snprintf(crc, sizeof crc, "%08X", Crc32(victim));
-  // File lines of the log's own form, with the victim's true SHA-256.
+  // File lines of the log's own form, with the victim's true SHA-256 (and no time).
   const std::string fields = std::to_string(victim.size()) + "\t" + crc + "\t";
-  const std::string hashed = fields + Sha256Hex(victim) + "\t";
+  const std::string hashed = fields + Sha256Hex(victim) + "\t-\t";
   std::string log = Log("C:\\LXLM20\\");
   log.insert(log.find("RESULT\t"), "COPIED\t" + hashed + "C:\\OTHER\\VICTIM.TXT\r\nCOPIED\t" + hashed +
                                        "C:\\LXLM20\\..\\OTHER\\VICTIM.TXT\r\nSHORTCUT\t" + fields + ProgramsMenu() +
@@ -1240,7 +1242,7 @@ TEST_F(Repair, NothingOutsideTheInstallationAndNothingInAFolderOthersCanChange) 
   std::snprintf(crc, sizeof crc, "%08X", Crc32(victim));
   std::string log = Log("C:\\LXLM20\\");
   log.insert(log.find("RESULT\t"), "COPIED\t" + std::to_string(victim.size()) + "\t" + crc + "\t" +
-                                       Sha256Hex(victim) + "\tC:\\OTHER\\VICTIM.TXT\r\nSECTION\tMAIN\tC:\\OTHER\\\r\n");
+                                       Sha256Hex(victim) + "\t-\tC:\\OTHER\\VICTIM.TXT\r\nSECTION\tMAIN\tC:\\OTHER\\\r\n");
   WriteBytes("C:\\LXLM20\\SETUP.LOG", log);
   ASSERT_TRUE(Repairs("box Repair | information | ok | none | Every file of Lexiloom 2.0 is as it was installed (" +
                       std::to_string(InstalledCount() - 1) + " files): nothing needs repairing.\npress ok\nend 0\n"));
@@ -1439,7 +1441,7 @@ TEST_F(Repair, OnlyTheBytesThatWereInstalledArePutBack) {
   const size_t at = after.find(line), was = log.find(line);
   ASSERT_NE(std::string::npos, was);
   EXPECT_EQ(log.substr(was, log.find('\n', was) - was), after.substr(at, after.find('\n', at) - at));
-  EXPECT_NE(std::string::npos, after.find("\t" + Sha256Hex(readMe) + "\tC:\\LXLM20\\READ.ME\r\n")) << after;
+  EXPECT_EQ("C:\\LXLM20\\READ.ME", LastFieldOfLineWith(after, "\t" + Sha256Hex(readMe) + "\t")) << after;
 }
 
 // The installation keeps the engine that made it; damaged (a byte of it changed), it
@@ -1453,7 +1455,7 @@ TEST_F(Repair, AKeptEngineThatWasChangedRunsNoMoreAndWithoutOneNothingIsRepaired
   std::string inf = ReadBytes(DemoDisk1() + "SETUP.INF");
   ASSERT_EQ(inf, ReadBytes(kept + "SETUP.INF"));
   const std::string log = Log("C:\\LXLM20\\");
-  EXPECT_NE(std::string::npos, log.find("\t" + Sha256Hex(inf) + "\t" + kept + "SETUP.INF\r\n")) << log;
+  EXPECT_EQ(kept + "SETUP.INF", LastFieldOfLineWith(log, "\t" + Sha256Hex(inf) + "\t")) << log;
   DeleteFileA("C:\\LXLM20\\READ.ME");
   std::string engine = ReadBytes(kept + "INSTENG.DLL");
   engine[engine.size() / 2] ^= 0x01;

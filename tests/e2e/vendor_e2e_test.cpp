@@ -294,77 +294,108 @@ TEST_F(VendorProduct, IsBuiltSignedImagedInstalledAndRemovedFromItsOwnProductFil
   EXPECT_EQ("", Differences(before, Machine(out.path())));
 }
 
-// Quillpad 1.6, built from the same product file with its version raised, over 1.5
-// installed into a folder of the user's: 1.6 changed QUILL.TXT, dropped SECOND.QPD and
-// added THIRD.QPD, and the user had changed QUILL.TXT and SECOND.QPD. The 1.6 setup
-// proposes 1.5's folder and components; afterwards one entry, 1.6's, one group, 1.6's
-// files, and the user's two files as they left them (named); one uninstall leaves only
-// those.
-TEST_F(VendorProduct, ItsNextVersionUpdatesItWhereTheUserPutItAndOneUninstallRemovesBoth) {
-  ASSERT_TRUE(Exists(ProgramDir() + "quill16\\MAIN.EXE")) << "the build made no Quillpad 1.6 programs";
-  TempDir out;
-  const std::string product = SourcePath("tests/e2e/quill/product");
-  const std::string examples15 = "FIRST.QPD=EXAMPLES\\FIRST.QPD\r\nSECOND.QPD=EXAMPLES\\SECOND.QPD\r\n";
-  CreateDirectoryA((out.path() + "15").c_str(), nullptr);
-  const std::string disk15 = QuillDisks(out.path() + "15\\", SourcePath("tests/e2e/quill/quill.product"), "1.5",
-                                        product, examples15);
-  ASSERT_FALSE(disk15.empty());
-  // 1.6's files.
-  const std::string source16 = out.path() + "SOURCE16\\";
-  CreateDirectoryA(source16.c_str(), nullptr);
-  CreateDirectoryA((source16 + "EXAMPLES").c_str(), nullptr);
-  const std::string notes16 = "Quillpad 1.6: notes in plain text, now with tags.\r\n";
-  WriteBytes(source16 + "QUILL.TXT", notes16);
-  WriteBytes(source16 + "QUILL.DAT", ReadBytes(product + "\\QUILL.DAT"));
-  WriteBytes(source16 + "EXAMPLES\\FIRST.QPD", ReadBytes(product + "\\EXAMPLES\\FIRST.QPD"));
-  WriteBytes(source16 + "EXAMPLES\\THIRD.QPD", "A third example, new in 1.6.\r\n");
-  std::string product16 = std::string("Z:") + LX_QUILL16_PRODUCT;
-  for (char& c : product16) c = c == '/' ? '\\' : c;
-  CreateDirectoryA((out.path() + "16").c_str(), nullptr);
-  const std::string disk16 = QuillDisks(out.path() + "16\\", product16, "1.6", source16.substr(0, source16.size() - 1),
-                                        "FIRST.QPD=EXAMPLES\\FIRST.QPD\r\nTHIRD.QPD=EXAMPLES\\THIRD.QPD\r\n");
-  ASSERT_FALSE(disk16.empty());
+// Quillpad 1.5's disks and 1.6's, as their vendor makes them: 1.6 built from the same
+// product file with its version raised, a component more (TOOLS, ticked by default);
+// 1.6 changed QUILL.TXT, dropped SECOND.QPD and added THIRD.QPD.
+class QuillUpdate : public VendorProduct {
+ protected:
+  void SetUp() override {
+    VendorProduct::SetUp();
+    ASSERT_TRUE(Exists(ProgramDir() + "quill16\\MAIN.EXE")) << "the build made no Quillpad 1.6 programs";
+    const std::string product = SourcePath("tests/e2e/quill/product");
+    CreateDirectoryA((out_.path() + "15").c_str(), nullptr);
+    disk15_ = QuillDisks(out_.path() + "15\\", SourcePath("tests/e2e/quill/quill.product"), "1.5", product,
+                         "FIRST.QPD=EXAMPLES\\FIRST.QPD\r\nSECOND.QPD=EXAMPLES\\SECOND.QPD\r\n");
+    ASSERT_FALSE(disk15_.empty());
+    const std::string source16 = out_.path() + "SOURCE16\\";
+    CreateDirectoryA(source16.c_str(), nullptr);
+    CreateDirectoryA((source16 + "EXAMPLES").c_str(), nullptr);
+    WriteBytes(source16 + "QUILL.TXT", kNotes16);
+    WriteBytes(source16 + "QUILL.DAT", ReadBytes(product + "\\QUILL.DAT"));
+    WriteBytes(source16 + "EXAMPLES\\FIRST.QPD", ReadBytes(product + "\\EXAMPLES\\FIRST.QPD"));
+    WriteBytes(source16 + "EXAMPLES\\THIRD.QPD", "A third example, new in 1.6.\r\n");
+    CreateDirectoryA((source16 + "TOOLS").c_str(), nullptr);
+    WriteBytes(source16 + "TOOLS\\TOOLS.TXT", "Quillpad's tools.\r\n");
+    std::string product16 = std::string("Z:") + LX_QUILL16_PRODUCT;
+    for (char& c : product16) c = c == '/' ? '\\' : c;
+    CreateDirectoryA((out_.path() + "16").c_str(), nullptr);
+    disk16_ = QuillDisks(out_.path() + "16\\", product16, "1.6", source16.substr(0, source16.size() - 1),
+                         "FIRST.QPD=EXAMPLES\\FIRST.QPD\r\nTHIRD.QPD=EXAMPLES\\THIRD.QPD\r\n"
+                         "[Component TOOLS]\r\nMethod=SZDD\r\nTOOLS.TXT=TOOLS\\TOOLS.TXT\r\n");
+    ASSERT_FALSE(disk16_.empty());
+  }
+  // 1.5 into C:\QUILLX, with its icons.
+  bool Installs15() {
+    return Runs("timeout 60\ndialog 106\ntype 106 C:\\QUILLX\npress ok\ndialog 118\npress ok\n"
+                "box Quillpad 1.5 | question | yesno/yes | owned | Do you wish to install the Quillpad 1.5 icons?\n"
+                "press yes\nend 0\n",
+                "\"" + disk15_ + "SETUP.EXE\"", disk15_);
+  }
+  // 1.6's setup over it: `line` what the destination dialog says of the installed
+  // version, `kept` the message of the files kept (none when empty); `ticks` gets the
+  // options' three check boxes (CORE, EXAMPLES, TOOLS) as shown.
+  bool Installs16(const std::string& line, const std::string& kept, std::string* ticks) {
+    return Runs("timeout 60\ndialog 106\nitem 106 C:\\QUILLX\\\nitem 108 " + line + "\npress ok\n"
+                "dialog 118\ncall ticks\npress ok\n" +
+                (kept.empty() ? "" : "box Quillpad 1.6 - Setup | information | ok | owned | " + kept + "\npress ok\n") +
+                "box Quillpad 1.6 | question | yesno/yes | owned | Do you wish to install the Quillpad 1.6 icons?\n"
+                "press yes\nend 0\n",
+                "\"" + disk16_ + "SETUP.EXE\"", disk16_, [ticks](Robot& robot) {
+                  robot.OnCall("ticks", [ticks] {
+                    const HWND options = FindWindowA(nullptr, "Quillpad 1.6 - What to install");
+                    for (int id = 120; id <= 122; ++id) {
+                      *ticks += options && SendDlgItemMessageA(options, id, BM_GETCHECK, 0, 0) == BST_CHECKED ? "x" : "-";
+                    }
+                  });
+                });
+  }
+  static std::string Entry(const char* value) {
+    HKEY entry;
+    char text[600] = "";
+    DWORD size = sizeof text;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillpad", 0,
+                      KEY_QUERY_VALUE, &entry) == ERROR_SUCCESS) {
+      RegQueryValueExA(entry, value, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
+      RegCloseKey(entry);
+    }
+    return text;
+  }
+  // The repair from the entry finds every file as installed (`files` of them).
+  bool RepairFindsNothing(int files) {
+    return Runs("timeout 60\nbox Repair | information | ok | none | Every file of Quillpad 1.6 is as it was "
+                "installed (" + std::to_string(files) + " files): nothing needs repairing.\npress ok\nend 0\n",
+                Entry("ModifyPath"), "C:\\");
+  }
 
-  ASSERT_TRUE(Runs("timeout 60\ndialog 106\ntype 106 C:\\QUILLX\npress ok\ndialog 118\npress ok\n"
-                   "box Quillpad 1.5 | question | yesno/yes | owned | Do you wish to install the Quillpad 1.5 icons?\n"
-                   "press yes\nend 0\n",
-                   "\"" + disk15 + "SETUP.EXE\"", disk15));
+  static constexpr char kNotes16[] = "Quillpad 1.6: notes in plain text, now with tags.\r\n";
+  TempDir out_;
+  std::string disk15_, disk16_;
+};
+
+// Over 1.5 installed into a folder of the user's, where the user had changed QUILL.TXT
+// and SECOND.QPD: the 1.6 setup proposes 1.5's folder and components, and ticks the one
+// 1.5 did not have; afterwards one entry, 1.6's, one group, 1.6's files, and the user's
+// two files as they left them (named); one uninstall leaves only those.
+TEST_F(QuillUpdate, ItUpdatesItWhereTheUserPutItAndOneUninstallRemovesBoth) {
+  ASSERT_TRUE(Installs15());
   ASSERT_TRUE(Exists(Group() + "\\Quillpad notes.lnk"));
   WriteBytes("C:\\QUILLX\\QUILL.TXT", "My own notes.\r\n");
   WriteBytes("C:\\QUILLX\\EXAMPLES\\SECOND.QPD", "My own example.\r\n");
 
-  bool ticked = false;
-  ASSERT_TRUE(Runs("timeout 60\ndialog 106\nitem 106 C:\\QUILLX\\\n"
-                   "item 108 Version 1.5 is installed in this directory: Setup updates it.\npress ok\n"
-                   "dialog 118\ncall ticks\npress ok\n"
-                   "box Quillpad 1.6 - Setup | information | ok | owned | You had changed these files of the earlier "
-                   "version: they were kept as you left them.{n}C:\\QUILLX\\QUILL.TXT (this version's is beside it: "
-                   "C:\\QUILLX\\QUILL.TXT.NEW){n}C:\\QUILLX\\EXAMPLES\\SECOND.QPD (no longer part of the product)\n"
-                   "press ok\n"
-                   "box Quillpad 1.6 | question | yesno/yes | owned | Do you wish to install the Quillpad 1.6 icons?\n"
-                   "press yes\nend 0\n",
-                   "\"" + disk16 + "SETUP.EXE\"", disk16, [&](Robot& robot) {
-                     robot.OnCall("ticks", [&] {
-                       const HWND options = FindWindowA(nullptr, "Quillpad 1.6 - What to install");
-                       ticked = options && SendDlgItemMessageA(options, 120, BM_GETCHECK, 0, 0) == BST_CHECKED &&
-                                SendDlgItemMessageA(options, 121, BM_GETCHECK, 0, 0) == BST_CHECKED;
-                     });
-                   }));
-  EXPECT_TRUE(ticked) << "1.5's components are ticked";
+  std::string ticks;
+  ASSERT_TRUE(Installs16("Version 1.5 is installed in this directory: Setup updates it.",
+                         "You had changed these files of the earlier version: they were kept as you left them.{n}"
+                         "C:\\QUILLX\\QUILL.TXT (this version's is beside it: C:\\QUILLX\\QUILL.TXT.NEW){n}"
+                         "C:\\QUILLX\\EXAMPLES\\SECOND.QPD (no longer part of the product)",
+                         &ticks));
+  EXPECT_EQ("xxx", ticks) << "1.5's components, and the one new in 1.6 by its default";
   EXPECT_EQ("My own notes.\r\n", ReadBytes("C:\\QUILLX\\QUILL.TXT"));
-  EXPECT_EQ(notes16, ReadBytes("C:\\QUILLX\\QUILL.TXT.NEW"));
+  EXPECT_EQ(kNotes16, ReadBytes("C:\\QUILLX\\QUILL.TXT.NEW"));
   EXPECT_EQ("My own example.\r\n", ReadBytes("C:\\QUILLX\\EXAMPLES\\SECOND.QPD"));
   EXPECT_EQ("A third example, new in 1.6.\r\n", ReadBytes("C:\\QUILLX\\EXAMPLES\\THIRD.QPD"));
+  EXPECT_EQ("Quillpad's tools.\r\n", ReadBytes("C:\\QUILLX\\TOOLS\\TOOLS.TXT"));
   EXPECT_EQ("Quillpad 1.6 Uninstall", VersionValue("C:\\QUILLX\\UNINSTAL.EXE", "FileDescription"));
-  HKEY entry;
-  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE,
-                                         "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillpad", 0,
-                                         KEY_QUERY_VALUE, &entry));
-  char version[64] = "";
-  DWORD size = sizeof version;
-  RegQueryValueExA(entry, "DisplayVersion", nullptr, nullptr, reinterpret_cast<BYTE*>(version), &size);
-  RegCloseKey(entry);
-  EXPECT_STREQ("1.6", version);
+  EXPECT_EQ("1.6", Entry("DisplayVersion"));
   EXPECT_FALSE(Exists(Group())) << "one group";
   EXPECT_TRUE(Exists(Group("1.6") + "\\Quillpad notes.lnk"));
 
@@ -376,13 +407,40 @@ TEST_F(VendorProduct, ItsNextVersionUpdatesItWhereTheUserPutItAndOneUninstallRem
                    "C:\\QUILLX\\EXAMPLES\\SECOND.QPD\npress ok\nend 0\n",
                    "uninstaller.exe --remove \"Quillpad\"", "C:\\"));
   std::vector<std::string> left;
-  for (const char* name : {"QUILL.TXT.NEW", "QUILL.DAT", "EXAMPLES\\FIRST.QPD", "EXAMPLES\\THIRD.QPD"}) {
+  for (const char* name : {"QUILL.TXT.NEW", "QUILL.DAT", "EXAMPLES\\FIRST.QPD", "EXAMPLES\\THIRD.QPD", "TOOLS"}) {
     if (Exists(std::string("C:\\QUILLX\\") + name)) left.push_back(name);
   }
   EXPECT_TRUE(left.empty()) << left.front();
   EXPECT_EQ("My own notes.\r\n", ReadBytes("C:\\QUILLX\\QUILL.TXT"));
   EXPECT_EQ("My own example.\r\n", ReadBytes("C:\\QUILLX\\EXAMPLES\\SECOND.QPD"));
   EXPECT_FALSE(Exists(Group("1.6")));
+}
+
+// After that update, as its users go on: the repairs never call the user's edit
+// "damaged" (the update wrote the log after it), nor the copy beside it missing; 1.6
+// installed again keeps that copy, on record, and tells nothing.
+TEST_F(QuillUpdate, TheUsersKeptFilesStayTheirsThroughRepairsAndTheSameVersionAgain) {
+  ASSERT_TRUE(Installs15());
+  WriteBytes("C:\\QUILLX\\QUILL.TXT", "My own notes.\r\n");
+  std::string ticks;
+  ASSERT_TRUE(Installs16("Version 1.5 is installed in this directory: Setup updates it.",
+                         "You had changed these files of the earlier version: they were kept as you left them.{n}"
+                         "C:\\QUILLX\\QUILL.TXT (this version's is beside it: C:\\QUILLX\\QUILL.TXT.NEW)",
+                         &ticks));
+  // QUILL.DAT, FIRST.QPD, THIRD.QPD, TOOLS.TXT and UNINSTAL.EXE: the vendor's as installed.
+  ASSERT_TRUE(RepairFindsNothing(5));
+  EXPECT_EQ("My own notes.\r\n", ReadBytes("C:\\QUILLX\\QUILL.TXT"));
+
+  ticks.clear();
+  ASSERT_TRUE(Installs16("Version 1.6 is installed in this directory: Setup installs it again.", "", &ticks));
+  EXPECT_EQ("xxx", ticks);
+  EXPECT_EQ("My own notes.\r\n", ReadBytes("C:\\QUILLX\\QUILL.TXT"));
+  EXPECT_EQ(kNotes16, ReadBytes("C:\\QUILLX\\QUILL.TXT.NEW"));
+  const std::string log = ReadBytes("C:\\QUILLX\\SETUP.LOG");
+  EXPECT_NE(std::string::npos, log.find("\r\nBESIDE\t")) << log;
+  EXPECT_NE(std::string::npos, log.find("\r\nUSER\t")) << log;
+  ASSERT_TRUE(RepairFindsNothing(5));
+  EXPECT_EQ(kNotes16, ReadBytes("C:\\QUILLX\\QUILL.TXT.NEW"));
 }
 
 }  // namespace

@@ -43,15 +43,16 @@ TEST_F(Copy, EverySectionFromTwoDisksInSiblingFolders) {
                     (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
   EXPECT_TRUE(NoTemporaryFiles(target_));
 
-  // Each file with the SHA-256 of the bytes installed.
-  std::string expected = "; Probe 1.0 setup log\r\nLOG\t2\r\n";
-  char crc[9];
+  // Each file with the SHA-256 of the bytes installed and the time it was given.
+  std::string expected = "; Probe 1.0 setup log\r\nLOG\t3\r\n";
+  char crc[9], time[17];
+  wsprintfA(time, "%08X%08X", static_cast<DWORD>(ScriptTime() >> 32), static_cast<DWORD>(ScriptTime()));
   for (const char* section : {"MAIN", "DOS", "PLAIN"}) {
     expected += std::string("SECTION\t") + section + "\t" + target_ + "\r\n";
     for (const InfFile& file : script_.Find(section)->files) {
       wsprintfA(crc, "%08X", file.crc);
       expected += "COPIED\t" + std::to_string(file.size) + "\t" + crc + "\t" +
-                  Sha256Hex(ProductFiles().at(file.destination)) + "\t" + target_ + file.destination + "\r\n";
+                  Sha256Hex(ProductFiles().at(file.destination)) + "\t" + time + "\t" + target_ + file.destination + "\r\n";
     }
   }
   // The folders the run made, for the uninstaller (the target was there).
@@ -344,7 +345,7 @@ TEST_F(Copy, AnUnknownSectionCopiesNothing) {
   EXPECT_EQ(0, Go({"MAIN", "NOSUCH"}));
   ASSERT_EQ(1u, boxes.Boxes().size());
   EXPECT_EQ("The component NOSUCH is not in the installation script.", boxes.Boxes()[0].text);
-  EXPECT_EQ("; Probe 1.0 setup log\r\nLOG\t2\r\nRESULT\tFAILED\r\n", Log());
+  EXPECT_EQ("; Probe 1.0 setup log\r\nLOG\t3\r\nRESULT\tFAILED\r\n", Log());
   EXPECT_FALSE(Exists(target_ + "READ.ME"));
 }
 
@@ -381,7 +382,7 @@ TEST_F(Copy, ARunKilledHalfWayIsUndoneByTheNextOne) {
   boxes.Answer(IDOK);  // the unknown section
   EXPECT_EQ(0, Go({"NOSUCH"}));
   EXPECT_EQ(before, TreeListing(place_.path()));
-  EXPECT_EQ("; Probe 1.0 setup log\r\nLOG\t2\r\nRECOVERED\t" + target_ + "~SETUP.JNL\r\nRESULT\tFAILED\r\n", Log());
+  EXPECT_EQ("; Probe 1.0 setup log\r\nLOG\t3\r\nRECOVERED\t" + target_ + "~SETUP.JNL\r\nRESULT\tFAILED\r\n", Log());
 }
 
 }  // namespace

@@ -108,17 +108,18 @@ class FaultMatrix : public ::testing::Test {
       if (trace_[i].find("~SETUP.JNL COMMITTED") != std::string::npos) commitCall_ = static_cast<long>(i) + 1;
     }
     ASSERT_GT(commitCall_, 0) << "the run writes its commit";
-    // The log is written last, through a temporary file of the journal's.
-    const std::string logMove = "MoveFileExA ";
+    // The log goes in with the run's files, through a temporary file of the journal's,
+    // before the commit: a rollback, or the recovery after a kill, takes it back too.
+    const std::string logMove = "MoveFileA ";
+    long logPlaced = 0;
     for (size_t i = 0; i < trace_.size(); ++i) {
-      if (trace_[i].compare(0, logMove.size(), logMove) != 0) continue;
-      const std::string temp = trace_[i].substr(logMove.size(), trace_[i].find(' ', logMove.size()) - logMove.size());
-      for (size_t j = commitCall_; j <= i; ++j) {
-        if (trace_[j].find(temp) != std::string::npos && !logFirst_) logFirst_ = static_cast<long>(j) + 1;
+      if (trace_[i].compare(0, logMove.size(), logMove) == 0 &&
+          trace_[i].find(" " + target_ + "SETUP.LOG") != std::string::npos) {
+        logPlaced = static_cast<long>(i) + 1;
       }
-      logLast_ = static_cast<long>(i) + 1;
     }
-    ASSERT_GT(logFirst_, commitCall_) << "the log is written after the commit";
+    ASSERT_GT(logPlaced, 0) << "the log is moved into place";
+    ASSERT_LT(logPlaced, commitCall_) << "the log goes in before the commit";
     Prepare();
   }
   void TearDown() override {
@@ -219,7 +220,7 @@ class FaultMatrix : public ::testing::Test {
   HWND owner_ = nullptr;
   FileListing disksBefore_, before_, complete_;
   std::string completeLog_;
-  long calls_ = 0, commitCall_ = 0, logFirst_ = 0, logLast_ = 0;
+  long calls_ = 0, commitCall_ = 0;
   std::vector<std::string> trace_;
 };
 
@@ -241,11 +242,6 @@ TEST_F(FaultMatrix, EveryFailedCallIsAskedAboutAndCancelOrRetryEndsWhole) {
         EXPECT_EQ(1, result) << problem;
         EXPECT_EQ("", ListingDifferences(complete_, Now())) << problem;
         EXPECT_EQ(completeLog_, Log());
-      } else if (k >= logFirst_ && k <= logLast_) {
-        // The log comes after the commit: the installation stays, without its log.
-        EXPECT_EQ(1, result) << problem;
-        EXPECT_EQ("", ListingDifferences(complete_, Now())) << problem;
-        EXPECT_EQ(0u, problem.find("The file " + target_ + "SETUP.LOG cannot be written.")) << problem;
       } else {
         EXPECT_EQ(0, result) << problem;
         EXPECT_EQ("", ListingDifferences(before_, Now())) << problem;

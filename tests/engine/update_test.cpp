@@ -54,9 +54,13 @@ TEST_F(Update, AFileAsInstalledIsReplacedWhateverItsDateAndOneTheUserChangedStay
                 "SUB\\DEEP\\TEXT.TXT.NEW)",
             boxes.Boxes()[0].text);
   const std::string log = Log();
-  // The user's file keeps its earlier line: the uninstaller keeps and names it.
-  EXPECT_NE(std::string::npos, log.find("EARLIER\r\nCOPIED\t10\t")) << log;
+  // The user's file is on record as theirs, with the hash it has (the uninstaller keeps
+  // and names it, a repair never puts it back), this version's beside it as such.
+  EXPECT_NE(std::string::npos, log.find("\r\nUSER\t19\t" + Crc32Hex("the user's own text") + "\t" +
+                                        Sha256Hex("the user's own text") + "\t")) << log;
+  EXPECT_NE(std::string::npos, log.find("\r\nBESIDE\t")) << log;
   EXPECT_NE(std::string::npos, log.find("\t" + target_ + "SUB\\DEEP\\TEXT.TXT.NEW\r\n")) << log;
+  EXPECT_EQ(std::string::npos, log.find("EARLIER")) << "no earlier line is left over: " << log;
   EXPECT_NE(std::string::npos, Lines(log, "COPIED").find(target_ + "READ.ME\n")) << log;
   EXPECT_TRUE(NoTemporaryFiles(target_));
 }

@@ -1,5 +1,6 @@
 #include "testfiles.h"
 
+#include "crc32.h"
 #include "sha256.h"
 
 #include <cstdio>
@@ -255,5 +256,11 @@ std::string Sha256Hex(const std::string& bytes) {
   Sha256End(&hash, digest);
   char text[kSha256Digits + 1];
   Sha256Text(digest, text);
+  return text;
+}
+
+std::string Crc32Hex(const std::string& bytes) {
+  char text[9];
+  Crc32Text(Crc32(bytes), text);
   return text;
 }

@@ -45,6 +45,8 @@ std::string ReadBytes(const std::string& path);
 bool Exists(const std::string& path);
 // The SHA-256 of `bytes` as the log writes it (64 lower-case hexadecimal digits).
 std::string Sha256Hex(const std::string& bytes);
+// The CRC-32 of `bytes` as SETUP.INF and SETUP.LOG write it.
+std::string Crc32Hex(const std::string& bytes);
 
 // The folder of the running test program, with a trailing backslash.
 std::string ProgramDir();

@@ -10,7 +10,7 @@ namespace {
 
 const char kRoot[] = "C:\\LXLM20\\";
 const char kGroup[] = "C:\\MENU\\PROGRAMS\\Lexiloom 2.0\\";
-const RecordKind kNothing = static_cast<RecordKind>(-1);  // a line not kept
+const LogKind kNothing = static_cast<LogKind>(-1);  // a line not kept
 
 // The records of a log made of `lines` (each ending in CR LF).
 LogRecords Read(const std::string& lines, bool* ok = nullptr) {
@@ -34,6 +34,9 @@ TEST(LogRecords, OnlyLinesInsideTheInstallationOrItsGroupAreKept) {
       {"COPIED\t12\t0000ABCD\tC:\\LXLM20\\.\\READ.ME", false},
       {"COPIED\t12\t0000ABCD\tC:\\LXLM20\\READ.ME.", false},
       {"COPIED\t12\t0000ABCD\tC:\\LXLM20\\READ.ME:STREAM", false},
+      {"COPIED\t12\t0000ABCD\tC:\\LXLM20\\NUL", false},  // device names: the engine refuses them too
+      {"COPIED\t12\t0000ABCD\tC:\\LXLM20\\CON", false},
+      {"COPIED\t12\t0000ABCD\tC:\\LXLM20\\SUB\\COM1.TXT", false},
       {"COPIED\t12\t0000ABCD\t\\\\SERVER\\SHARE\\LXLM20\\READ.ME", false},
       {"COPIED\t12\t0000ABCD\t\\\\?\\C:\\LXLM20\\READ.ME", false},
       {"COPIED\t12\t0000ABCD\tC:\\LXLM20", false},        // the folder itself is no file
@@ -105,41 +108,52 @@ TEST(LogRecords, FieldsAndKindsAreReadAsWritten) {
 }
 
 // The second form: a SHA-256 (or "-") before each file's path, the kept engine's
-// ENGINE lines, SECTION lines with their folders; a line of the other form's shape is
-// no line of it.
-TEST(LogRecords, TheSecondFormsHashesEngineAndSectionsAreReadAndHeldToTheFolder) {
+// ENGINE lines, SECTION lines with their folders; the third: each file's state (the
+// vendor's, the user's, one put beside) and the time the engine gave it. A line of
+// another form's shape is no line of the log's.
+TEST(LogRecords, EachFormsHashesStatesTimesEngineAndSectionsAreReadAndHeldToTheFolder) {
   const std::string sha = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+  const std::string time = "01D2A3B4C5D6E7F8";
   const struct {
+    int form;
     std::string line;
-    RecordKind kind;  // what is kept
-    bool hashed;
+    LogKind kind;  // what is kept
+    bool hashed, timed;
   } cases[] = {
-      {"COPIED\t3\t352441C2\t" + sha + "\tC:\\LXLM20\\A.TXT", kInstalled, true},
-      {"COPIED\t3\t352441C2\t-\tC:\\LXLM20\\A.TXT", kInstalled, false},
-      {"KEPTNEWER\t3\t352441C2\t-\tC:\\LXLM20\\A.TXT", kKept, false},
-      {"ENGINE\t3\t352441C2\t" + sha + "\tC:\\LXLM20\\~SETUP\\INSTENG.DLL", kEngine, true},
-      {"SECTION\tMAIN\tC:\\LXLM20\\", kSection, false},
-      {"SECTION\tDOS\tc:\\lxlm20\\DOS\\", kSection, false},
-      {"COPIED\t3\t352441C2\tC:\\LXLM20\\A.TXT", kNothing, false},                    // the first form's shape
-      {"COPIED\t3\t352441C2\t" + sha.substr(1) + "\tC:\\LXLM20\\A.TXT", kNothing, false},  // a digit short
-      {"COPIED\t3\t352441C2\tBA" + sha.substr(2) + "\tC:\\LXLM20\\A.TXT", kNothing, false},  // not its form
-      {"ENGINE\t3\t352441C2\t-\tC:\\LXLM20\\~SETUP\\INSTENG.DLL", kNothing, false},   // an engine without its hash
-      {"ENGINE\t3\t352441C2\t" + sha + "\tC:\\OTHER\\INSTENG.DLL", kNothing, false},
-      {"SECTION\tMAIN\tC:\\OTHER\\", kNothing, false},
-      {"SECTION\tMAIN\tC:\\LXLM20", kNothing, false},                      // no backslash
-      {"SECTION\tMAIN\tC:\\LXLM20\\..\\OTHER\\", kNothing, false},
-      {"SECTION\t\tC:\\LXLM20\\", kNothing, false},                      // no name
-      {"SECTION\t" + std::string(64, 'S') + "\tC:\\LXLM20\\", kNothing, false},  // too long a name
+      {2, "COPIED\t3\t352441C2\t" + sha + "\tC:\\LXLM20\\A.TXT", kInstalled, true, false},
+      {2, "COPIED\t3\t352441C2\t-\tC:\\LXLM20\\A.TXT", kInstalled, false, false},
+      {2, "KEPTNEWER\t3\t352441C2\t-\tC:\\LXLM20\\A.TXT", kKept, false, false},
+      {2, "ENGINE\t3\t352441C2\t" + sha + "\tC:\\LXLM20\\~SETUP\\INSTENG.DLL", kEngine, true, false},
+      {2, "SECTION\tMAIN\tC:\\LXLM20\\", kSection, false, false},
+      {2, "SECTION\tDOS\tc:\\lxlm20\\DOS\\", kSection, false, false},
+      {2, "COPIED\t3\t352441C2\tC:\\LXLM20\\A.TXT", kNothing, false, false},                    // the first form's shape
+      {2, "COPIED\t3\t352441C2\t" + sha.substr(1) + "\tC:\\LXLM20\\A.TXT", kNothing, false, false},  // a digit short
+      {2, "COPIED\t3\t352441C2\tBA" + sha.substr(2) + "\tC:\\LXLM20\\A.TXT", kNothing, false, false},  // not its form
+      {2, "ENGINE\t3\t352441C2\t-\tC:\\LXLM20\\~SETUP\\INSTENG.DLL", kNothing, false, false},   // an engine without its hash
+      {2, "ENGINE\t3\t352441C2\t" + sha + "\tC:\\OTHER\\INSTENG.DLL", kNothing, false, false},
+      {2, "SECTION\tMAIN\tC:\\OTHER\\", kNothing, false, false},
+      {2, "SECTION\tMAIN\tC:\\LXLM20", kNothing, false, false},                      // no backslash
+      {2, "SECTION\tMAIN\tC:\\LXLM20\\..\\OTHER\\", kNothing, false, false},
+      {2, "SECTION\t\tC:\\LXLM20\\", kNothing, false, false},                      // no name
+      {2, "SECTION\t" + std::string(64, 'S') + "\tC:\\LXLM20\\", kNothing, false, false},  // too long a name
+      {3, "COPIED\t3\t352441C2\t" + sha + "\t" + time + "\tC:\\LXLM20\\A.TXT", kInstalled, true, true},
+      {3, "USER\t3\t352441C2\t" + sha + "\t" + time + "\tC:\\LXLM20\\A.TXT", kKept, true, true},
+      {3, "BESIDE\t3\t352441C2\t" + sha + "\t-\tC:\\LXLM20\\A.TXT.NEW", kBeside, true, false},
+      {3, "COPIED\t3\t352441C2\t" + sha + "\tC:\\LXLM20\\A.TXT", kNothing, false, false},  // the second form's shape
+      {3, "USER\t3\t352441C2\t-\t-\tC:\\LXLM20\\A.TXT", kNothing, false, false},       // the user's, without its hash
   };
   for (const auto& c : cases) {
-    const std::string text = "; Lexiloom 2.0 setup log\r\nLOG\t2\r\n" + c.line + "\r\nRESULT\tCOMPLETE\r\n";
+    const std::string text = "; Lexiloom 2.0 setup log\r\nLOG\t" + std::to_string(c.form) + "\r\n" + c.line +
+                             "\r\nRESULT\tCOMPLETE\r\n";
     LogRecords records;
     ASSERT_TRUE(ReadLogRecords(text.data(), static_cast<DWORD>(text.size()), kRoot, kGroup, &records));
     ASSERT_EQ(c.kind == kNothing ? 0 : 1, records.count) << c.line;
     if (records.count) {
       EXPECT_EQ(c.kind, records.items[0].kind) << c.line;
       EXPECT_EQ(c.hashed, records.items[0].hashed) << c.line;
+      EXPECT_EQ(c.timed, records.items[0].timed) << c.line;
       if (c.hashed) EXPECT_EQ(0xBA, records.items[0].sha[0]) << c.line;
+      if (c.timed) EXPECT_EQ(0x01D2A3B4C5D6E7F8ull, records.items[0].time) << c.line;
       if (c.kind == kSection) EXPECT_STRNE("", records.items[0].section) << c.line;
     }
     FreeLogRecords(&records);
