@@ -31,7 +31,8 @@ FileStep PlanScriptFile(const RecordLine* record, const FileOnDisk& disk, bool s
 BesideStep PlanBesideFile(const RecordLine* beside, const FileOnDisk& disk, bool refresh) {
   if (!disk.exists) return refresh ? BesideStep::Write : BesideStep::Forget;
   if (refresh && disk.scriptBytes) return BesideStep::TakeAsIs;
-  const bool offered = beside && beside->kind == kRecordBeside && disk.asRecorded;
+  // (A log written before the BESIDE state has the copy as COPIED.)
+  const bool offered = beside && (beside->kind == kRecordBeside || beside->kind == kRecordVendor) && disk.asRecorded;
   if (!offered) return BesideStep::KeepUser;
   return refresh ? BesideStep::Write : BesideStep::Carry;
 }

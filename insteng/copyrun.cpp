@@ -455,9 +455,9 @@ const SetupLog::Record* CopyRun::RecordOf(const std::string& path) const {
 // one installed there, or the one put beside the user's (the vendor's did not change).
 bool CopyRun::ScriptSame(const Planned& planned, const SetupLog::Record* record) const {
   const SetupLog::Record* beside = RecordOf(planned.destination + kBesideSuffix);
-  const SetupLog::Record* given = record && record->kind == kRecordVendor ? record
-                                  : beside && beside->kind == kRecordBeside ? beside
-                                                                             : nullptr;
+  const bool offered = beside && (beside->kind == kRecordBeside || beside->kind == kRecordVendor);
+  // The copy beside it is the later of the two the user was given.
+  const SetupLog::Record* given = offered ? beside : record && record->kind == kRecordVendor ? record : nullptr;
   return given && given->size == planned.file->size && given->crc == planned.file->crc;
 }
 
@@ -532,8 +532,11 @@ void CopyRun::RemoveDropped() {
     const FileOnDisk disk = Judge(record.path, found, nullptr, &record, &size, &crc, sha);
     const RecordLine line = record.Line();
     if (offered) {
-      // Its line goes on as it was, or the user's made it theirs.
-      if (PlanBesideFile(&line, disk, false) == BesideStep::KeepUser) LogFound(kRecordUser, record.path, found, size, crc, sha);
+      // It stays: the copy offered (a log of an earlier engine has it as copied), or the
+      // user's now.
+      const BesideStep step = PlanBesideFile(&line, disk, false);
+      if (step == BesideStep::KeepUser) LogFound(kRecordUser, record.path, found, size, crc, sha);
+      if (step == BesideStep::Carry && record.kind != kRecordBeside) LogFound(kRecordBeside, record.path, found, size, crc, sha);
       continue;
     }
     switch (PlanDroppedFile(line, disk)) {

@@ -70,6 +70,20 @@ DWORD Crc32Update(DWORD crc, const char* data, DWORD length) {
 
 // WINDIR\~LXCLEAN\ (SYSTEM and administrators only), without the copies that earlier
 // runs of ours and of the clean-up helper left (removelater.h).
+namespace {
+HANDLE firstProcess = nullptr, firstDone = nullptr;
+}  // namespace
+
+void SetFirstProcess(HANDLE first, HANDLE done) {
+  firstProcess = first;
+  firstDone = done;
+}
+
+void LetFirstProcessGo() {
+  if (firstDone) SetEvent(firstDone);
+  if (firstProcess) WaitForSingleObject(firstProcess, 60000);
+}
+
 bool PrepareHelperFolder(char* folder) {
   char windows[MAX_PATH];
   const UINT length = GetWindowsDirectoryA(windows, MAX_PATH);

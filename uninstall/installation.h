@@ -28,6 +28,13 @@ DWORD Crc32Update(DWORD crc, const char* data, DWORD length);
 // (with its size), else, in a log of the first form, its size and CRC-32.
 bool Unchanged(HANDLE file, const LogRecord& record);
 
+// The program that started this copy (the one in the installation's folder, or none)
+// and its event that lets it end: LetFirstProcessGo lets it end and waits for it, before
+// anything replaces the installation's UNINSTAL.EXE (a killed run's undo may put the
+// earlier one back).
+void SetFirstProcess(HANDLE first, HANDLE done);
+void LetFirstProcessGo();
+
 // WINDIR\~LXCLEAN\ (SYSTEM and administrators only) into `folder`, without the copies
 // that earlier runs left there; false when it cannot be made so.
 bool PrepareHelperFolder(char* folder);

@@ -33,14 +33,15 @@ struct Kept {
   HANDLE files[2] = {INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE};
   char folder[MAX_PATH + 16] = "";
 
-  bool Take(const Entry& entry, const LogRecords& records) {
+  // `count` the kept files to take: both, or the engine alone.
+  bool Take(const Entry& entry, const LogRecords& records, int count = 2) {
     wsprintfA(folder, "%s%s", entry.root, kKeptFolder);
     char named[MAX_PATH];
     if (HoldChain(folder, lstrlenA(entry.drive), &chain) != kChainWhole ||
         JudgeChain(folder, chain, named) != kRightsAdministrators) {
       return false;
     }
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < count; ++i) {
       const LogRecord* record = KeptRecord(entry, records, kKeptFiles[i]);
       if (!record) return false;
       // Shared with readers only: nobody writes, renames or replaces it while it is used.
@@ -73,6 +74,7 @@ HMODULE LoadKept(const Entry& entry, const LogRecords& records, Kept* kept) {
 }
 
 bool ReadLog(const Entry& entry, const HeldChain& held, LogRecords* records) {
+  *records = LogRecords();
   DWORD length = 0;
   char* text = held.reached == lstrlenA(entry.root) ? ReadWhole(entry.log, kLogLimit, &length) : nullptr;
   const bool read = text && ReadLogRecords(text, length, entry.root, entry.group, records);
@@ -84,8 +86,9 @@ bool ReadLog(const Entry& entry, const HeldChain& held, LogRecords* records) {
 // closed to writers, written as a new file beside this program (its copy in the
 // administrators' own folder, where it runs); `copy` its path.
 bool CopyKeptEngine(const Entry& entry, const LogRecords& records, char* copy) {
+  // The engine alone: a run killed as it kept its script may have set that one aside.
   Kept kept;
-  if (!KeepsEngine(entry, records) || !kept.Take(entry, records)) return false;
+  if (!KeepsEngine(entry, records) || !kept.Take(entry, records, 1)) return false;
   const DWORD size = GetFileSize(kept.files[0], nullptr);
   char* bytes = size != INVALID_FILE_SIZE ? static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, size + 1)) : nullptr;
   DWORD got = 0;
@@ -121,12 +124,15 @@ bool JournalLeft(const Entry& entry) {
 }  // namespace
 
 LogRead ReadFinishedLog(const Entry& entry, const HeldChain& held, LogRecords* records) {
-  if (!ReadLog(entry, held, records)) return LogRead::Unreadable;
-  if (!JournalLeft(entry)) return LogRead::Read;
+  const bool read = ReadLog(entry, held, records);
+  if (!JournalLeft(entry)) return read ? LogRead::Read : LogRead::Unreadable;
   bool finished = false;
   char copy[MAX_PATH + 16];
   // A copy, not the kept file: the run's undo may have to put an earlier engine there.
-  if (CopyKeptEngine(entry, *records, copy)) {
+  // (Killed between the two moves that put a new log or kept engine in place, the run
+  // left none to go by: the setup, run again, finishes it.)
+  if (read && CopyKeptEngine(entry, *records, copy)) {
+    LetFirstProcessGo();
     if (HMODULE module = LoadLibraryExA(copy, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)) {
       auto recover = reinterpret_cast<RecoverFunction>(GetProcAddress(module, "RECOVERSETUP"));
       finished = recover && recover(nullptr, entry.root, static_cast<short>(Language)) == 1;

@@ -27,8 +27,9 @@ PutBackResult PutBack(const Entry& entry, const LogRecords& records, const char*
 // drive root), after a run killed there (its journal, ~SETUP.JNL, left in the folder)
 // was finished or undone by the kept engine's RECOVERSETUP (engine/repair.h): nothing is
 // judged or removed over a half-done run. Read: the log as it now stands; Unreadable:
-// no log (the user not told yet); Unfinished: the journal stays (the kept engine is
-// missing, damaged or older than RECOVERSETUP, or the administrator gave up on a file;
+// no log (the user not told yet); Unfinished: the journal stays (no log or kept engine
+// to go by: the run was killed between the two moves that put one in place; the kept
+// engine is damaged or older than RECOVERSETUP; or the administrator gave up on a file;
 // the user told).
 enum class LogRead { Read, Unreadable, Unfinished };
 LogRead ReadFinishedLog(const Entry& entry, const HeldChain& held, LogRecords* records);

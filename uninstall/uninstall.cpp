@@ -100,10 +100,11 @@ int HandOver(const char* key, bool repair) {
       done && CreateProcessA(copy, command, nullptr, nullptr, FALSE, 0, nullptr, windows, &startup, &process);
   DWORD result = 2;
   if (started) {
-    // A removal lets this program go early (its copy then removes it); a repair removes
-    // nothing of it, and its result is the copy's.
+    // A removal lets this program go early (its copy then removes it); so does a repair
+    // that must first undo a killed setup, which may put back this very file. Else a
+    // repair's result is the copy's.
     HANDLE waits[2] = {process.hProcess, done};
-    WaitForMultipleObjects(repair ? 1 : 2, waits, FALSE, INFINITE);
+    WaitForMultipleObjects(2, waits, FALSE, INFINITE);
     if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &result);
     else result = 0;
     CloseHandle(process.hThread);
@@ -529,6 +530,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   HANDLE done = nullptr;
   if (first) DuplicateHandle(first, reinterpret_cast<HANDLE>(theirs), GetCurrentProcess(), &done, EVENT_MODIFY_STATE, FALSE, 0);
   Repairing = repair;
+  SetFirstProcess(first, done);
   const int result = !key[0] ? 2 : repair ? Repair(key) : Uninstall(key, first, done);
   if (done) {
     SetEvent(done);

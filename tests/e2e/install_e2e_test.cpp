@@ -949,6 +949,32 @@ TEST_F(Uninstall, AChangedFileIsKeptAndAFileInUseIsReported) {
 }
 
 // Installed twice, the main files and then the DOS version: one uninstall removes both.
+// A setup killed over the installation (the same version again, its uninstaller put in
+// place, the earlier one set aside, as it keeps its engine) leaves its journal and a
+// backup there.
+// The uninstall undoes that run first, with the kept engine, then removes the
+// installation whole but for the user's file; before, the journal and what it held
+// stayed for good.
+TEST_F(Uninstall, ASetupKilledOverTheInstallationIsUndoneFirstAndNothingOfItStays) {
+  const FileListing before = Drive();
+  ASSERT_TRUE(Runs("install-english"));
+  ASSERT_TRUE(GoneWithin(staging_, 10000));
+  WriteBytes("C:\\LXLM20\\READ.ME", "my own notes");
+  ASSERT_EQ(static_cast<int>(kFaultKillCode),
+            RunAndWait("\"" + ProgramDir() + "enginedriver.exe\" kill-at MoveFileA 3 install " + DemoDisk1() +
+                       " C:\\LXLM20\\ MAIN"));
+  ASSERT_TRUE(Exists("C:\\LXLM20\\~SETUP.JNL"));
+  ASSERT_TRUE(Removes(Question() + "press yes\n" +
+                      Removed("{n}{n}These files were changed after the installation and were kept:{n}"
+                              "C:\\LXLM20\\READ.ME") +
+                      "end 0\n"));
+  FileListing expected = before;
+  expected["C:\\LXLM20\\"] = "folder";
+  expected["C:\\LXLM20\\READ.ME"] = "my own notes";
+  EXPECT_EQ("", ListingDifferences(expected, Drive()));
+  EXPECT_FALSE(HasEntry());
+}
+
 TEST_F(Uninstall, TwoInstallationsIntoOneFolderGoWithOneUninstall) {
   const FileListing before = Drive();
   ASSERT_TRUE(Runs("install-english"));
@@ -1176,6 +1202,32 @@ TEST_F(Repair, ListsTheMissingDamagedAndChangedFilesAndPutsBackTheFirstTwo) {
 // The disks moved since the installation: the repair asks where disk 1 is, and takes
 // the answer; at the engine's prompt for disk 2 (hidden meanwhile) Cancel stops it with
 // the installation as it was.
+// The same killed setup, then the repair: the killed run is undone before any file is
+// judged (its backup and journal gone, the earlier uninstaller back), and the user's READ.ME is
+// listed as changed, not ticked.
+TEST_F(Repair, ASetupKilledOverTheInstallationIsUndoneBeforeAnyFileIsJudged) {
+  ASSERT_TRUE(Runs("install-english"));
+  ASSERT_TRUE(GoneWithin(staging_, 10000));
+  const int installed = InstalledCount();
+  const FileListing fresh = Installed("C:\\LXLM20\\READ.ME");
+  WriteBytes("C:\\LXLM20\\READ.ME", "my own notes");
+  ASSERT_EQ(static_cast<int>(kFaultKillCode),
+            RunAndWait("\"" + ProgramDir() + "enginedriver.exe\" kill-at MoveFileA 3 install " + DemoDisk1() +
+                       " C:\\LXLM20\\ MAIN"));
+  ASSERT_TRUE(Exists("C:\\LXLM20\\~SETUP.JNL"));
+  std::string shown;
+  // (The program started from the installation's folder is let go before the undo,
+  // which puts the earlier UNINSTAL.EXE back: the copy goes on alone.)
+  ASSERT_TRUE(Repairs("dialog 212\ncall look\npress cancel\nend 0\n",
+                      [&](Robot& robot) { robot.OnCall("look", [&] { shown = Window(); }); }));
+  EXPECT_EQ(std::to_string(installed - 1) + " of the " + std::to_string(installed) +
+                " files of Lexiloom 2.0 are as they were installed.\n"
+                "[ ] (none)\n[ ] (none)\n[ ] C:\\LXLM20\\READ.ME",
+            shown);
+  EXPECT_EQ("", ListingDifferences(fresh, Installed("C:\\LXLM20\\READ.ME")));
+  EXPECT_EQ("my own notes", ReadBytes("C:\\LXLM20\\READ.ME"));
+}
+
 TEST_F(Repair, AsksForTheDisksWhenTheyMovedAndCancelLeavesTheInstallationAsItWas) {
   ASSERT_TRUE(Runs("install-english"));
   ASSERT_TRUE(GoneWithin(staging_, 10000));

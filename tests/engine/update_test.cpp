@@ -65,6 +65,35 @@ TEST_F(Update, AFileAsInstalledIsReplacedWhateverItsDateAndOneTheUserChangedStay
   EXPECT_TRUE(NoTemporaryFiles(target_));
 }
 
+// An earlier update had kept the user's file and put its version's beside it; this
+// version's file is that one again. The next update keeps both, the copy beside on
+// record as such (the log of an earlier engine has it as copied): neither removed as a
+// file this version does not have, nor named as the user's.
+TEST_F(Update, TheCopyBesideAKeptFileStaysThroughTheNextUpdate) {
+  const std::string text = ProductFiles().at("SUB\\DEEP\\TEXT.TXT");
+  CreateDirectoryA(target_.c_str(), nullptr);
+  CreateDirectoryA((target_ + "SUB").c_str(), nullptr);
+  CreateDirectoryA((target_ + "SUB\\DEEP").c_str(), nullptr);
+  Earlier("SUB\\DEEP\\TEXT.TXT", "1.0's text", "the user's own text");
+  Earlier("SUB\\DEEP\\TEXT.TXT.NEW", text, text);
+  WriteEarlierLog();
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run ? "the same version again" : "the update");
+    MessageBoxScript boxes;
+    boxes.Answer(IDOK);
+    EXPECT_EQ(1, Go({"MAIN"}));
+    EXPECT_EQ("the user's own text", Installed("SUB\\DEEP\\TEXT.TXT"));
+    EXPECT_EQ(text, Installed("SUB\\DEEP\\TEXT.TXT.NEW"));
+    const std::string log = Log();
+    EXPECT_NE(std::string::npos, log.find("\r\nBESIDE\t" + std::to_string(text.size()) + "\t")) << log;
+    EXPECT_NE(std::string::npos, log.find("\r\nUSER\t")) << log;
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+    SETUPINITIALIZE(0, disk1_.c_str(), disk1_.c_str());
+    SETVERIFYMODE(1);
+    SETLOGFILE((target_ + "SETUP.LOG").c_str());
+  }
+}
+
 // Files of the earlier version that this one no longer has: the one as installed goes,
 // the one the user changed stays with its line and is named, one outside the targets is
 // not touched; a rollback after their removal brings the removed one back.

@@ -333,7 +333,9 @@ Outcome Install(World& world, const std::vector<Version>& versions, const Step& 
     const std::string path = kRoot + file.name;
     const Line* line = lineOf(path);
     const Line* beside = lineOf(path + ".NEW");
-    const Line* given = line && (line->kind == kRecordVendor) ? line : beside;
+    // The copy beside it is the later of the two vendor's files the user was given.
+    const bool offered = beside && (beside->kind == kRecordBeside || beside->kind == kRecordVendor);
+    const Line* given = offered ? beside : line && line->kind == kRecordVendor ? line : nullptr;
     const bool scriptSame = given && given->size == file.bytes.size() && given->crc == Crc32(file.bytes);
     planned.insert(path);
     outcome.fresh.insert(path);
