@@ -268,6 +268,7 @@ class CopyRun {
   // What the log in the log's folder said of each file: a repair's, or an earlier
   // installation's (perhaps written by an earlier version, under its product name).
   std::map<std::string, SetupLog::Record> records_;
+  EarlierInstallation earlier_;  // the product's entry in Add/Remove Programs, found once
   std::string earlierProduct_;  // that earlier version's product name, or ""
   // plan_'s files in the order of their destinations as planned, without regard to
   // case (each is its target and the script's path: no copy of every path is kept).
@@ -305,7 +306,7 @@ int16_t CopyRun::Run() {
     const bool logged = !engine.logPath.empty() && (logged_ ? logWritten_ : WriteLog(outcome, false));
     // Only a complete installation on record can be removed by its uninstaller.
     engine.registered = logged && outcome == RunOutcome::Complete && !engine.script.uninstallKey.empty() &&
-                        RegisterUninstall(DirectoryOf(engine.logPath), log_.InstalledBytes());
+                        RegisterUninstall(DirectoryOf(engine.logPath), log_.InstalledBytes(), earlier_);
     journal_.Finish();
     if (outcome == RunOutcome::Complete || outcome == RunOutcome::Incomplete) TellKeptChanged();
   } catch (...) {
@@ -362,8 +363,8 @@ RunOutcome CopyRun::RecoverAndCopy() {
   if (!engine.repair.on && !engine.logPath.empty()) {
     // An update carries the log its earlier version wrote under the product's name of
     // then: its entry in Add/Remove Programs names the folder.
-    const EarlierInstallation earlier = FindEarlier(engine.script);
-    if (!earlier.key.empty() && SameName(earlier.folder, DirectoryOf(engine.logPath))) earlierProduct_ = earlier.product;
+    earlier_ = FindEarlier(engine.script);
+    if (!earlier_.key.empty() && SameName(earlier_.folder, DirectoryOf(engine.logPath))) earlierProduct_ = earlier_.product;
     if (!SetupLog::ReadRecords(engine.logPath, engine.script.product, &records_) && !earlierProduct_.empty()) {
       SetupLog::ReadRecords(engine.logPath, earlierProduct_, &records_);
     }

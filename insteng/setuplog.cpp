@@ -11,6 +11,7 @@
 
 #include "crc32.h"
 #include "folderrights.h"
+#include "handle.h"
 #include "journal.h"
 #include "quietretry.h"
 #include "paths.h"
@@ -54,11 +55,9 @@ std::string Header(const std::string& product) { return "; " + product + " setup
 
 // The lines of the log of `product` at `path`, without their CR LF; false when there is
 // none (or it is a link, or another product's).
-bool ReadLog(const std::string& path, const std::string& product, std::vector<std::string>* lines) {
-  std::string text;
-  if (IsLink(path) || !ReadWholeFile(path, kLongestRecord, &text) || text.compare(0, Header(product).size(), Header(product))) {
-    return false;
-  }
+// The whole lines of `text` (without their CR LF) when it is the log of `product`.
+bool SplitLog(const std::string& text, const std::string& product, std::vector<std::string>* lines) {
+  if (text.compare(0, Header(product).size(), Header(product))) return false;
   lines->clear();
   for (size_t start = 0; start < text.size();) {
     const size_t end = text.find("\r\n", start);
@@ -67,6 +66,25 @@ bool ReadLog(const std::string& path, const std::string& product, std::vector<st
     start = end + 2;
   }
   return true;
+}
+
+bool ReadLog(const std::string& path, const std::string& product, std::vector<std::string>* lines) {
+  std::string text;
+  return !IsLink(path) && ReadWholeFile(path, kLongestRecord, &text) && SplitLog(text, product, lines);
+}
+
+// Puts `lines` before the last line (RESULT) of the log open as `file`, its text
+// `text`, in place: one write of them and that line again, over it (a run killed in
+// the write leaves a last line without its end, which no reader takes).
+bool InsertBeforeLast(HANDLE file, const std::string& text, const std::string& lines) {
+  const size_t end = text.rfind("\r\n", text.size() - 3);
+  const size_t at = end == std::string::npos ? 0 : end + 2;
+  const std::string tail = lines + text.substr(at);
+  LARGE_INTEGER offset;
+  offset.QuadPart = static_cast<LONGLONG>(at);
+  DWORD written = 0;
+  return SetFilePointerEx(file, offset, nullptr, FILE_BEGIN) &&
+         WriteFile(file, tail.data(), static_cast<DWORD>(tail.size()), &written, nullptr) && written == tail.size();
 }
 
 // How much of a log is written at a time.
@@ -221,11 +239,25 @@ bool SetupLog::Read(const std::string& path, const std::string& product, std::ve
 bool SetupLog::Add(const std::string& path, const std::string& product, const std::string& lines,
                    const std::set<std::string>& gone) {
   // The log's folder is held from the drive root down while the log is read and
-  // rewritten: nobody can put another folder in its place in between.
+  // written: nobody can put another folder in its place in between. The log itself is
+  // read and written through one handle, opened through no link.
   ScopedChain held;
   if (HoldChain(DirectoryOf(path).c_str(), 3, &held.chain) != kChainWhole) return false;
+  Handle file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!file.ok() || !GetFileInformationByHandle(file.get(), &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) || info.nFileSizeHigh ||
+      info.nFileSizeLow > kLongestRecord) {
+    return false;
+  }
+  std::string text(info.nFileSizeLow, '\0');
+  DWORD got = 0;
   std::vector<std::string> old;
-  if (!ReadLog(path, product, &old) || old.empty()) return false;
+  if (!ReadFile(file.get(), text.data(), info.nFileSizeLow, &got, nullptr) || got != info.nFileSizeLow ||
+      !SplitLog(text, product, &old) || old.empty()) {
+    return false;
+  }
   if (old.back() != "RESULT\tCOMPLETE" && old.back() != "RESULT\tINCOMPLETE") return false;
   // A shortcut or group made again (an update's, over the earlier version's) keeps one
   // line, the new one: the uninstaller judges it by that.
@@ -235,15 +267,22 @@ bool SetupLog::Add(const std::string& path, const std::string& product, const st
     const std::vector<std::string> f = Fields(TrimLine(line));
     if (f.size() >= 2) added.insert(UpperAscii(f.back()));
   }
-  std::string text;
+  std::string kept;
+  bool again = false;
   for (size_t i = 0; i + 1 < old.size(); ++i) {
     const std::vector<std::string> f = Fields(old[i]);
-    const bool again = (f[0] == "SHORTCUT" || f[0] == "GROUP") && added.count(UpperAscii(f.back()));
-    if (!again) text += old[i] + "\r\n";
+    const bool made = (f[0] == "SHORTCUT" || f[0] == "GROUP") && added.count(UpperAscii(f.back()));
+    again = again || made;
+    if (!made) kept += old[i] + "\r\n";
   }
-  text += lines + old.back() + "\r\n";
+  // What is new goes in where it stands, in one write: a log of 100,000 files is not
+  // written again for each icon. (A log with other names, hard links, is replaced: it is
+  // never written through.)
+  if (!again && info.nNumberOfLinks == 1) return InsertBeforeLast(file.get(), text, lines);
+  file.Close();
+  kept += lines + old.back() + "\r\n";
   const auto makeTemp = [](const std::string& folder, std::string* temp) { return CreateUniqueFile(folder, "~LX", temp); };
-  return ReplaceWith(path, makeTemp, [&text](HANDLE file) { return Put(file, &text); });
+  return ReplaceWith(path, makeTemp, [&kept](HANDLE out) { return Put(out, &kept); });
 }
 
 bool SetupLog::Write(const std::string& path, const std::string& product, RunOutcome outcome,

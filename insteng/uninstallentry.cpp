@@ -95,13 +95,12 @@ std::string UninstallKeyPath(const std::string& key) {
   return "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + key;
 }
 
-bool RegisterUninstall(const std::string& folder, uint64_t bytes) {
+bool RegisterUninstall(const std::string& folder, uint64_t bytes, const EarlierInstallation& earlier) {
   const EngineState& engine = Engine();
   const SetupInf& script = engine.script;
   // An entry of an earlier version in this folder under the product's name of then is
   // replaced by this one: one entry, whose uninstaller removes both (the log carries
   // the earlier version's lines).
-  const EarlierInstallation earlier = FindEarlier(script);
   HKEY key;
   if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, UninstallKeyPath(script.uninstallKey).c_str(), 0, nullptr, 0,
                       KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS) {

@@ -12,10 +12,6 @@ struct SetupInf;
 // The registry path of the entry, under HKEY_LOCAL_MACHINE.
 std::string UninstallKeyPath(const std::string& key);
 
-// Writes the entry for an installation into `folder` (with its backslash) holding
-// `bytes`; false when the registry refused it (the user is no administrator).
-bool RegisterUninstall(const std::string& folder, uint64_t bytes);
-
 // The Start-menu group folder (without its backslash) that the installation registered
 // by the last GOSETUP made: the one group its uninstaller may act in ("StartMenuGroup").
 void RegisterGroup(const std::string& folder);
@@ -32,3 +28,9 @@ struct EarlierInstallation {
   std::string product;  // DisplayName: the product's name its log was written with
 };
 EarlierInstallation FindEarlier(const SetupInf& script);
+
+// Writes the entry for an installation into `folder` (with its backslash) holding
+// `bytes`, in the place of `earlier` (FindEarlier's, as the run found it) when that one
+// is in the same folder under another key; false when the registry refused it (the
+// user is no administrator).
+bool RegisterUninstall(const std::string& folder, uint64_t bytes, const EarlierInstallation& earlier);

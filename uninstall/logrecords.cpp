@@ -58,7 +58,7 @@ bool Take(const RecordLine& line, LogRecord* record) {
   record->size = static_cast<DWORD>(line.size);
   record->crc = line.crc;
   record->hashed = line.hashed;
-  if (line.hashed) CopyMemory(record->sha, line.sha, kSha256Bytes);
+  for (int i = 0; line.hashed && i < kSha256Bytes; ++i) record->sha[i] = line.sha[i];
   record->timed = line.timed;
   record->time = line.time;
   return true;

@@ -118,7 +118,9 @@ bool CopyKeptEngine(const Entry& entry, const LogRecords& records, char* copy) {
 bool JournalLeft(const Entry& entry) {
   char journal[MAX_PATH + 16];
   wsprintfA(journal, "%s~SETUP.JNL", entry.root);
-  return GetFileAttributesA(journal) != INVALID_FILE_ATTRIBUTES || GetLastError() != ERROR_FILE_NOT_FOUND;
+  if (GetFileAttributesA(journal) != INVALID_FILE_ATTRIBUTES) return true;
+  // (One that cannot be looked at counts as left.)
+  return GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_PATH_NOT_FOUND;
 }
 
 }  // namespace

@@ -103,10 +103,14 @@ int HandOver(const char* key, bool repair) {
     // A removal lets this program go early (its copy then removes it); so does a repair
     // that must first undo a killed setup, which may put back this very file. Else a
     // repair's result is the copy's.
+    // (A repair's copy lets it go at its very end too: its result follows at once.)
     HANDLE waits[2] = {process.hProcess, done};
     WaitForMultipleObjects(2, waits, FALSE, INFINITE);
-    if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &result);
-    else result = 0;
+    if (WaitForSingleObject(process.hProcess, repair ? 2000 : 0) == WAIT_OBJECT_0) {
+      GetExitCodeProcess(process.hProcess, &result);
+    } else {
+      result = 0;
+    }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
   }

@@ -663,7 +663,7 @@ TEST(Lifecycle, EveryRandomSequenceKeepsTheInvariants) {
   const char* one = std::getenv("LIFECYCLE_SEED");
   const char* many = std::getenv("LIFECYCLE_SEQUENCES");
   const uint32_t first = one ? static_cast<uint32_t>(std::strtoul(one, nullptr, 10)) : 1;
-  const uint32_t count = one ? 1 : many ? static_cast<uint32_t>(std::strtoul(many, nullptr, 10)) : 3000;
+  const uint32_t count = one ? 1 : many ? static_cast<uint32_t>(std::strtoul(many, nullptr, 10)) : 20000;
   int failed = 0;
   for (uint32_t seed = first; seed < first + count && failed < 5; ++seed) {
     const std::string problem = Check(seed);
