@@ -11,7 +11,7 @@
 //
 // LIFECYCLE_SEQUENCES=N runs N sequences (./run.sh bench runs 100,000), LIFECYCLE_SEED=S
 // the one of seed S. A failure prints its seed and its shrunk sequence, as a line to
-// put into kRegressions.
+// put into kRegressions (LIFECYCLE_TRACE=1: with the disk and the record where it broke).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -505,8 +505,18 @@ std::string Broken(const World& world, const Step& step, const Outcome& outcome,
   return "";
 }
 
-// One sequence; empty when every step kept the invariants, else what broke where.
-std::string RunSequence(const std::vector<Version>& versions, const std::vector<Step>& steps) {
+// The disk and the record, for a failure's trace.
+void Show(const World& world) {
+  for (const auto& [path, file] : world.disk) {
+    std::printf("  %s = %s @day %llu\n", path.c_str(), path == kLog ? "" : file.bytes.c_str(),
+                static_cast<unsigned long long>((file.time - kEpoch) / kDay));
+  }
+  std::printf("%s\n", world.disk.count(kLog) ? world.disk.at(kLog).bytes.c_str() : "(no record)");
+}
+
+// One sequence; empty when every step kept the invariants, else what broke where (shown
+// when `trace`).
+std::string RunSequence(const std::vector<Version>& versions, const std::vector<Step>& steps, bool trace = false) {
   World world;
   std::optional<World> killedFrom, killedCompleted;
   for (size_t i = 0; i < steps.size(); ++i) {
@@ -563,16 +573,9 @@ std::string RunSequence(const std::vector<Version>& versions, const std::vector<
       // Its record still lists what it removed: the next uninstall goes on from there.
       for (const std::string& left : InstalledPaths(before)) world.dirty.insert(left);
     }
-    std::optional<World> completed;
-    if (killedFrom) {
-      // What the killed run would have left had it ended.
-      completed = killedCompleted;
-    }
-    const std::string broken = Broken(world, step, outcome, killedFrom, completed, recovered);
-    if (!broken.empty() && std::getenv("LIFECYCLE_TRACE")) {
-      for (const auto& [p, f] : world.disk) std::printf("  %s = %s @%llu\n", p.c_str(), p == kLog ? "" : f.bytes.c_str(), (unsigned long long)((f.time - kEpoch) / kDay));
-      std::printf("%s\n", world.disk.count(kLog) ? world.disk.at(kLog).bytes.c_str() : "(no record)");
-    }
+    // (killedCompleted: what the killed run would have left had it ended.)
+    const std::string broken = Broken(world, step, outcome, killedFrom, killedCompleted, recovered);
+    if (!broken.empty() && trace) Show(world);
     if (!broken.empty()) return "step " + std::to_string(i + 1) + " " + Describe(step) + ": " + broken;
     killedFrom.reset();
     killedCompleted.reset();
@@ -639,22 +642,24 @@ std::string Check(uint32_t seed) {
   const std::vector<Step> steps = RandomSteps(random);
   if (RunSequence(versions, steps).empty()) return "";
   const std::vector<Step> shrunk = Shrink(versions, steps);
-  std::string text = "seed " + std::to_string(seed) + ": " + RunSequence(versions, shrunk) + "\n  {" +
+  std::string text = "seed " + std::to_string(seed) + ": " +
+                     RunSequence(versions, shrunk, std::getenv("LIFECYCLE_TRACE") != nullptr) + "\n  {" +
                      std::to_string(seed) + ", {";
   for (const Step& step : shrunk) text += Describe(step) + ", ";
   return text + "}},";
 }
 
-// Failures found on the way, shrunk: each seed's product with its shortest sequence.
+// Sequences kept as regressions: each seed's product with its shortest sequence. The
+// first two are the faults of the record that this model was written for (a repair
+// calling the user's edit kept by an update "damaged"; a kept file's NAME.NEW lost at the
+// next update, killed after its commit).
 struct Regression {
   uint32_t seed;
   std::vector<Step> steps;
 };
 const Regression kRegressions[] = {
-    // A user's changed file kept by an update, then a repair: never "damaged".
     {1, {{Op::Install, 1, 3, Fault::None, 0}, {Op::Edit, 0, 1, Fault::None, 0}, {Op::Install, 2, 7, Fault::None, 0},
          {Op::Repair, 0, 0, Fault::None, 0}, {Op::Repair, 0, 0, Fault::None, 0}}},
-    // A kept file's NAME.NEW over two updates, killed after the commit of the second.
     {2, {{Op::Install, 1, 3, Fault::None, 0}, {Op::Edit, 0, 1, Fault::None, 0}, {Op::Install, 2, 7, Fault::None, 0},
          {Op::Install, 3, 7, Fault::Kill, 13}, {Op::Repair, 0, 0, Fault::None, 0}, {Op::Uninstall, 0, 0, Fault::None, 0}}},
 };
