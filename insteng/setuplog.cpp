@@ -73,9 +73,10 @@ bool ReadLog(const std::string& path, const std::string& product, std::vector<st
   return !IsLink(path) && ReadWholeFile(path, kLongestRecord, &text) && SplitLog(text, product, lines);
 }
 
-// Puts `lines` before the last line (RESULT) of the log open as `file`, its text
-// `text`, in place: one write of them and that line again, over it (a run killed in
-// the write leaves a last line without its end, which no reader takes).
+// Puts `lines` before the last line (RESULT, ending the text) of the log open as `file`,
+// its text `text`, in place: one write of them and that line again, over it (a run
+// killed in the write leaves a last line without its end, which no reader takes; the
+// next icon then writes the log anew).
 bool InsertBeforeLast(HANDLE file, const std::string& text, const std::string& lines) {
   const size_t end = text.rfind("\r\n", text.size() - 3);
   const size_t at = end == std::string::npos ? 0 : end + 2;
@@ -278,7 +279,9 @@ bool SetupLog::Add(const std::string& path, const std::string& product, const st
   // What is new goes in where it stands, in one write: a log of 100,000 files is not
   // written again for each icon. (A log with other names, hard links, is replaced: it is
   // never written through.)
-  if (!again && info.nNumberOfLinks == 1) return InsertBeforeLast(file.get(), text, lines);
+  const std::string last = old.back() + "\r\n";
+  const bool endsWhole = text.size() >= last.size() && text.compare(text.size() - last.size(), last.size(), last) == 0;
+  if (!again && endsWhole && info.nNumberOfLinks == 1) return InsertBeforeLast(file.get(), text, lines);
   file.Close();
   kept += lines + old.back() + "\r\n";
   const auto makeTemp = [](const std::string& folder, std::string* temp) { return CreateUniqueFile(folder, "~LX", temp); };
