@@ -80,11 +80,12 @@ class SetupLog {
   bool Write(const std::string& path, const std::string& product, RunOutcome outcome, const MakeTemp& makeTemp,
              const Place& place = nullptr) const;
   // Adds `lines` (each ending in CR LF) before the RESULT line of the log of `product`
-  // at `path`, in one step through a temporary file: what the run made after the copy
-  // (Start-menu groups and shortcuts). False, with nothing changed, when there is no
-  // such log of an installation that ended complete or incomplete.
-  // The earlier lines of the shortcuts and groups named in `lines`, or in `gone` (paths),
-  // go: a shortcut made again keeps one line, one removed none.
+  // at `path`: what the run made after the copy (Start-menu groups and shortcuts). New
+  // lines go in where they stand, in one write through the handle that read the log; a
+  // shortcut or group made again, or removed (`gone`, paths), has its earlier line go,
+  // and then the log is written anew in one step through a temporary file. False, with
+  // nothing changed, when there is no such log of an installation that ended complete or
+  // incomplete.
   static bool Add(const std::string& path, const std::string& product, const std::string& lines,
                   const std::set<std::string>& gone = {});
   // The lines of the log of `product` at `path`, without their CR LF; false when there
