@@ -159,6 +159,13 @@ void Sha256End(Sha256* hash, unsigned char digest[kSha256Bytes]) {
   for (int i = 0; i < 32; ++i) digest[i] = static_cast<unsigned char>(hash->state[i / 4] >> (24 - 8 * (i % 4)));
 }
 
+void Sha256Of(const void* data, size_t size, unsigned char digest[kSha256Bytes]) {
+  Sha256 hash;
+  Sha256Begin(&hash);
+  Sha256Update(&hash, data, size);
+  Sha256End(&hash, digest);
+}
+
 void Sha256Text(const unsigned char digest[kSha256Bytes], char text[kSha256Digits + 1]) {
   for (int i = 0; i < kSha256Bytes; ++i) {
     text[2 * i] = "0123456789abcdef"[digest[i] >> 4];

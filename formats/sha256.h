@@ -19,6 +19,9 @@ void Sha256Begin(Sha256* hash);
 void Sha256Update(Sha256* hash, const void* data, size_t size);
 void Sha256End(Sha256* hash, unsigned char digest[kSha256Bytes]);
 
+// The digest of `size` bytes at `data`, in one call.
+void Sha256Of(const void* data, size_t size, unsigned char digest[kSha256Bytes]);
+
 // Whether the processor's SHA extensions do the work where it has them (true); false
 // runs the portable code everywhere (the tests try both).
 extern bool Sha256Extensions;

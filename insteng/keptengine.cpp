@@ -45,11 +45,8 @@ bool Keep(const std::string& bytes, const std::string& path, Journal& journal, S
     return false;
   }
   if (journal.Place(temp, path, GetFileAttributesA(path.c_str())) != Journal::Placed::Done) return false;
-  Sha256 hash;
-  Sha256Begin(&hash);
-  Sha256Update(&hash, bytes.data(), bytes.size());
   unsigned char sha[kSha256Bytes];
-  Sha256End(&hash, sha);
+  Sha256Of(bytes.data(), bytes.size(), sha);
   log->File(kRecordEngine, bytes.size(), Crc32(bytes), sha, path);
   return true;
 }

@@ -206,12 +206,9 @@ bool SetupLog::ReadKept(const std::string& path, const std::string& product, con
   if (!ReadLog(path, product, &lines)) return false;
   for (const RecordLine& line : Parsed(lines)) {
     if (line.kind != kRecordEngine || UpperAscii(std::string(line.text, line.textLength)) != UpperAscii(kept)) continue;
-    unsigned char sha[kSha256Bytes];
-    Sha256 hash;
     if (IsLink(kept) || !ReadWholeFile(kept, 64 << 20, bytes) || bytes->size() != line.size) return false;
-    Sha256Begin(&hash);
-    Sha256Update(&hash, bytes->data(), bytes->size());
-    Sha256End(&hash, sha);
+    unsigned char sha[kSha256Bytes];
+    Sha256Of(bytes->data(), bytes->size(), sha);
     return std::memcmp(sha, line.sha, kSha256Bytes) == 0;
   }
   return false;

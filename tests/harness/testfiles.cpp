@@ -249,11 +249,8 @@ std::string ListingDifferences(const FileListing& want, const FileListing& got) 
 }
 
 std::string Sha256Hex(const std::string& bytes) {
-  Sha256 hash;
-  Sha256Begin(&hash);
-  Sha256Update(&hash, bytes.data(), bytes.size());
   unsigned char digest[kSha256Bytes];
-  Sha256End(&hash, digest);
+  Sha256Of(bytes.data(), bytes.size(), digest);
   char text[kSha256Digits + 1];
   Sha256Text(digest, text);
   return text;

@@ -124,11 +124,8 @@ struct World {
 };
 
 std::string Sha(const std::string& bytes) {
-  Sha256 hash;
-  Sha256Begin(&hash);
-  Sha256Update(&hash, bytes.data(), bytes.size());
   unsigned char digest[kSha256Bytes];
-  Sha256End(&hash, digest);
+  Sha256Of(bytes.data(), bytes.size(), digest);
   return std::string(reinterpret_cast<char*>(digest), kSha256Bytes);
 }
 
@@ -146,7 +143,8 @@ Line LineOf(RecordKind kind, const std::string& path, const File& file) {
   return {kind, path, file.bytes.size(), Crc32(file.bytes), Sha(file.bytes), file.time};
 }
 
-std::string Format(const Line& line) {
+// The line as the record's writer and the rules take it (its path still the Line's).
+RecordLine AsRecord(const Line& line) {
   RecordLine record = {};
   record.kind = line.kind;
   record.size = line.size;
@@ -157,21 +155,14 @@ std::string Format(const Line& line) {
   record.time = line.time.value_or(0);
   record.text = line.path.data();
   record.textLength = static_cast<int>(line.path.size());
-  char out[600];
-  const int length = FormatRecordLine(record, out, sizeof out);
-  EXPECT_GT(length, 0) << line.path;
-  return std::string(out, static_cast<size_t>(length));
+  return record;
 }
 
-RecordLine AsRecord(const Line& line) {
-  RecordLine record = {};
-  record.kind = line.kind;
-  record.size = line.size;
-  record.crc = line.crc;
-  record.hashed = !line.sha.empty();
-  record.timed = line.time.has_value();
-  record.time = line.time.value_or(0);
-  return record;
+std::string Format(const Line& line) {
+  char out[600];
+  const int length = FormatRecordLine(AsRecord(line), out, sizeof out);
+  EXPECT_GT(length, 0) << line.path;
+  return std::string(out, static_cast<size_t>(length));
 }
 
 // The record as every reader takes it: its file lines by path; false when a line is
