@@ -11,7 +11,9 @@
 // above it (download/unpack.h); the folders of killed runs go at the next run.
 //   DOWNLOAD.EXE                 installs
 //   DOWNLOAD.EXE /extract DIR    unpacks the disks into DIR (new; only administrators
-//                                may change it), to give a later repair its disks
+//                                may change it), to give a later repair or change its
+//                                disks, and says where they are; an existing DIR is
+//                                refused in words, and /extract alone says how it is used
 // A damaged or cut download runs nothing and says so.
 #include <windows.h>
 // After windows.h, which it needs.
@@ -86,10 +88,10 @@ bool LocatePart(HANDLE file, const SetTrailer& seal, uint64_t* start) {
   return true;
 }
 
-void SayAbout(const char* english, const char* french, const char* folder) {
+void SayAbout(const char* english, const char* french, const char* folder, UINT icon = MB_ICONSTOP) {
   char text[512 + MAX_PATH];
   wsprintfA(text, French() ? french : english, folder);
-  MessageBoxA(nullptr, text, LX_PRODUCT_NAME, MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);
+  MessageBoxA(nullptr, text, LX_PRODUCT_NAME, MB_OK | icon | MB_SETFOREGROUND);
 }
 
 void SayNoFolder(DWORD error) {
@@ -194,7 +196,18 @@ bool NewExtractFolder(const std::wstring& wanted, HeldChain* chain, Made* made) 
   made->rootName = slash + 1;
   made->root = MakeFolderIn(made->parent, slash + 1, Protected());
   if (made->root == INVALID_HANDLE_VALUE) {
-    SayNoFolder(GetLastError());
+    const DWORD error = GetLastError();
+    if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) {
+      SayNoFolder(error);
+      return false;
+    }
+    folder[lstrlenA(folder) - 1] = '\0';
+    SayAbout("%s exists already: Setup unpacks its disks only into a new folder, which it makes. Give the name of a "
+             "folder that does not exist yet.",
+             "%s existe d\xE9j\xE0 : l'installation ne d\xE9"
+             "compresse ses disques que dans un nouveau dossier, qu'elle cr\xE9"
+             "e. Indiquez le nom d'un dossier qui n'existe pas encore.",
+             folder);
     return false;
   }
   made->path = full;
@@ -232,8 +245,12 @@ void WaitForDescendants(DWORD root) {
 // SETUP ends once MAIN runs: what it started is waited for through a job, or, where the
 // program already runs in a job Windows will not nest (before Windows 8), through the
 // processes that descend from SETUP.
-void RunAndWait(const std::wstring& disk1) {
+void RunAndWait(const std::wstring& disk1, const wchar_t* self) {
   const std::wstring program = disk1 + L"\\SETUP.EXE";
+  // The name this program has, which the entry keeps: a repair or change later, whose
+  // disks went with this run's folder, asks for them by it.
+  const wchar_t* leaf = wcsrchr(self, L'\\');
+  SetEnvironmentVariableW(L"LXDOWNLOAD", leaf ? leaf + 1 : self);
   std::wstring command = L"\"" + program + L"\"";
   STARTUPINFOW start = {};
   start.cb = sizeof start;
@@ -258,8 +275,9 @@ void RunAndWait(const std::wstring& disk1) {
   if (job) CloseHandle(job);
 }
 
-// "/extract DIR" after the program's name (quoted or not): DIR, else empty.
-std::wstring ExtractFolder() {
+// Whether "/extract" follows the program's name (quoted or not), and the folder after it
+// (perhaps empty) in `folder`.
+bool ExtractFolder(std::wstring* folder) {
   const wchar_t* at = GetCommandLineW();
   if (*at == L'"') {
     for (++at; *at && *at != L'"'; ++at) {
@@ -269,14 +287,44 @@ std::wstring ExtractFolder() {
     while (*at && *at != L' ' && *at != L'\t') ++at;
   }
   while (*at == L' ' || *at == L'\t') ++at;
-  if (_wcsnicmp(at, L"/extract", 8) != 0) return L"";
+  if (_wcsnicmp(at, L"/extract", 8) != 0 || (at[8] && at[8] != L' ' && at[8] != L'\t')) return false;
   at += 8;
   while (*at == L' ' || *at == L'\t') ++at;
-  std::wstring folder = at;
-  if (folder.size() >= 2 && folder.front() == L'"' && folder.back() == L'"')
-    folder = folder.substr(1, folder.size() - 2);
-  while (!folder.empty() && (folder.back() == L' ' || folder.back() == L'\\')) folder.pop_back();
-  return folder;
+  *folder = at;
+  if (folder->size() >= 2 && folder->front() == L'"' && folder->back() == L'"') *folder = folder->substr(1, folder->size() - 2);
+  while (!folder->empty() && (folder->back() == L' ' || folder->back() == L'\\')) folder->pop_back();
+  return true;
+}
+
+std::string Ansi(const std::wstring& text) {
+  char bytes[2 * MAX_PATH];
+  if (!WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, bytes, sizeof bytes, nullptr, nullptr)) bytes[0] = '\0';
+  return bytes;
+}
+
+// "/extract" with no folder: how it is used, with the name this program has now.
+void SayHowToExtract(const wchar_t* self) {
+  const wchar_t* leaf = wcsrchr(self, L'\\');
+  const std::string name = Ansi(leaf ? leaf + 1 : self);
+  SayAbout("To unpack the disks of " LX_PRODUCT_NAME " into a new folder, for a repair or a change of the "
+           "installation later, start this program as:\n%s /extract FOLDER",
+           "Pour d\xE9"
+           "compresser les disques de " LX_PRODUCT_NAME " dans un nouveau dossier, pour une r\xE9paration ou une "
+           "modification ult\xE9rieure de l'installation, lancez ce programme ainsi :\n%s /extract DOSSIER",
+           name.c_str(), MB_ICONINFORMATION);
+}
+
+// Where the disks went, and which folder a repair or a change wants.
+void SayExtracted(const std::wstring& folder) {
+  const std::string path = Ansi(folder);
+  char text[512 + 3 * MAX_PATH];
+  wsprintfA(text,
+            French() ? "Les disques de " LX_PRODUCT_NAME " sont dans %s (DISK1, DISK2, ...). Quand une r\xE9paration "
+                       "ou une modification de l'installation demande la disquette 1, indiquez %s\\DISK1."
+                     : "The disks of " LX_PRODUCT_NAME " are in %s (DISK1, DISK2, ...). When a repair or a change of "
+                       "the installation asks for disk 1, give %s\\DISK1.",
+            path.c_str(), path.c_str());
+  MessageBoxA(nullptr, text, LX_PRODUCT_NAME, MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
 }
 
 }  // namespace
@@ -306,8 +354,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     RemoveLeftovers(windows);
     ReleaseInstallationGuard();
   }
-  const std::wstring extractTo = ExtractFolder();
-  const bool extract = !extractTo.empty();
+  std::wstring extractTo;
+  const bool extract = ExtractFolder(&extractTo);
+  if (extract && extractTo.empty()) {
+    CloseHandle(file);
+    if (windows != INVALID_HANDLE_VALUE) CloseHandle(windows);
+    SayHowToExtract(self);
+    return 1;
+  }
   HeldChain chain = {};
   Made made;
   const bool folder =
@@ -327,8 +381,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   }
   if (unpacked && extract) {
     KeepMade(&made);
+    SayExtracted(made.path);
   } else {
-    if (unpacked) RunAndWait(made.path + L"\\DISK1");
+    if (unpacked) RunAndWait(made.path + L"\\DISK1", self);
     RemoveMade(&made);
   }
   ReleaseChain(&chain);

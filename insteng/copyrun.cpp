@@ -169,6 +169,8 @@ std::string WriteProblem(const std::string& path, DWORD error) {
 }
 
 constexpr char kJournalName[] = "~SETUP.JNL";
+// GOSETUP's answer for a run stopped with the folder as it was.
+constexpr int16_t kLeftAsItWas = 3;
 
 // Where the run keeps its journal: beside the log, else in the first target.
 std::string JournalPath() {
@@ -301,7 +303,7 @@ int16_t CopyRun::Run() {
     if (admission_ == Admission::Pending) Admit();
     if (admission_ != Admission::Done) {
       engine.queue.clear();
-      return 0;
+      return kLeftAsItWas;
     }
     const bool logged = !engine.logPath.empty() && (logged_ ? logWritten_ : WriteLog(outcome, false));
     // Only a complete installation on record can be removed by its uninstaller.
@@ -314,7 +316,10 @@ int16_t CopyRun::Run() {
   }
   engine.queue.clear();
   if (outcome == RunOutcome::Complete && foreign_) return 2;
-  return outcome == RunOutcome::Complete ? 1 : 0;
+  if (outcome == RunOutcome::Complete) return 1;
+  // Stopped and wholly undone: no journal is left for the next run to finish.
+  const bool stopped = outcome == RunOutcome::Cancelled || outcome == RunOutcome::Failed;
+  return stopped && GetFileAttributesA(journal_.path().c_str()) == INVALID_FILE_ATTRIBUTES ? kLeftAsItWas : 0;
 }
 
 // What is installed must be on record: a log that cannot be written is asked about

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "engine.h"
+#include "filenames.h"
 #include "setupinf.h"
 
 namespace {
@@ -30,6 +31,26 @@ std::string Today() {
 }
 
 constexpr size_t kLongestFolder = 159;  // MAIN's directory buffers
+
+// The single download's file name, as its user ran it (the download tells SETUP in
+// LXDOWNLOAD), when the disks were those it unpacked for this run into a ~LXDL folder
+// of the Windows directory, which go with the run: a later repair or change names it.
+// Empty otherwise, or when it is no plain file name.
+std::string DownloadName(const std::string& source) {
+  char windows[MAX_PATH], name[128];
+  const UINT length = GetWindowsDirectoryA(windows, MAX_PATH);
+  if (!length || length >= MAX_PATH - 8) return "";
+  std::string prefix = windows;
+  if (prefix.back() != '\\') prefix += '\\';
+  prefix += "~LXDL";
+  if (source.size() <= prefix.size() || lstrcmpiA(source.substr(0, prefix.size()).c_str(), prefix.c_str()) != 0) return "";
+  const DWORD size = GetEnvironmentVariableA("LXDOWNLOAD", name, sizeof name);
+  if (!size || size >= sizeof name || !IsBareFileName(name)) return "";
+  for (const char* at = name; *at; ++at) {
+    if (static_cast<unsigned char>(*at) < 0x20) return "";
+  }
+  return name;
+}
 
 // A REG_SZ value of at most `most` characters; empty when there is none.
 std::string TextValue(HKEY key, const char* name, size_t most) {
@@ -119,6 +140,12 @@ bool RegisterUninstall(const std::string& folder, uint64_t bytes, const EarlierI
   // Where the disks were: the repair looks for them there first.
   const std::string& source = engine.sourceDir;
   if (source.size() > 1) ok = SetText(key, "InstallSource", source.substr(0, source.size() - 1)) && ok;
+  // A repair's disks are given by the administrator: the installation's origin stays.
+  if (!engine.repair.on) {
+    const std::string download = DownloadName(source);
+    if (!download.empty()) ok = SetText(key, "DownloadName", download) && ok;
+    else RegDeleteValueA(key, "DownloadName");
+  }
   if (!script.version.empty()) ok = SetText(key, "DisplayVersion", script.version) && ok;
   if (!script.publisher.empty()) ok = SetText(key, "Publisher", script.publisher) && ok;
   RegCloseKey(key);

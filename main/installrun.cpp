@@ -108,7 +108,31 @@ bool Copy(CWnd* window) {
     if (row.SubDir && *row.SubDir && Under(row.SubDir, path, sizeof path)) target = path;
     ADDSECTIONTOCOPYLIST(row.Section, target);
   }
-  if (GOSETUP(window->m_hWnd, 1) == 1) return true;
+  const int16_t copied = GOSETUP(window->m_hWnd, 1);
+  if (copied == 1) return true;
+  // Stopped with the folder as it was: the version installed before is whole.
+  const EarlierState& earlier = Earlier();
+  if (copied == 3 && earlier.found != kNoEarlier) {
+    char which[2][100];
+    if (earlier.version[0]) {
+      std::snprintf(which[0], sizeof which[0], "Version %s", earlier.version);
+      std::snprintf(which[1], sizeof which[1], "La version %s", earlier.version);
+    } else {
+      std::strcpy(which[0], "The earlier version");
+      std::strcpy(which[1], "La version précédente");
+    }
+    char english[300], french[300];
+    std::snprintf(english, sizeof english,
+                  "Setup was stopped before it ended and changed nothing:\n%s, installed before, is still installed "
+                  "and works.",
+                  which[0]);
+    std::snprintf(french, sizeof french,
+                  "L' installation a été arrêtée avant la fin et n' a rien modifié :\n%s, installée auparavant, est "
+                  "toujours installée et fonctionne.",
+                  which[1]);
+    Ask(window, english, french, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
   Ask(window, "Installation is not complete.\nPlease to use this program, install it again.",
       "L' installation est incomplète.\nPour utiliser ce produit, vous devrez l' installer à nouveau.",
       MB_OK | MB_ICONEXCLAMATION);

@@ -123,11 +123,18 @@ void CLangDirDlg::ShowLanguageTexts() {
   SetDlgItemText(IDC_LANGUAGEGROUP, LanguageId == 1 ? "Votre langage " : "Your language ");
   SetDlgItemText(IDC_PROMPT, prompt);
   SetDlgItemText(IDCANCEL, LanguageId == 1 ? "&Abandonner" : "&Abort");
-  if (GetDlgItem(IDC_EARLIER)) {
-    char earlier[400];
-    DescribeEarlier(earlier, sizeof earlier);
-    SetDlgItemText(IDC_EARLIER, earlier);
-  }
+  ShowEarlierLine();
+}
+
+// The line about the installed version speaks of its folder: it shows only while the
+// field names that folder.
+void CLangDirDlg::ShowEarlierLine() {
+  if (!GetDlgItem(IDC_EARLIER)) return;
+  char text[kFieldLimit] = "";
+  GetDlgItemTextA(m_hWnd, IDC_DESTINATION, text, kFieldLimit);
+  char earlier[400] = "";
+  if (IsEarlierFolder(text)) DescribeEarlier(earlier, sizeof earlier);
+  SetDlgItemText(IDC_EARLIER, earlier);
 }
 
 // Two lines below the directory field, the dialog grown to hold them: only an update's
@@ -179,6 +186,7 @@ void CLangDirDlg::OnDirectoryChange() {
   char text[kFieldLimit] = "";
   GetDlgItemTextA(m_hWnd, IDC_DESTINATION, text, kFieldLimit);
   EnableWindow(GetDlgItem(IDOK), text[0] != '\0');
+  ShowEarlierLine();
 }
 
 // Typing or pasting past the limit: said once a showing.
@@ -225,6 +233,8 @@ void CLangDirDlg::OnOK() {
                          : "%s of this product is installed in %s.\nAn update goes into that directory: to install elsewhere, first remove it with Add/Remove Programs.",
                   which, Earlier().folder);
     MessageBoxA(m_hWnd, refusal, BoxTitle, MB_OK | MB_ICONEXCLAMATION);
+    // Back to the folder the update goes into, which the line below speaks of.
+    SetDlgItemText(IDC_DESTINATION, Earlier().folder);
     SelectDestination();
     return;
   }

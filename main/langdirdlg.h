@@ -20,6 +20,7 @@ class CLangDirDlg : public CDialog {
   void OnEnglish();
   void OnFrench();
   void OnDirectoryChange();
+  void ShowEarlierLine();
   void OnDirectoryFull();
   void OnDestroy();
 

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include "filefacts.h"
+#include "filenames.h"
 #include "linktag.h"
 #include "logrecords.h"
 
@@ -213,6 +214,14 @@ bool ReadEntry(const char* key, Entry* entry) {
   } else {
     entry->source[0] = '\0';
   }
+  size = sizeof entry->download - 1;
+  if (RegQueryValueExA(handle, "DownloadName", nullptr, &type, reinterpret_cast<BYTE*>(entry->download), &size) !=
+          ERROR_SUCCESS ||
+      type != REG_SZ || size >= sizeof entry->download) {
+    size = 0;
+  }
+  entry->download[size] = '\0';
+  if (!IsBareFileName(entry->download)) entry->download[0] = '\0';
   RegCloseKey(handle);
   // Only a canonical folder that is no drive's root.
   char withoutSlash[MAX_PATH + 1];

@@ -47,6 +47,7 @@ struct Entry {
   char group[MAX_PATH + 1];     // its Start-menu group, with its backslash; empty for none
   char programs[MAX_PATH + 1];  // the Programs folder that holds the group
   char source[MAX_PATH + 1];    // where the disks were (InstallSource), with its backslash; "" unknown
+  char download[128];           // the single download it came from (DownloadName); "" none
 };
 
 // The entry `key` in Add/Remove Programs: false when there is none, or its folder is

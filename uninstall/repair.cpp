@@ -172,6 +172,7 @@ bool HoldsDisk1(const char* folder) {
 
 struct DiskPrompt {
   char folder[MAX_PATH + 1];
+  const char* download;  // the single download the installation came from, or ""
 };
 
 INT_PTR CALLBACK DiskPromptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -179,10 +180,19 @@ INT_PTR CALLBACK DiskPromptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
   if (message == WM_INITDIALOG) {
     prompt = reinterpret_cast<DiskPrompt*>(lParam);
     SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-    char text[600];
-    wsprintfA(text, Tr("Insert disk 1 of %s, or give the folder that holds it:",
-                       "Ins\xE9rez la disquette 1 de %s, ou indiquez le dossier qui la contient :"),
-              Product);
+    char text[1000];
+    if (prompt->download[0]) {
+      // Its disks went with the folder the download unpacked them into.
+      wsprintfA(text, Tr("%s was installed from %s, which keeps its disks inside. Run %s /extract FOLDER to unpack "
+                         "them into a new FOLDER, then give FOLDER\\DISK1 here:",
+                         "%s a \xE9t\xE9 install\xE9 depuis %s, qui contient ses disques. Lancez %s /extract DOSSIER "
+                         "pour les d\xE9" "compresser dans un nouveau DOSSIER, puis indiquez ici DOSSIER\\DISK1 :"),
+                Product, prompt->download, prompt->download);
+    } else {
+      wsprintfA(text, Tr("Insert disk 1 of %s, or give the folder that holds it:",
+                         "Ins\xE9rez la disquette 1 de %s, ou indiquez le dossier qui la contient :"),
+                Product);
+    }
     SetDlgItemTextA(dialog, IDC_REPAIRDISK_TEXT, text);
     SetDlgItemTextA(dialog, IDC_REPAIRDISK_PATH, prompt->folder);
     SetForegroundWindow(dialog);
@@ -199,7 +209,7 @@ INT_PTR CALLBACK DiskPromptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 // Disk 1's folder (with its backslash) into `folder`: where the installation found it,
 // else where the administrator says; false when they stop.
 bool FindDisk1(const Entry& entry, char* folder) {
-  DiskPrompt prompt;
+  DiskPrompt prompt = {"", entry.download};
   lstrcpynA(prompt.folder, entry.source, MAX_PATH - 1);
   for (bool asked = false;; asked = true) {
     const int length = lstrlenA(prompt.folder);
@@ -212,6 +222,8 @@ bool FindDisk1(const Entry& entry, char* folder) {
     }
     if (asked) {
       Tell(Tr("That is not disk 1 of the product.", "Ce n'est pas la disquette 1 du produit."), MB_OK | MB_ICONEXCLAMATION);
+    } else if (entry.download[0]) {
+      prompt.folder[0] = '\0';  // the download's own folder, gone with its run
     }
     const int id = Language == 1 ? IDD_REPAIRDISK_FR : IDD_REPAIRDISK;
     if (DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), nullptr, DiskPromptProc,

@@ -424,6 +424,13 @@ TEST_F(Install, FromOneCdImageWithNoDiskPrompt) {
   EXPECT_TRUE(GoneWithin(staging_, 10000));
 }
 
+// What the single download's /extract says once the disks are in `disks`, and ends.
+std::string Extracted(const std::string& disks) {
+  return "box Lexiloom 2.0 | information | ok/ok | none | The disks of Lexiloom 2.0 are in " + disks +
+         " (DISK1, DISK2, ...). When a repair or a change of the installation asks for disk 1, give " + disks +
+         "\\DISK1.\npress ok\nend 0\n";
+}
+
 // The folders the single download unpacks into (~LXDL and hexadecimal digits, in the
 // Windows directory), and those a test planted there.
 std::vector<std::string> DownloadFolders() {
@@ -463,14 +470,22 @@ TEST_F(Install, FromTheSingleDownload) {
 
   // For a later repair, the download gives its disks into a new folder, as made; a
   // folder that exists already is never taken.
+  // /extract says where the disks went, refuses a folder that exists in words, and
+  // alone says how it is used.
   const std::string disks = out.path() + "DISKS";
-  ASSERT_TRUE(RunsCommand("\"" + folder + "LEXILOOM.EXE\" /extract \"" + disks + "\"", folder, "end 0\n"));
+  ASSERT_TRUE(RunsCommand("\"" + folder + "LEXILOOM.EXE\" /extract \"" + disks + "\"", folder, Extracted(disks)));
   for (const char* name : {"DISK1\\SETUP.INF", "DISK1\\SETUP.EXE", "DISK2\\LXLM.HL_", "DISK2\\INCLUDE\\LXLM.H_"}) {
     EXPECT_EQ(ReadBytes(out.path() + "SET\\" + name), ReadBytes(disks + "\\" + name)) << name;
   }
   EXPECT_TRUE(RunsCommand("\"" + folder + "LEXILOOM.EXE\" /extract \"" + disks + "\"", folder,
-                          "box Lexiloom 2.0 | stop | ok/ok | none | Setup cannot make a folder to unpack its files in "
-                          "(error 183).\npress ok\nend 1\n"));
+                          "box Lexiloom 2.0 | stop | ok/ok | none | " + disks + " exists already: Setup unpacks its "
+                          "disks only into a new folder, which it makes. Give the name of a folder that does not "
+                          "exist yet.\npress ok\nend 1\n"));
+  EXPECT_TRUE(RunsCommand("\"" + folder + "LEXILOOM.EXE\" /extract", folder,
+                          "box Lexiloom 2.0 | information | ok/ok | none | To unpack the disks of Lexiloom 2.0 into a "
+                          "new folder, for a repair or a change of the installation later, start this program as:{n}"
+                          "LEXILOOM.EXE /extract FOLDER\npress ok\nend 1\n"));
+  EXPECT_EQ(std::vector<std::string>{}, DownloadFolders());
 }
 
 // A download cut short or changed on the way runs nothing and says so: no SETUP, no
@@ -603,7 +618,9 @@ TEST_F(Download, ExtractWritesNothingThroughALink) {
   ASSERT_TRUE(RunUnix("Z:\\usr\\bin\\perl \"" + unix + "SWAP.PL\" \"" + unix + "DISKS/DISK1/SETUP.EXE\" \"" + unix +
                       "DISKS\" \"" + unix + "DISKS-MOVED\" \"" + unix + "LINK\""));
   DWORD code = 0;
-  EXPECT_EQ(std::vector<std::string>{}, RunTelling("\"" + exe_ + "\" /extract \"" + disks + "\"", {}, &code));
+  EXPECT_EQ(std::vector<std::string>{"The disks of Lexiloom 2.0 are in " + disks + " (DISK1, DISK2, ...). When a "
+                                     "repair or a change of the installation asks for disk 1, give " + disks + "\\DISK1."},
+            RunTelling("\"" + exe_ + "\" /extract \"" + disks + "\"", {}, &code));
   EXPECT_EQ(0u, code);
   for (int waited = 0; waited < 5000 && !Exists(moved); waited += 50) Sleep(50);
   ASSERT_TRUE(Exists(moved)) << "the folder was not swapped";
@@ -1275,8 +1292,13 @@ TEST_F(Repair, FromTheDisksTheSingleDownloadGives) {
   ASSERT_TRUE(GoneWithin(staging_, 10000));
   DeleteFileA("C:\\LXLM20\\READ.ME");
   const std::string disks = out.path() + "DISKS";
-  ASSERT_TRUE(RunsCommand(download + " /extract \"" + disks + "\"", out.path(), "end 0\n"));
-  ASSERT_TRUE(Repairs("dialog 212\npress ok\ndialog 223\ntype 223 " + disks + "\\DISK1\npress ok\n"
+  ASSERT_TRUE(RunsCommand(download + " /extract \"" + disks + "\"", out.path(), Extracted(disks)));
+  EXPECT_EQ("LEXILOOM.EXE", EntryValue("DownloadName"));
+  // The prompt names the download and /extract, its field empty: the download's own
+  // folder went with its run.
+  ASSERT_TRUE(Repairs("dialog 212\npress ok\ndialog 223\nitem 222 Lexiloom 2.0 was installed from LEXILOOM.EXE, "
+                      "which keeps its disks inside. Run LEXILOOM.EXE /extract FOLDER to unpack them into a new "
+                      "FOLDER, then give FOLDER\\DISK1 here:\nitem 223\ntype 223 " + disks + "\\DISK1\npress ok\n"
                       "box Repair | information | ok | none | Lexiloom 2.0 is repaired: 1 file was put back.\n"
                       "press ok\nend 0\n"));
   EXPECT_EQ(Product("READ.ME"), ReadBytes("C:\\LXLM20\\READ.ME"));
@@ -1665,17 +1687,48 @@ TEST_F(Install, ANewerVersionInstalledStopsTheSetupNamingBothVersions) {
   EXPECT_TRUE(GoneWithin(staging_, 10000));
 }
 
+// A run over an installation, stopped (a file that cannot be written, then Cancel), says
+// what is so: the version installed before is whole and works, in either language.
+TEST_F(Install, AStoppedRunOverAnInstallationSaysTheEarlierOneStillWorks) {
+  ASSERT_TRUE(Runs("install-english"));
+  ASSERT_TRUE(GoneWithin(staging_, 10000));
+  ASSERT_TRUE(DeleteFileA("C:\\LXLM20\\LXLM.HLP") && CreateDirectoryA("C:\\LXLM20\\LXLM.HLP", nullptr));
+  const struct {
+    const char* language;
+    const char* text;
+  } kCases[] = {
+      {"", "Setup was stopped before it ended and changed nothing:{n}Version 2.0, installed before, is still "
+           "installed and works."},
+      {"click 103\n", "L' installation a \xC3\xA9t\xC3\xA9 arr\xC3\xAAt\xC3\xA9" "e avant la fin et n' a rien "
+                      "modifi\xC3\xA9 :{n}La version 2.0, install\xC3\xA9" "e auparavant, est toujours "
+                      "install\xC3\xA9" "e et fonctionne."},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.language);
+    ASSERT_TRUE(RunsSteps(std::string("timeout 60\ndialog 106\n") + c.language +
+                              "press ok\ndialog 118\npress ok\ndialog 311\npress cancel\n"
+                              "box Lexiloom 2.0 | exclamation | ok | owned | " + c.text + "\npress ok\nend 0\n",
+                          {}));
+    ASSERT_TRUE(GoneWithin(staging_, 10000));
+    EXPECT_EQ(Product("READ.ME"), ReadBytes("C:\\LXLM20\\READ.ME"));
+    EXPECT_NE(std::string::npos, Log("C:\\LXLM20\\").find("RESULT\tCOMPLETE"));
+    EXPECT_EQ("2.0", EntryValue("DisplayVersion"));
+  }
+}
+
 // The same version again goes where it is: the dialog says so, and another directory is
-// refused (the product has one entry).
+// refused (the product has one entry); the line about the installed version goes with
+// the folder it speaks of, which the refusal puts back.
 TEST_F(Install, TheSameVersionAgainGoesWhereItIsAndNowhereElse) {
   ASSERT_TRUE(Runs("install-english"));
   ASSERT_TRUE(CreateDirectoryA("C:\\OTHER", nullptr));
   ASSERT_TRUE(RunsSteps("timeout 60\ndialog 106\nitem 106 C:\\LXLM20\\\n"
                         "item 108 Version 2.0 is installed in this directory: Setup installs it again.\n"
-                        "type 106 C:\\OTHER\\LXLM\npress ok\n"
+                        "type 106 C:\\OTHER\\LXLM\nitem 108\npress ok\n"
                         "box Lexiloom 2.0 | exclamation | ok | owned | Version 2.0 of this product is installed in "
                         "C:\\LXLM20\\.{n}An update goes into that directory: to install elsewhere, first remove it with "
-                        "Add/Remove Programs.\npress ok\ndialog 106\npress cancel\n"
+                        "Add/Remove Programs.\npress ok\ndialog 106\nitem 106 C:\\LXLM20\\\n"
+                        "item 108 Version 2.0 is installed in this directory: Setup installs it again.\npress cancel\n"
                         "box Lexiloom 2.0 | question | yesno/no | owned | Are you sure you wish to abort{n}the "
                         "installation program?\npress yes\nend 0\n",
                         {}));

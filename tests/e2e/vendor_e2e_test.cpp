@@ -229,8 +229,11 @@ TEST_F(VendorProduct, IsBuiltSignedImagedInstalledAndRemovedFromItsOwnProductFil
   const Snapshot before = Machine(out.path());
   // The signed single download (checked by mkdisks against the CA) finds its disks
   // before its signature, sound.
-  ASSERT_TRUE(Runs("end 0\n", "\"" + out.path() + "SET\\QUILL.EXE\" /extract \"" + out.path() + "FROMEXE\"",
-                   out.path()));
+  const std::string fromExe = out.path() + "FROMEXE";
+  ASSERT_TRUE(Runs("box Quillpad 1.5 | information | ok/ok | none | The disks of Quillpad 1.5 are in " + fromExe +
+                       " (DISK1, DISK2, ...). When a repair or a change of the installation asks for disk 1, give " +
+                       fromExe + "\\DISK1.\npress ok\nend 0\n",
+                   "\"" + out.path() + "SET\\QUILL.EXE\" /extract \"" + fromExe + "\"", out.path()));
   EXPECT_EQ(ReadBytes(out.path() + "SET\\DISK1\\SETUP.INF"), ReadBytes(out.path() + "FROMEXE\\DISK1\\SETUP.INF"));
   ASSERT_TRUE(PutsInTheCdDrive(out.path() + "CD"));
 

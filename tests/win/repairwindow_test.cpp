@@ -34,6 +34,15 @@ TEST(RepairWindow, ItsTextsFitInBothLanguages) {
                         "Insert disk 1 of " + product + ", or give the folder that holds it:"));
   EXPECT_EQ("", Misfits(IDD_REPAIRDISK_FR, IDC_REPAIRDISK_TEXT,
                         "Ins\xE9rez la disquette 1 de " + product + ", ou indiquez le dossier qui la contient :"));
+  const std::string download = "LEXILOOM-PROFESSIONAL-2.0-SETUP.EXE";
+  EXPECT_EQ("", Misfits(IDD_REPAIRDISK, IDC_REPAIRDISK_TEXT,
+                        product + " was installed from " + download + ", which keeps its disks inside. Run " +
+                            download + " /extract FOLDER to unpack them into a new FOLDER, then give FOLDER\\DISK1 "
+                            "here:"));
+  EXPECT_EQ("", Misfits(IDD_REPAIRDISK_FR, IDC_REPAIRDISK_TEXT,
+                        product + " a \xE9t\xE9 install\xE9 depuis " + download + ", qui contient ses disques. Lancez " +
+                            download + " /extract DOSSIER pour les d\xE9" "compresser dans un nouveau DOSSIER, puis "
+                            "indiquez ici DOSSIER\\DISK1 :"));
 }
 
 // The letters of the controls' mnemonics ("&m" in "Remettre les fichiers &manquants"),
