@@ -47,9 +47,7 @@ INSTENG_API int32_t WINAPI ASKFORDRIVESPACE(int16_t drive);
 INSTENG_API void WINAPI SETLOGFILE(const char* path);
 // Queues a section for the copy into the target directory.
 INSTENG_API void WINAPI ADDSECTIONTOCOPYLIST(const char* section, const char* targetDir);
-// Copies every queued section: 1 when all were installed, else incomplete: 3 when the
-// run was stopped (Cancel, a failure) and left the folder as it was, an earlier
-// installation there whole; 0 otherwise.
+// Copies every queued section: 1 when all were installed, else incomplete.
 INSTENG_API int16_t WINAPI GOSETUP(HWND window, int16_t mode);
 // Program Manager (Start menu) groups and items.
 INSTENG_API void WINAPI ADDITEMTOPROGMAN(const char* group, const char* path, const char* title,

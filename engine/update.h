@@ -1,4 +1,4 @@
-// FINDEARLIER and EARLIERSECTION: exports of INSTENG.DLL beside the 27 of insteng.h, for
+// FINDEARLIER, EARLIERSECTION and LEFTASITWAS: exports of INSTENG.DLL beside the 27 of insteng.h, for
 // an update (docs/vendor-guide.md, "Updates"). MAIN finds them by GetProcAddress: an
 // engine without them knows of no earlier installation.
 //
@@ -30,5 +30,10 @@ enum EarlierVersion : int16_t { kNoEarlier = 0, kOlderInstalled = 1, kSameInstal
 
 INSTENG_API int16_t WINAPI FINDEARLIER(const char* logName, char* folder, char* version);
 INSTENG_API int16_t WINAPI EARLIERSECTION(const char* section);
+// LEFTASITWAS, after a GOSETUP that did not answer 1: 1 when it was stopped (Cancel, a
+// failure) and left the folder as it was, an earlier installation there whole (nothing
+// for the next run to finish); else 0.
+INSTENG_API int16_t WINAPI LEFTASITWAS(void);
+using LeftAsItWasFunction = int16_t(WINAPI*)();
 using FindEarlierFunction = int16_t(WINAPI*)(const char*, char*, char*);
 using EarlierSectionFunction = int16_t(WINAPI*)(const char*);

@@ -154,10 +154,20 @@ bool IsInstallablePath(const std::string& path) {
   return true;
 }
 
+namespace {
+
+// [Component NAME] and [Icon FILE]: what the product file says (infproduct.h), no files.
+bool IsProductSection(const std::string& name) {
+  const std::string u = UpperAscii(name);
+  return u.rfind("COMPONENT ", 0) == 0 || u.rfind("ICON ", 0) == 0;
+}
+
+}  // namespace
+
 bool IsComponentName(const std::string& name) {
   const std::string u = UpperAscii(name);
   return IsSectionName(name) && u != "SETUP" && u != "DISKS" && u != UpperAscii(kUninstallSection) &&
-         name.find_first_of("=;,") == std::string::npos;
+         !IsProductSection(name) && name.find_first_of("=;,") == std::string::npos;
 }
 
 bool IsUninstallKey(const std::string& key) {
@@ -179,6 +189,7 @@ const char* PackMethodName(PackMethod method) {
 bool ParseSetupInf(const std::string& text, SetupInf* out, std::string* error) {
   *out = SetupInf();
   std::string section;
+  bool product = false;  // in a section of the product file's, which holds no files
   std::set<std::string> setupKeys;
   std::set<std::string> destinations;  // of the last file section, in capitals
   int number = 0, format = 0;
@@ -195,13 +206,15 @@ bool ParseSetupInf(const std::string& text, SetupInf* out, std::string* error) {
       section = TrimLine(line.substr(1, line.size() - 2));
       if (!IsSectionName(section)) return fail("a section name is printable and not empty");
       const std::string u = UpperAscii(section);
-      if (u != "SETUP" && u != "DISKS") {
+      product = IsProductSection(section);
+      if (u != "SETUP" && u != "DISKS" && !product) {
         if (out->Find(section)) return fail("section [" + section + "] comes twice");
         out->sections.push_back({section, {}});
         destinations.clear();
       }
       continue;
     }
+    if (product) continue;  // the uninstaller's to read (infproduct.h)
     const size_t equals = line.find('=');
     if (equals == std::string::npos) return fail("a line has the form key=value");
     if (section.empty()) return fail("a line before any section");
@@ -259,28 +272,4 @@ bool ParseSetupInf(const std::string& text, SetupInf* out, std::string* error) {
     }
   }
   return true;
-}
-
-std::string WriteSetupInf(const SetupInf& inf) {
-  std::string out = "; " + inf.product + " installation script, written by mkdisks\r\n";
-  out += "[Setup]\r\nFormat=1\r\nProduct=" + inf.product + "\r\n";
-  if (!inf.version.empty()) out += "Version=" + inf.version + "\r\n";
-  if (!inf.publisher.empty()) out += "Publisher=" + inf.publisher + "\r\n";
-  if (!inf.uninstallKey.empty()) out += "Uninstall=" + inf.uninstallKey + "\r\n";
-  if (inf.diskSize) out += "DiskSize=" + std::to_string(inf.diskSize) + "\r\n";
-  if (inf.clusterSize) out += "ClusterSize=" + std::to_string(inf.clusterSize) + "\r\n";
-  out += "\r\n[Disks]\r\n";
-  for (size_t i = 0; i < inf.disks.size(); ++i) {
-    out += std::to_string(i + 1) + "=" + inf.disks[i].folder + "," + inf.disks[i].label + "\r\n";
-  }
-  for (const InfSection& section : inf.sections) {
-    out += "\r\n[" + section.name + "]\r\n";
-    for (const InfFile& f : section.files) {
-      char crc[9];
-      Crc32Text(f.crc, crc);
-      out += f.destination + "=" + std::to_string(f.disk) + "," + f.diskName + "," + PackMethodName(f.method) +
-             "," + std::to_string(f.size) + "," + f.time + "," + crc + "\r\n";
-    }
-  }
-  return out;
 }

@@ -53,7 +53,8 @@ struct SetupInf {
 bool IsSectionName(const std::string& name);
 
 // A name a component's section can have: a section name, not one the script keeps for
-// itself (Setup, Disks, Uninstall), no "=", ";" or ",".
+// itself (Setup, Disks, Uninstall, and those that begin with "Component " or "Icon "),
+// no "=", ";" or ",".
 bool IsComponentName(const std::string& name);
 
 // A value the writer can put on one line that the reader reads back whole (a name, a
@@ -75,8 +76,11 @@ bool IsUninstallKey(const std::string& key);
 // Parses a script; false with "line N: reason" in `error` for a malformed or unsafe one.
 bool ParseSetupInf(const std::string& text, SetupInf* out, std::string* error);
 
-// The script's text (CR LF lines), in the order of `inf`.
-std::string WriteSetupInf(const SetupInf& inf);
+// The script's text (CR LF lines), in the order of `inf`; then, when given, the product
+// file's components and icons for a change later (infproduct.h). (setupinfwrite.cpp:
+// mkdisks writes scripts, the engine only reads them.)
+struct InfProduct;
+std::string WriteSetupInf(const SetupInf& inf, const InfProduct* product = nullptr);
 
 // A relative path that stays where it is put: "\"-separated parts, each a bare file
 // name (no ".", "..", drive or device), none empty, none with blanks or TABs at

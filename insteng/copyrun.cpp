@@ -22,6 +22,7 @@
 #include "pathchars.h"
 #include "progressdlg.h"
 #include "setuplog.h"
+#include "shortcuts.h"
 #include "textline.h"
 #include "texts.h"
 #include "uninstallentry.h"
@@ -169,8 +170,6 @@ std::string WriteProblem(const std::string& path, DWORD error) {
 }
 
 constexpr char kJournalName[] = "~SETUP.JNL";
-// GOSETUP's answer for a run stopped with the folder as it was.
-constexpr int16_t kLeftAsItWas = 3;
 
 // Where the run keeps its journal: beside the log, else in the first target.
 std::string JournalPath() {
@@ -221,7 +220,7 @@ class CopyRun {
                 uint32_t crc, const unsigned char* sha);
   void LogWritten(const Planned& planned, const std::string& path);
   bool InNewScript(const std::string& path) const;
-  void RemoveDropped();
+  bool RemoveDropped();
   void TellKeptChanged();
   bool AsInstalled(const Planned& planned, const unsigned char* sha) const;
   bool WriteLog(RunOutcome outcome, bool withTheRun, bool* cancelled = nullptr);
@@ -289,6 +288,7 @@ int16_t CopyRun::Run() {
   EngineState& engine = Engine();
   engine.registered = false;
   engine.groupsReplaced = false;
+  engine.leftAsItWas = false;
   RunOutcome outcome = RunOutcome::Failed;
   try {
     outcome = RecoverAndCopy();
@@ -303,7 +303,8 @@ int16_t CopyRun::Run() {
     if (admission_ == Admission::Pending) Admit();
     if (admission_ != Admission::Done) {
       engine.queue.clear();
-      return kLeftAsItWas;
+      engine.leftAsItWas = true;
+      return 0;
     }
     const bool logged = !engine.logPath.empty() && (logged_ ? logWritten_ : WriteLog(outcome, false));
     // Only a complete installation on record can be removed by its uninstaller.
@@ -315,11 +316,11 @@ int16_t CopyRun::Run() {
     // The outcome stands; a journal left behind is finished by the next run.
   }
   engine.queue.clear();
-  if (outcome == RunOutcome::Complete && foreign_) return 2;
-  if (outcome == RunOutcome::Complete) return 1;
   // Stopped and wholly undone: no journal is left for the next run to finish.
   const bool stopped = outcome == RunOutcome::Cancelled || outcome == RunOutcome::Failed;
-  return stopped && GetFileAttributesA(journal_.path().c_str()) == INVALID_FILE_ATTRIBUTES ? kLeftAsItWas : 0;
+  engine.leftAsItWas = stopped && GetFileAttributesA(journal_.path().c_str()) == INVALID_FILE_ATTRIBUTES;
+  if (outcome == RunOutcome::Complete && foreign_) return 2;
+  return outcome == RunOutcome::Complete ? 1 : 0;
 }
 
 // What is installed must be on record: a log that cannot be written is asked about
@@ -339,7 +340,7 @@ bool CopyRun::WriteLog(RunOutcome outcome, bool withTheRun, bool* cancelled) {
   // A repair that did not end with the files in place leaves the log as it was: the
   // installation is as it was before it.
   if (engine.repair.on && !installed) return false;
-  if (engine.repair.on) log_.Repairing();
+  if (engine.repair.on || engine.change.on) log_.Repairing();
   // A run that left the folder as it was leaves an earlier installation's log as it
   // was: that installation stays whole, its uninstaller's record too.
   if (log_.CarryEarlier(engine.logPath, engine.script.product, earlierProduct_) && !installed) return false;
@@ -435,7 +436,8 @@ bool CopyRun::CommitOrAsk() {
 // it cannot be repaired later), or Cancel (rolled back); false when cancelled.
 bool CopyRun::KeepOrAsk() {
   const EngineState& engine = Engine();
-  if (engine.repair.on || engine.logPath.empty() || engine.script.uninstallKey.empty()) return true;
+  // A repair and a change run the kept engine itself.
+  if (engine.repair.on || engine.change.on || engine.logPath.empty() || engine.script.uninstallKey.empty()) return true;
   int kept = 0;
   for (std::string failed; !KeepEngine(DirectoryOf(engine.logPath), journal_, destinations_, &log_, &kept, &failed);) {
     const DWORD error = GetLastError();
@@ -495,7 +497,8 @@ bool CopyRun::InNewScript(const std::string& path) const {
   for (const InfSection& section : engine.script.sections) {
     bool queued = false;
     for (const QueuedSection& each : engine.queue) queued = queued || SameName(each.section, section.name);
-    if (queued) continue;
+    // A component a change removes is no longer the installation's.
+    if (queued || engine.change.removed.count(UpperAscii(section.name))) continue;
     for (const InfFile& file : section.files) {
       const std::string tail = UpperAscii("\\" + file.destination);
       if (name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0) return true;
@@ -509,9 +512,10 @@ bool CopyRun::InNewScript(const std::string& path) const {
 // back at a rollback or after a kill); one the user changed stays, on record as theirs,
 // and is named. A NAME.NEW offered beside a file the user still has stays while that
 // file is this version's too. Only inside this run's targets, through folders held and
-// judged like them.
-void CopyRun::RemoveDropped() {
-  if (Engine().repair.on) return;
+// judged like them. (A change's removed components go the same way.) False when the
+// user cancelled at a file that could not go.
+bool CopyRun::RemoveDropped() {
+  if (Engine().repair.on) return true;
   for (const auto& [name, record] : records_) {
     if (besides_.count(name) || InNewScript(record.path)) continue;
     const bool offered = EndsAsBeside(record.path) && InNewScript(record.path.substr(0, record.path.size() - kBesideLength));
@@ -547,7 +551,16 @@ void CopyRun::RemoveDropped() {
     }
     switch (PlanDroppedFile(line, disk)) {
       case DroppedStep::Remove:
-        if (!journal_.SetAside(record.path, found.dwFileAttributes).empty()) log_.Drop(record.path);
+        // One that cannot go now is asked about: Ignore leaves it, on record as it was.
+        for (Choice choice = Choice::Retry; choice == Choice::Retry;) {
+          if (!journal_.SetAside(record.path, found.dwFileAttributes).empty()) {
+            log_.Drop(record.path);
+            break;
+          }
+          BeforeAsking();
+          choice = AskAboutFile(window(), Problem(Msg::RemoveFailed, record.path));
+          if (choice == Choice::Cancel) return failed_ = true, false;
+        }
         break;
       case DroppedStep::KeepUser:
         keptChanged_.push_back({record.path, ""});
@@ -557,6 +570,7 @@ void CopyRun::RemoveDropped() {
       case DroppedStep::Leave: break;
     }
   }
+  return true;
 }
 
 // The files the user changed that an update kept, in one message after the copy.
@@ -564,10 +578,12 @@ void CopyRun::TellKeptChanged() {
   std::string list;
   for (const auto& [path, beside] : keptChanged_) {
     if (!beside.empty() && GetFileAttributesA(beside.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
-    list += "\n" + (beside.empty() ? Say(Msg::KeptDropped, {path}) : Say(Msg::KeptBeside, {path, beside}));
+    const std::string dropped = Engine().change.on ? path : Say(Msg::KeptDropped, {path});
+    list += "\n" + (beside.empty() ? dropped : Say(Msg::KeptBeside, {path, beside}));
   }
   if (!list.empty()) {
-    MessageBoxA(owner_, (Say(Msg::KeptChanged) + list).c_str(), Caption().c_str(), MB_OK | MB_ICONINFORMATION);
+    const Msg heading = Engine().change.on ? Msg::ChangeKept : Msg::KeptChanged;
+    MessageBoxA(owner_, (Say(heading) + list).c_str(), Caption().c_str(), MB_OK | MB_ICONINFORMATION);
   }
 }
 
@@ -608,8 +624,7 @@ RunOutcome CopyRun::CopyAll() {
     }
     if (!stopped) {
       progress_->Advance(total_, total_);
-      RemoveDropped();
-      stopped = !KeepOrAsk();
+      stopped = !RemoveDropped() || !KeepOrAsk();
       if (!stopped && !Engine().logPath.empty()) {
         logged_ = true;
         bool cancelled = false;
@@ -651,7 +666,7 @@ bool CopyRun::Plan(std::string* problem) {
   for (const QueuedSection& queued : engine.queue) {
     // A repair queues the sections its log names, the uninstaller's among them: that
     // one is the uninstaller's own place already.
-    const bool again = engine.repair.on && !queue.empty() && queue.front() == &uninstaller_ &&
+    const bool again = (engine.repair.on || engine.change.on) && !queue.empty() && queue.front() == &uninstaller_ &&
                        SameName(queued.section, kUninstallSection) && SameName(queued.target, uninstaller_.target);
     if (!again) queue.push_back(&queued);
   }
@@ -795,6 +810,9 @@ void CopyRun::PlanBatch(size_t from) {
 // A repair puts back only the files chosen that the log has as copied: a file kept as
 // newer, or skipped, stays as it is.
 bool CopyRun::LeftAlone(const Planned& planned) const {
+  // A change writes only the components it adds.
+  const EngineState::Change& change = Engine().change;
+  if (change.on) return !change.added.count(UpperAscii(planned.section->name));
   const EngineState::Repair& repair = Engine().repair;
   if (!repair.on) return false;
   const std::string name = UpperAscii(planned.destination);
@@ -1075,6 +1093,38 @@ int16_t RecoverInterrupted(HWND owner, const std::string& folder) {
   std::vector<std::string> refused;
   bool found = false;
   return RecoverOrAsk(owner, folder + kJournalName, &refused, &found) ? 1 : 0;
+}
+
+int16_t RunChange(HWND owner, const std::set<std::string>& links) {
+  EngineState& engine = Engine();
+  std::set<std::string> installed, names;
+  // What is installed is read once a run killed here is finished or undone.
+  const std::string root = DirectoryOf(engine.logPath);
+  if (!engine.ready || engine.logPath.empty() || !RecoverInterrupted(owner, root) ||
+      !SetupLog::ReadSections(engine.logPath, engine.script.product, &installed)) {
+    return 0;
+  }
+  EngineState::Change& change = engine.change;
+  change = {true, {}, {}};
+  struct Off {
+    EngineState::Change& change;
+    ~Off() { change = {}; }
+  } off{change};
+  for (const QueuedSection& queued : engine.queue) {
+    const std::string name = UpperAscii(queued.section);
+    if (!installed.count(name)) change.added.insert(name);
+    names.insert(name);
+  }
+  for (const std::string& name : installed) {
+    if (!names.count(name) && name != UpperAscii(kUninstallSection)) change.removed.insert(name);
+  }
+  // The uninstaller's place first: the queue is never empty, and every folder of the
+  // installation lies below it.
+  if (!engine.script.uninstallKey.empty()) engine.queue.insert(engine.queue.begin(), {kUninstallSection, root});
+  // The run's folders are let go before those left empty can go.
+  const int16_t result = CopyRun(owner).Run();
+  if (result == 1) RemoveShortcutsAndFolders(links, root);
+  return result == 0 && engine.leftAsItWas ? 3 : result;
 }
 
 int16_t RunRepair(HWND owner, const std::set<std::string>& chosen) {

@@ -31,3 +31,8 @@ int16_t RecoverInterrupted(HWND owner, const std::string& folder);
 // REPAIRSETUP (engine/repair.h): the same run over the queue, putting back only the
 // files in `chosen` (full paths) that the log has as copied.
 int16_t RunRepair(HWND owner, const std::set<std::string>& chosen);
+
+// CHANGESETUP (engine/change.h): the same run over the queue, the sections it adds to
+// what the log names written and those it no longer names taken out; then the
+// shortcuts `links` and the folders left empty go.
+int16_t RunChange(HWND owner, const std::set<std::string>& links);

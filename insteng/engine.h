@@ -44,6 +44,7 @@ struct EngineState {
   std::string group;  // the current Start-menu group
   bool groupsReplaced = false;  // the earlier version's groups were dealt with after the last GOSETUP
   bool registered = false;  // the last GOSETUP wrote the entry in Add/Remove Programs
+  bool leftAsItWas = false;  // ... or was stopped and left its folder as it was (LEFTASITWAS)
   std::set<std::string> earlierSections;  // FINDEARLIER: the sections its log names, capitals
   bool earlierScriptKnown = false;         // ... and its kept script was read:
   std::set<std::string> earlierScript;     // the sections it had, capitals
@@ -53,6 +54,13 @@ struct EngineState {
     bool on = false;
     std::set<std::string> chosen;
   } repair;
+  // A change of the installation's components (CHANGESETUP, engine/change.h), section
+  // names in capitals: only the added sections' files are written, the removed ones'
+  // go as the rules for a dropped file say, and every other file keeps its line.
+  struct Change {
+    bool on = false;
+    std::set<std::string> added, removed;
+  } change;
 };
 
 EngineState& Engine();

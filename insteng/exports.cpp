@@ -11,6 +11,7 @@
 #include "insteng.h"
 
 #include "association.h"
+#include "change.h"
 #include "background.h"
 #include "cleanup.h"
 #include "copyrun.h"
@@ -182,6 +183,15 @@ INSTENG_API int16_t WINAPI REPAIRSETUP(HWND window, const char* chosen) {
   }, int16_t{0}, "REPAIRSETUP");
 }
 
+INSTENG_API int16_t WINAPI CHANGESETUP(HWND owner, const char* links) {
+  return NoThrow([&] {
+    const QuietDriveErrors quiet;
+    std::set<std::string> gone;
+    for (const char* at = links; at && *at; at += std::strlen(at) + 1) gone.insert(at);
+    return RunChange(owner, gone);
+  }, int16_t{0}, "CHANGESETUP");
+}
+
 INSTENG_API int16_t WINAPI RECOVERSETUP(HWND window, const char* folder, int16_t language) {
   return NoThrow([&] {
     Engine().language = language == 1 ? 1 : 0;
@@ -232,6 +242,8 @@ INSTENG_API int16_t WINAPI FINDEARLIER(const char* logName, char* folder, char* 
     return int16_t{order < 0 ? kOlderInstalled : order == 0 ? kSameInstalled : kNewerInstalled};
   }, int16_t{kNoEarlier}, "FINDEARLIER");
 }
+
+INSTENG_API int16_t WINAPI LEFTASITWAS(void) { return Engine().leftAsItWas ? 1 : 0; }
 
 INSTENG_API int16_t WINAPI EARLIERSECTION(const char* section) {
   return NoThrow([&] {

@@ -221,9 +221,14 @@ uint64_t SetupLog::InstalledBytes() const {
   for (const Entry& entry : entries_) {
     if (!entry.section && counts(entry.kind)) bytes += entry.size;
   }
-  std::vector<std::string> earlier;
-  earlier.push_back("LOG\t3");
-  earlier.insert(earlier.end(), earlier_.begin(), earlier_.end());
+  // The earlier lines as the log goes on with them: not those of files this run gave a
+  // state to, or removed (each file counts once).
+  std::vector<std::string> earlier = SplitLines(EarlierLines());
+  for (std::string& line : earlier) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+  }
+  if (earlier.empty()) return bytes;
+  earlier.front() = "LOG\t3";  // in place of EARLIER
   for (const RecordLine& line : Parsed(earlier)) {
     if (counts(line.kind)) bytes += line.size;
   }
@@ -269,7 +274,7 @@ bool SetupLog::Add(const std::string& path, const std::string& product, const st
   bool again = false;
   for (size_t i = 0; i + 1 < old.size(); ++i) {
     const std::vector<std::string> f = Fields(old[i]);
-    const bool made = (f[0] == "SHORTCUT" || f[0] == "GROUP") && added.count(UpperAscii(f.back()));
+    const bool made = (f[0] == "SHORTCUT" || f[0] == "GROUP" || f[0] == "FOLDER") && added.count(UpperAscii(f.back()));
     again = again || made;
     if (!made) kept += old[i] + "\r\n";
   }

@@ -82,7 +82,8 @@ class SetupLog {
   // Adds `lines` (each ending in CR LF) before the RESULT line of the log of `product`
   // at `path`: what the run made after the copy (Start-menu groups and shortcuts). New
   // lines go in where they stand, in one write through the handle that read the log; a
-  // shortcut or group made again, or removed (`gone`, paths), has its earlier line go,
+  // shortcut or group made again, or a shortcut, group or folder removed (`gone`,
+  // paths), has its earlier line go,
   // and then the log is written anew in one step through a temporary file. False, with
   // nothing changed, when there is no such log of an installation that ended complete or
   // incomplete.

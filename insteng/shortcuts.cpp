@@ -157,3 +157,27 @@ bool MakeShortcut(const std::string& group, const std::string& target, const std
   if (saved) RecordShortcut(link);
   return saved;
 }
+
+void RemoveShortcutsAndFolders(const std::set<std::string>& links, const std::string& root) {
+  const EngineState& engine = Engine();
+  std::vector<std::string> lines;
+  if (!SetupLog::Read(engine.logPath, engine.script.product, &lines)) return;
+  std::set<std::string> wanted, gone;
+  for (const std::string& link : links) wanted.insert(UpperAscii(link));
+  std::vector<std::string> folders;
+  for (const std::string& line : lines) {
+    const std::vector<std::string> f = SplitAt(line, '\t');
+    if (f.size() == 4 && f[0] == "SHORTCUT" && wanted.count(UpperAscii(f[3])) && !IsLink(f[3])) {
+      if (ShortcutLine(f[3]) == line && DeleteFileA(f[3].c_str())) gone.insert(f[3]);
+      else if (GetFileAttributesA(f[3].c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND) gone.insert(f[3]);
+    }
+    const bool inside = f.size() == 2 && f[0] == "FOLDER" && f[1].size() + 1 > root.size() &&
+                        UpperAscii(f[1] + "\\").compare(0, root.size(), UpperAscii(root)) == 0 && UpperAscii(f[1] + "\\") != UpperAscii(root);
+    if (inside || (f.size() == 2 && f[0] == "GROUP")) folders.push_back(f[1]);
+  }
+  // The log has each folder after the one that holds it: the deepest go first.
+  for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+    if (!IsLink(*folder) && RemoveDirectoryA(folder->c_str())) gone.insert(*folder);
+  }
+  if (!gone.empty()) SetupLog::Add(engine.logPath, engine.script.product, "", gone);
+}

@@ -77,6 +77,10 @@ const Pair kTexts[] = {
      "Vous aviez modifié ces fichiers de la version précédente : ils ont été gardés tels quels."},
     {"%s (this version's is beside it: %s)", "%s (celui de cette version est à côté : %s)"},
     {"%s (no longer part of the product)", "%s (il ne fait plus partie du produit)"},
+    {"You had changed these files: they were kept as you left them.",
+     "Vous aviez modifié ces fichiers : ils ont été gardés tels quels."},
+    {"The file %s cannot be removed: it may be in use.",
+     "Le fichier %s ne peut pas être supprimé : il est peut-être en cours d'utilisation."},
 };
 static_assert(std::size(kTexts) == static_cast<size_t>(Msg::Count), "one text pair per message");
 

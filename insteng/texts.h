@@ -41,6 +41,8 @@ enum class Msg {
   KeptChanged,
   KeptBeside,
   KeptDropped,
+  ChangeKept,
+  RemoveFailed,
   Count
 };
 

@@ -42,3 +42,8 @@ bool IsEarlierFolder(const char* folder) {
   return x == y && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, folder, static_cast<int>(x), earlier.folder,
                                   static_cast<int>(y)) == CSTR_EQUAL;
 }
+
+bool LeftAsItWas() {
+  const auto left = reinterpret_cast<LeftAsItWasFunction>(EngineExport("LEFTASITWAS"));
+  return left && left() == 1;
+}

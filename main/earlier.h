@@ -25,3 +25,7 @@ EarlierSection EarlierHasSection(const char* section);
 // Whether `folder` (as the destination dialog accepted it) is the earlier
 // installation's, or there is none.
 bool IsEarlierFolder(const char* folder);
+
+// After a GOSETUP that did not end complete: whether it was stopped and left the folder
+// as it was (an engine without LEFTASITWAS: no).
+bool LeftAsItWas();

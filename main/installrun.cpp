@@ -108,11 +108,10 @@ bool Copy(CWnd* window) {
     if (row.SubDir && *row.SubDir && Under(row.SubDir, path, sizeof path)) target = path;
     ADDSECTIONTOCOPYLIST(row.Section, target);
   }
-  const int16_t copied = GOSETUP(window->m_hWnd, 1);
-  if (copied == 1) return true;
+  if (GOSETUP(window->m_hWnd, 1) == 1) return true;
   // Stopped with the folder as it was: the version installed before is whole.
   const EarlierState& earlier = Earlier();
-  if (copied == 3 && earlier.found != kNoEarlier) {
+  if (earlier.found != kNoEarlier && LeftAsItWas()) {
     char which[2][100];
     if (earlier.version[0]) {
       std::snprintf(which[0], sizeof which[0], "Version %s", earlier.version);

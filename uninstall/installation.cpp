@@ -20,7 +20,11 @@ char Product[256] = "";
 
 const char* Tr(const char* english, const char* french) { return Language == 1 ? french : english; }
 bool Repairing = false;
-const char* Caption() { return Repairing ? Tr("Repair", "R\xE9paration") : Tr("Uninstall", "D\xE9sinstallation"); }
+bool Changing = false;
+const char* Caption() {
+  if (Changing) return Tr("Change", "Modification");
+  return Repairing ? Tr("Repair", "R\xE9paration") : Tr("Uninstall", "D\xE9sinstallation");
+}
 
 int Tell(const char* text, UINT flags) { return MessageBoxA(nullptr, text, Caption(), flags | MB_SETFOREGROUND); }
 

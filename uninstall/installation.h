@@ -14,6 +14,7 @@ constexpr DWORD kLogLimit = 1u << 30;  // memory is its only bound (100,000 file
 extern int Language;       // 0 English, 1 French (the installation's)
 extern char Product[256];  // what the entry calls the product
 extern bool Repairing;     // a repair (its messages' caption), not an uninstall
+extern bool Changing;      // ... a change of its components (their caption)
 
 const char* Tr(const char* english, const char* french);
 const char* Caption();

@@ -195,6 +195,7 @@ INT_PTR CALLBACK DiskPromptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     }
     SetDlgItemTextA(dialog, IDC_REPAIRDISK_TEXT, text);
     SetDlgItemTextA(dialog, IDC_REPAIRDISK_PATH, prompt->folder);
+    SetWindowTextA(dialog, Caption());  // a repair's, or a change's
     SetForegroundWindow(dialog);
     return TRUE;
   }
@@ -312,6 +313,27 @@ int Report(const char* english, const char* french, int count, UINT icon) {
   return icon == MB_ICONINFORMATION ? 0 : 2;
 }
 
+// What a change came to, told; the program's exit code.
+int ChangeReport(ChangeResult change) {
+  switch (change) {
+    case ChangeResult::Changed:
+      return Report("%s is changed: it now has the components you ticked.",
+                    "%s est modifi\xE9 : il a maintenant les composants que vous avez coch\xE9s.", 0, MB_ICONINFORMATION);
+    case ChangeResult::Stopped:
+      Report("The change of %s was stopped: the installation is as it was before.",
+             "La modification de %s a \xE9t\xE9 arr\xEAt\xE9" "e : l'installation est telle qu'elle \xE9tait.", 0,
+             MB_ICONEXCLAMATION);
+      return 1;
+    case ChangeResult::Unfinished:
+      return Report("The change of %s did not end as it should. Start it again from Add/Remove Programs.",
+                    "La modification de %s ne s'est pas termin\xE9" "e comme pr\xE9vu. Relancez-la depuis "
+                    "Ajout/Suppression de programmes.",
+                    0, MB_ICONSTOP);
+    case ChangeResult::Cancelled: return 1;
+    default: return 2;
+  }
+}
+
 }  // namespace
 
 int Repair(const char* key) {
@@ -336,10 +358,20 @@ int Repair(const char* key) {
     if (state == LogRead::Unreadable) TellUnreadableLog(entry);
     return 2;
   }
+  // The entry's window: a change of the components, or on to the repair.
+  Changing = true;
+  const ChangeResult change = OfferChange(entry, held, records, &FindDisk1);
+  int result = ChangeReport(change);
+  Changing = false;
+  if (change != ChangeResult::NotOffered && change != ChangeResult::Repair) {
+    ReleaseChain(&held);
+    FreeLogRecords(&records);
+    return result;
+  }
   Found found = {};
   const bool checked = Check(entry, records, &found);
   ReleaseChain(&held);
-  int result = 2;
+  result = 2;
   if (!checked) {
     result = Report("%s cannot be checked: memory ran out.", "%s ne peut pas \xEAtre v\xE9rifi\xE9 : m\xE9moire insuffisante.",
                     0, MB_ICONSTOP);

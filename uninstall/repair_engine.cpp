@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "changewindow.h"
+#include "infproduct.h"
 #include "linktag.h"
 
 namespace {
@@ -15,6 +17,11 @@ using PathFunction = void(WINAPI*)(const char*);
 using QueueFunction = void(WINAPI*)(const char*, const char*);
 using RepairFunction = short(WINAPI*)(HWND, const char*);
 using RecoverFunction = short(WINAPI*)(HWND, const char*, short);
+using ChangeFunction = short(WINAPI*)(HWND, const char*);
+using SizeFunction = long(WINAPI*)(const char*);
+using ItemFunction = void(WINAPI*)(const char*, const char*, const char*, const char*);
+using GroupFunction = void(WINAPI*)(const char*);
+using PlainItemFunction = void(WINAPI*)(const char*, const char*);
 
 // The log's record of the kept file `name`, or null.
 const LogRecord* KeptRecord(const Entry& entry, const LogRecords& records, const char* name) {
@@ -180,6 +187,191 @@ PutBackResult PutBack(const Entry& entry, const LogRecords& records, const char*
     }
     const short done = repair(nullptr, chosen);
     result = done == 1 ? PutBackResult::Done : done == 2 ? PutBackResult::Partly : PutBackResult::Stopped;
+  }
+  FreeLibrary(module);
+  return result;
+}
+
+namespace {
+
+// The kept engine's calls a change makes.
+struct ChangeCalls {
+  InitializeFunction initialize;
+  ModeFunction verify;
+  PathFunction logFile;
+  QueueFunction queue;
+  SizeFunction size;
+  ChangeFunction change;
+  ItemFunction item;
+  GroupFunction group;
+  PlainItemFunction plainItem;
+  bool Find(HMODULE module) {
+    initialize = reinterpret_cast<InitializeFunction>(GetProcAddress(module, "SETUPINITIALIZE"));
+    verify = reinterpret_cast<ModeFunction>(GetProcAddress(module, "SETVERIFYMODE"));
+    logFile = reinterpret_cast<PathFunction>(GetProcAddress(module, "SETLOGFILE"));
+    queue = reinterpret_cast<QueueFunction>(GetProcAddress(module, "ADDSECTIONTOCOPYLIST"));
+    size = reinterpret_cast<SizeFunction>(GetProcAddress(module, "GETSECTIONSIZE"));
+    change = reinterpret_cast<ChangeFunction>(GetProcAddress(module, "CHANGESETUP"));
+    item = reinterpret_cast<ItemFunction>(GetProcAddress(module, "ADDITEMTOPROGMAN"));
+    group = reinterpret_cast<GroupFunction>(GetProcAddress(module, "ADDPROGMANGROUP"));
+    plainItem = reinterpret_cast<PlainItemFunction>(GetProcAddress(module, "ADDPROGMANITEM"));
+    return initialize && verify && logFile && queue && size && change && item && group && plainItem;
+  }
+};
+
+// The product file's sections of the kept script, read through the handle that checked it.
+bool ReadKeptProduct(HANDLE script, InfProduct* product) {
+  const DWORD size = GetFileSize(script, nullptr);
+  if (size == INVALID_FILE_SIZE || size > kLogLimit) return false;
+  char* text = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, size + 1));
+  DWORD got = 0;
+  const bool read = text && SetFilePointer(script, 0, nullptr, FILE_BEGIN) == 0 && ReadFile(script, text, size, &got, nullptr) &&
+                    got == size && ReadInfProduct(text, size, product);
+  if (text) HeapFree(GetProcessHeap(), 0, text);
+  return read;
+}
+
+// The log's section `section` (any case), or null; `owner` of each record: the section
+// line it follows.
+const LogRecord* SectionOf(const LogRecords& records, const char* section) {
+  for (int i = 0; i < records.count; ++i) {
+    const LogRecord& record = records.items[i];
+    if (record.kind == kSection && lstrlenA(record.section) == lstrlenA(section) &&
+        SameAsciiNoCase(record.section, section, lstrlenA(section))) {
+      return &record;
+    }
+  }
+  return nullptr;
+}
+
+// The section under which the log has `path` as installed, or null.
+const LogRecord* OwnerOf(const LogRecords& records, const char* path) {
+  const LogRecord* section = nullptr;
+  for (int i = 0; i < records.count; ++i) {
+    const LogRecord& record = records.items[i];
+    if (record.kind == kSection) section = &record;
+    if ((record.kind == kInstalled || record.kind == kKept) && !ComparePaths(record.path, path)) return section;
+  }
+  return nullptr;
+}
+
+bool Removed(const ChangeRows& rows, const InfProduct& product, const LogRecord* section) {
+  for (int c = 0; section && c < rows.count; ++c) {
+    const char* name = product.component[c].section;
+    if (rows.installed[c] && !rows.wanted[c] && lstrlenA(name) == lstrlenA(section->section) &&
+        SameAsciiNoCase(name, section->section, lstrlenA(name))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The Start-menu items of the files of the components removed: the entry's group, the
+// item's title, ".lnk"; each ended by a NUL, the list by another.
+void ItemsOfRemoved(const Entry& entry, const LogRecords& records, const InfProduct& product, const ChangeRows& rows,
+                    char* links, int size) {
+  int at = 0;
+  for (int i = 0; entry.group[0] && i < product.icons; ++i) {
+    char path[MAX_PATH + 1], link[MAX_PATH + 1];
+    wsprintfA(path, "%s%s", entry.root, product.icon[i].file);
+    wsprintfA(link, "%s%s.lnk", entry.group, InLanguage(product.icon[i].title, Language));
+    if (!Removed(rows, product, OwnerOf(records, path)) || at + lstrlenA(link) + 2 > size) continue;
+    lstrcpyA(links + at, link);
+    at += lstrlenA(link) + 1;
+  }
+  links[at] = '\0';
+}
+
+// The added files' Start-menu items, as the setup makes them, when the installation has
+// its group (its icons were wanted): the log, read again, says which files are the
+// added components' now.
+void MakeItemsOfAdded(const Entry& entry, const HeldChain& held, const InfProduct& product, const ChangeRows& rows,
+                      const ChangeCalls& calls) {
+  LogRecords now;
+  if (!entry.group[0] || !ReadLog(entry, held, &now)) return;
+  for (int i = 0; i < product.icons; ++i) {
+    const InfProductIcon& icon = product.icon[i];
+    char path[MAX_PATH + 1], shown[MAX_PATH + 1];
+    wsprintfA(path, "%s%s", entry.root, icon.file);
+    const LogRecord* section = OwnerOf(now, path);
+    bool added = false;
+    for (int c = 0; section && c < rows.count; ++c) {
+      const char* name = product.component[c].section;
+      added = added || (rows.wanted[c] && !rows.installed[c] && lstrlenA(name) == lstrlenA(section->section) &&
+                        SameAsciiNoCase(name, section->section, lstrlenA(name)));
+    }
+    if (!added || GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) continue;
+    // The .CHM stands in for the help file where Windows has no WinHelp viewer.
+    wsprintfA(shown, "%s%s", entry.root, icon.htmlHelp);
+    const bool chm = icon.htmlHelp[0] && LOBYTE(LOWORD(GetVersion())) >= 6 && GetFileAttributesA(shown) != INVALID_FILE_ATTRIBUTES;
+    const char* target = chm ? shown : path;
+    const char* group = InLanguage(icon.group, Language);
+    if (icon.description[0][0]) {
+      calls.item(group, target, InLanguage(icon.title, Language), InLanguage(icon.description, Language));
+    } else {
+      calls.group(group);
+      calls.plainItem(target, InLanguage(icon.title, Language));
+    }
+  }
+  FreeLogRecords(&now);
+}
+
+}  // namespace
+
+ChangeResult OfferChange(const Entry& entry, const HeldChain& held, const LogRecords& records,
+                         bool (*findDisk1)(const Entry&, char*)) {
+  Kept kept;
+  HMODULE module = KeepsEngine(entry, records) ? LoadKept(entry, records, &kept) : nullptr;
+  if (!module) return ChangeResult::NotOffered;
+  static InfProduct product;
+  static ChangeRows rows;
+  ChangeCalls calls;
+  const short language = static_cast<short>(Language);
+  // Without the disks first: a change that only removes needs none, and the entry's
+  // InstallSource then stays as it is.
+  if (!calls.Find(module) || !ReadKeptProduct(kept.files[1], &product) || product.components == 0 ||
+      !calls.initialize(language, "", kept.folder)) {
+    FreeLibrary(module);
+    return ChangeResult::NotOffered;
+  }
+  rows.count = product.components < kChangeRows ? product.components : kChangeRows;
+  lstrcpynA(rows.drive, entry.drive, sizeof rows.drive);
+  bool adds = false;
+  for (int c = 0; c < rows.count; ++c) {
+    const InfProductComponent& component = product.component[c];
+    const char* description = InLanguage(component.description, Language);
+    rows.description[c] = description[0] ? description : component.section;
+    rows.sizeK[c] = calls.size(component.section);
+    rows.installed[c] = SectionOf(records, component.section) != nullptr;
+  }
+  ChangeResult result = ChangeResult::Cancelled;
+  const ChangeAnswer answer = AskChange(&rows);
+  for (int c = 0; c < rows.count; ++c) adds = adds || (rows.wanted[c] && !rows.installed[c]);
+  char disk1[MAX_PATH + 1] = "";
+  if (answer == ChangeAnswer::Repair) {
+    result = ChangeResult::Repair;
+  } else if (answer == ChangeAnswer::Change && (!adds || (findDisk1(entry, disk1) && calls.initialize(language, disk1, kept.folder)))) {
+    calls.logFile(entry.log);
+    calls.verify(1);
+    // Each component where the log has it, else where the product puts it; a section of
+    // the log that is no component of the product stays as it is.
+    for (int c = 0; c < rows.count; ++c) {
+      const LogRecord* section = SectionOf(records, product.component[c].section);
+      char target[MAX_PATH + 1];
+      wsprintfA(target, "%s%s", entry.root, product.component[c].folder);
+      if (rows.wanted[c]) calls.queue(product.component[c].section, section ? section->path : target);
+    }
+    for (int i = 0; i < records.count; ++i) {
+      const LogRecord& record = records.items[i];
+      bool component = lstrcmpiA(record.section, "Uninstall") == 0;
+      for (int c = 0; c < product.components; ++c) component = component || !lstrcmpiA(record.section, product.component[c].section);
+      if (record.kind == kSection && !component) calls.queue(record.section, record.path);
+    }
+    static char links[16384];
+    ItemsOfRemoved(entry, records, product, rows, links, sizeof links);
+    const short done = calls.change(nullptr, links);
+    if (done == 1) MakeItemsOfAdded(entry, held, product, rows, calls);
+    result = done == 1 ? ChangeResult::Changed : done == 3 ? ChangeResult::Stopped : ChangeResult::Unfinished;
   }
   FreeLibrary(module);
   return result;

@@ -33,3 +33,17 @@ PutBackResult PutBack(const Entry& entry, const LogRecords& records, const char*
 // the user told).
 enum class LogRead { Read, Unreadable, Unfinished };
 LogRead ReadFinishedLog(const Entry& entry, const HeldChain& held, LogRecords* records);
+
+// The entry's window (changewindow.h) with the components of the script the
+// installation keeps (infproduct.h, read through the handle that checked it), and the
+// change the administrator chose through the kept engine (CHANGESETUP, engine/change.h),
+// with the disks `findDisk1` gives (disk 1's folder with its backslash; false when the
+// administrator stops) when a component is added; then the added files' Start-menu
+// items, when the installation has its group. NotOffered: no kept engine that offers a
+// change, or a script that names no component (the repair goes on);
+// Repair: Repair... was pressed; Cancelled: nothing chosen or no disks given; Changed,
+// Stopped (the installation as it was), Unfinished (a file left out, or a journal left
+// for the next run).
+enum class ChangeResult { NotOffered, Repair, Cancelled, Changed, Stopped, Unfinished };
+ChangeResult OfferChange(const Entry& entry, const HeldChain& held, const LogRecords& records,
+                         bool (*findDisk1)(const Entry&, char*));

@@ -17,3 +17,14 @@
 #define IDD_REPAIRDISK_FR 221
 #define IDC_REPAIRDISK_TEXT 222
 #define IDC_REPAIRDISK_PATH 223
+// The entry's window: a change of the components, or the repair (English and French);
+// row k (0 to 14) a component's check box and its size.
+#define IDD_CHANGE 320
+#define IDD_CHANGE_FR 319
+#define IDC_CHANGE_TEXT 321
+#define IDC_CHANGE_NEEDED 322
+#define IDC_CHANGE_FREE 323
+#define IDC_CHANGE_REPAIR 324
+#define IDC_CHANGE_ROW 330
+#define IDC_CHANGE_SIZE 350
+#define kChangeRows 15

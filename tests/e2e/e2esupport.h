@@ -17,3 +17,7 @@ std::string DiskPiece(const std::string& name);
 // SETUP.EXE, SETUP.INF, UNSQZ.XXX, the command-line probe as MAIN.EX_ and the helper
 // DLL as HELPER.DL_ (both packed for the library). False when a file cannot be written.
 bool MakeSetupDisk(const std::string& disk);
+
+// The first steps of the entry's Change (ModifyPath) for a repair: the change window of
+// the installation's kept engine (321, its text), and Repair... (324) pressed there.
+constexpr char kToTheRepair[] = "dialog 321\npress 324\n";

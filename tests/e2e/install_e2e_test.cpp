@@ -166,6 +166,13 @@ std::string EntryValue(const char* name) {
   return value;
 }
 
+void SetEntryValue(const char* name, const std::string& value) {
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+  RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), static_cast<DWORD>(value.size() + 1));
+  RegCloseKey(key);
+}
+
 // The entry of an earlier version made before the product had an identity: keyed by
 // its name of then.
 constexpr char kEarlierKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lexiloom 1.5";
@@ -265,10 +272,14 @@ class Install : public ::testing::Test {
 
   // A component's size as the options dialog shows it (the engine's count from the
   // script: each file rounded up to whole K); the programs' sizes differ by architecture.
+  // Read once: a test may move the disks away.
   static uint64_t SectionK(const char* section) {
-    SetupInf script;
-    std::string error;
-    EXPECT_TRUE(ParseSetupInf(ReadBytes(DemoDisk1() + "SETUP.INF"), &script, &error)) << error;
+    static const SetupInf script = [] {
+      SetupInf read;
+      std::string error;
+      EXPECT_TRUE(ParseSetupInf(ReadBytes(DemoDisk1() + "SETUP.INF"), &read, &error)) << error;
+      return read;
+    }();
     if (!script.Find(section)) return 0;
     uint64_t k = 0;
     for (const InfFile& file : script.Find(section)->files) k += (file.size + 1023) / 1024;
@@ -300,13 +311,17 @@ class Install : public ::testing::Test {
   bool RunsCommand(const std::string& command, const std::string& dir, const std::string& steps,
                    const std::function<void(Robot&)>& prepare = {}) {
     Robot robot;
-    robot.Define("mainsize", std::to_string(SectionK("MAIN")));
-    robot.Define("dossize", std::to_string(SectionK("DOS")));
-    robot.Define("bothsize", std::to_string(SectionK("MAIN") + SectionK("DOS")));
+    DefineSizes(robot);
     if (prepare) prepare(robot);
     const bool ran = robot.Load(steps) && robot.Run(command, dir);
     if (!ran) ADD_FAILURE() << robot.Failure() << "\ntranscript:\n" << robot.Transcript();
     return ran;
+  }
+  // The components' sizes in K, as the scenarios name them.
+  static void DefineSizes(Robot& robot) {
+    robot.Define("mainsize", std::to_string(SectionK("MAIN")));
+    robot.Define("dossize", std::to_string(SectionK("DOS")));
+    robot.Define("bothsize", std::to_string(SectionK("MAIN") + SectionK("DOS")));
   }
   // What the product tree holds, as installed.
   std::string Product(const std::string& name) { return ReadBytes(SourcePath("demo/product/" + name)); }
@@ -485,6 +500,12 @@ TEST_F(Install, FromTheSingleDownload) {
                           "box Lexiloom 2.0 | information | ok/ok | none | To unpack the disks of Lexiloom 2.0 into a "
                           "new folder, for a repair or a change of the installation later, start this program as:{n}"
                           "LEXILOOM.EXE /extract FOLDER\npress ok\nend 1\n"));
+  SetLanguage("FRA");
+  EXPECT_TRUE(RunsCommand("\"" + folder + "LEXILOOM.EXE\" /extract \"" + disks + "\"", folder,
+                          "box Lexiloom 2.0 | stop | ok/ok | none | " + disks + " existe d\xC3\xA9j\xC3\xA0 : "
+                          "l'installation ne d\xC3\xA9" "compresse ses disques que dans un nouveau dossier, qu'elle "
+                          "cr\xC3\xA9" "e. Indiquez le nom d'un dossier qui n'existe pas encore.\npress ok\nend 1\n"));
+  SetLanguage("ENU");
   EXPECT_EQ(std::vector<std::string>{}, DownloadFolders());
 }
 
@@ -1138,9 +1159,15 @@ TEST_F(Uninstall, AnInstallationThatDidNotEndCompleteRegistersNothing) {
 // Repair, started as Programs and Features starts Change: the entry's ModifyPath.
 class Repair : public Uninstall {
  protected:
-  // The ModifyPath command under the scenario `steps`, `prepare` registering its calls.
+  // The ModifyPath command under the scenario `steps`, `prepare` registering its calls:
+  // Repair... pressed in its window first.
   bool Repairs(const std::string& steps, const std::function<void(Robot&)>& prepare = {}) {
+    return Modifies(kToTheRepair + steps, prepare);
+  }
+  // ... the scenario `steps` from the start (a change, or no window at all).
+  bool Modifies(const std::string& steps, const std::function<void(Robot&)>& prepare = {}) {
     Robot robot;
+    DefineSizes(robot);
     if (prepare) prepare(robot);
     const bool ran = robot.Load("timeout 60\n" + steps) && robot.Run(EntryValue("ModifyPath"), "C:\\");
     if (!ran) ADD_FAILURE() << robot.Failure() << "\ntranscript:\n" << robot.Transcript() << "\nprocesses:\n" << Processes();
@@ -1325,7 +1352,7 @@ TEST_F(Repair, NothingOutsideTheInstallationAndNothingInAFolderOthersCanChange) 
   DeleteFileA("C:\\LXLM20\\READ.ME");
   if (!SetFolderMode("C:\\LXLM20", "0777")) GTEST_SKIP() << "no Unix modes here";
   const FileListing installed = Drive();
-  const bool ran = Repairs("box Repair | stop | ok | none | Other users of this computer can change the folder "
+  const bool ran = Modifies("box Repair | stop | ok | none | Other users of this computer can change the folder "
                            "C:\\LXLM20, where Lexiloom 2.0 is installed: the repair changes nothing there. Let only "
                            "administrators change that folder, then run the repair again.\npress ok\nend 2\n");
   SetFolderMode("C:\\LXLM20", "0755");
@@ -1341,6 +1368,97 @@ TEST_F(Repair, AFrenchInstallationIsRepairedInFrench) {
   DeleteFileA("C:\\LXLM20\\READ.ME");
   ASSERT_TRUE(Repairs(Scenario("repair-french")));
   EXPECT_EQ(Product("READ.ME"), ReadBytes("C:\\LXLM20\\READ.ME"));
+}
+
+// Change, from the entry's window: the components as check boxes, ticked as installed.
+class Change : public Repair {
+ protected:
+  // The window's ticks, as a "call ticks" step read them: "x" ticked, "-" not.
+  std::function<void(Robot&)> Ticks(std::string* ticks) {
+    return [ticks](Robot& robot) {
+      robot.OnCall("ticks", [ticks] {
+        const HWND window = ShownDialogWith(321);
+        ticks->clear();
+        for (int id = 330; id < 332; ++id) ticks->push_back(SendDlgItemMessageA(window, id, BM_GETCHECK, 0, 0) ? 'x' : '-');
+      });
+    };
+  }
+  static std::string Changed() {
+    return "box Change | information | ok | none | Lexiloom 2.0 is changed: it now has the components you ticked.\n"
+           "press ok\nend 0\n";
+  }
+};
+
+// Installed without the DOS version, then changed three times from the entry: the DOS
+// version added from the disks (files, record, entry's size); the main files removed
+// (their shortcuts and folders with them, the READ.ME the user changed kept and named);
+// the main files added back with their shortcuts, the user's READ.ME still theirs.
+TEST_F(Change, AComponentLeftOutIsAddedAndOneRemovedKeepsWhatTheUserChanged) {
+  ASSERT_TRUE(Runs("install-english"));
+  ASSERT_TRUE(GoneWithin(staging_, 10000));
+  const long mainOnly = std::stol(EntryValue("EstimatedSize"));
+  std::string ticks;
+  ASSERT_TRUE(Modifies("dialog 321\nitem 330 Main files.\nitem 331 DOS version.\nitem 350 {mainsize} K\n"
+                       "item 351 {dossize} K\nitem 322 Space needed by the components added: 0 K\ncall ticks\n"
+                       "click 331\nitem 322 Space needed by the components added: {dossize} K\npress ok\n" + Changed(),
+                       Ticks(&ticks)));
+  EXPECT_EQ("x-", ticks);
+  EXPECT_EQ(Product("DOS\\LXDOS.H"), ReadBytes("C:\\LXLM20\\DOS\\LXDOS.H"));
+  std::string log = Log("C:\\LXLM20\\");
+  EXPECT_NE(std::string::npos, log.find("SECTION\tDOS\t")) << log;
+  EXPECT_LT(mainOnly, std::stol(EntryValue("EstimatedSize")));
+  ASSERT_TRUE(Exists(group_ + "\\READ ME.lnk"));
+
+  WriteBytes("C:\\LXLM20\\READ.ME", "my own notes");
+  ASSERT_TRUE(Modifies("dialog 321\ncall ticks\nclick 330\npress ok\n"
+                       "box Lexiloom 2.0 | information | ok | none | You had changed these files: they were kept as you "
+                       "left them.{n}C:\\LXLM20\\READ.ME\npress ok\n" + Changed(),
+                       Ticks(&ticks)));
+  EXPECT_EQ("xx", ticks);
+  EXPECT_EQ("my own notes", ReadBytes("C:\\LXLM20\\READ.ME"));
+  for (const char* gone : {"LXLM.HLP", "INCLUDE\\LXSTR.H", "INCLUDE", "SAMPLES"}) {
+    EXPECT_FALSE(Exists(std::string("C:\\LXLM20\\") + gone)) << gone;
+  }
+  EXPECT_TRUE(Exists("C:\\LXLM20\\DOS\\LXDOS.H"));
+  EXPECT_FALSE(Exists(group_)) << "its shortcuts went, and the group with them";
+  log = Log("C:\\LXLM20\\");
+  EXPECT_EQ(std::string::npos, log.find("SECTION\tMAIN\t")) << log;
+  EXPECT_EQ("C:\\LXLM20\\READ.ME", LastFieldOfLineWith(log, "USER\t")) << log;
+  EXPECT_EQ(std::string::npos, log.find("SHORTCUT\t")) << log;
+  EXPECT_GT(mainOnly, std::stol(EntryValue("EstimatedSize")));
+
+  ASSERT_TRUE(Modifies("dialog 321\ncall ticks\nclick 330\npress ok\n"
+                       "box Lexiloom 2.0 | information | ok | none | You had changed these files: they were kept as you "
+                       "left them.{n}C:\\LXLM20\\READ.ME (this version's is beside it: C:\\LXLM20\\READ.ME.NEW)\npress ok\n" +
+                           Changed(),
+                       Ticks(&ticks)));
+  EXPECT_EQ("-x", ticks);
+  EXPECT_EQ("my own notes", ReadBytes("C:\\LXLM20\\READ.ME"));
+  EXPECT_EQ(Product("READ.ME"), ReadBytes("C:\\LXLM20\\READ.ME.NEW"));
+  EXPECT_EQ(Product("INCLUDE\\LXSTR.H"), ReadBytes("C:\\LXLM20\\INCLUDE\\LXSTR.H"));
+  EXPECT_TRUE(Exists(group_ + "\\READ ME.lnk"));
+  EXPECT_TRUE(Exists(group_ + "\\Lexiloom Help.lnk"));
+}
+
+// In French, as the installation was; Cancel, and Cancel at the disk prompt, change
+// nothing.
+TEST_F(Change, AFrenchInstallationIsChangedInFrenchAndCancelChangesNothing) {
+  SetLanguage("FRA");
+  ASSERT_TRUE(Runs("install-french"));
+  ASSERT_TRUE(GoneWithin(staging_, 10000));
+  const FileListing before = Drive();
+  const std::string log = Log("C:\\LXLM20\\");
+  ASSERT_TRUE(Modifies("dialog 321\nitem 330 Fichiers principaux.\nitem 331 Version DOS.\nclick 331\npress cancel\nend 1\n"));
+  const std::string source = EntryValue("InstallSource");
+  SetEntryValue("InstallSource", "C:\\NOWHERE");
+  ASSERT_TRUE(Modifies("dialog 321\nclick 331\npress ok\ndialog 223\npress cancel\nend 1\n"));
+  EXPECT_EQ("", ListingDifferences(before, Drive()));
+  EXPECT_EQ(log, Log("C:\\LXLM20\\"));
+  SetEntryValue("InstallSource", source);
+  ASSERT_TRUE(Modifies("dialog 321\nclick 331\npress ok\n"
+                       "box Modification | information | ok | none | Lexiloom 2.0 est modifi\xC3\xA9 : il a maintenant les "
+                       "composants que vous avez coch\xC3\xA9s.\npress ok\nend 0\n"));
+  EXPECT_EQ(Product("DOS\\LXDOS.H"), ReadBytes("C:\\LXLM20\\DOS\\LXDOS.H"));
 }
 
 // A folder of the installation swapped for a link to another program's folder: its
@@ -1543,7 +1661,7 @@ TEST_F(Repair, AKeptEngineThatWasChangedRunsNoMoreAndWithoutOneNothingIsRepaired
     return names;
   };
   const std::string earlier = stages();
-  ASSERT_TRUE(Repairs("dialog 212\npress ok\n"
+  ASSERT_TRUE(Modifies("dialog 212\npress ok\n"
                       "box Repair | stop | ok | none | The setup engine that Lexiloom 2.0 keeps for its repairs is "
                       "missing or damaged: nothing was repaired. Install it again from its disks to put it back.\n"
                       "press ok\nend 2\n"));
@@ -1557,7 +1675,7 @@ TEST_F(Repair, AKeptEngineThatWasChangedRunsNoMoreAndWithoutOneNothingIsRepaired
     at = end;
   }
   WriteBytes("C:\\LXLM20\\SETUP.LOG", old);
-  ASSERT_TRUE(Repairs("box Repair | stop | ok | none | Lexiloom 2.0 cannot be repaired: this installation was made by "
+  ASSERT_TRUE(Modifies("box Repair | stop | ok | none | Lexiloom 2.0 cannot be repaired: this installation was made by "
                       "an earlier setup, which kept no setup engine of its own for repairs. Install it again from its "
                       "disks to put it back.\npress ok\nend 2\n"));
 }
@@ -1577,12 +1695,14 @@ TEST_F(Uninstall, WinHelpsFilesBesideTheHelpFileGoWithIt) {
 TEST_F(Uninstall, AnInstallationMadeTwiceIsRemovedWholeByOneUninstall) {
   const FileListing before = Drive();
   ASSERT_TRUE(Runs("install-english"));
+  const std::string size = EntryValue("EstimatedSize");
   std::string again = Scenario("install-english");
   const std::string item = "item 106 C:\\LXLM20\\\n";
   ASSERT_NE(std::string::npos, again.find(item));
   again.insert(again.find(item) + item.size(), "item 108 Version 2.0 is installed in this directory: Setup installs it again.\n");
   ASSERT_TRUE(RunsSteps(again, {}));
   ASSERT_TRUE(GoneWithin(staging_, 10000));
+  EXPECT_EQ(size, EntryValue("EstimatedSize")) << "each file counted once";
   const std::string log = Log("C:\\LXLM20\\");
   const std::string shortcut = "\t" + group_ + "\\READ ME.lnk\r\n";
   ASSERT_NE(std::string::npos, log.find(shortcut)) << log;

@@ -271,7 +271,7 @@ TEST_F(VendorProduct, IsBuiltSignedImagedInstalledAndRemovedFromItsOwnProductFil
                                          KEY_QUERY_VALUE, &entry));
   RegQueryValueExA(entry, "ModifyPath", nullptr, nullptr, reinterpret_cast<BYTE*>(modify), &size);
   RegCloseKey(entry);
-  ASSERT_TRUE(Runs("timeout 60\ndialog 212\npress ok\n"
+  ASSERT_TRUE(Runs(std::string("timeout 60\n") + kToTheRepair + "dialog 212\npress ok\n"
                    "box Repair | information | ok | none | Quillpad 1.5 is repaired: 1 file was put back.\n"
                    "press ok\nend 0\n",
                    modify, "C:\\"));
@@ -365,7 +365,7 @@ class QuillUpdate : public VendorProduct {
   }
   // The repair from the entry finds every file as installed (`files` of them).
   bool RepairFindsNothing(int files) {
-    return Runs("timeout 60\nbox Repair | information | ok | none | Every file of Quillpad 1.6 is as it was "
+    return Runs(std::string("timeout 60\n") + kToTheRepair + "box Repair | information | ok | none | Every file of Quillpad 1.6 is as it was "
                 "installed (" + std::to_string(files) + " files): nothing needs repairing.\npress ok\nend 0\n",
                 Entry("ModifyPath"), "C:\\");
   }

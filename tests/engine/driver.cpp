@@ -20,6 +20,10 @@
 //                                         log's sections MAIN, DOS and PLAIN) from
 //                                         DISK1, putting back TARGET\FILE...
 //                                         (REPAIRSETUP); exit code 0 when it answered 1
+//   enginedriver change DISK1 TARGET SECTION...
+//                                         changes the installation in TARGET to have
+//                                         the sections given (CHANGESETUP); exit code 0
+//                                         when it answered 1
 //   enginedriver kill-at FUNCTION N COMMAND...
 //                                         runs COMMAND with the engine's N-th call of
 //                                         kernel32's FUNCTION (MoveFileA, DeleteFileA)
@@ -47,6 +51,7 @@
 #include "insteng.h"
 #include "mainlike.h"
 #include "products.h"
+#include "change.h"
 #include "repair.h"
 #include "screenshot.h"
 #include "systemanswers.h"
@@ -125,6 +130,17 @@ int Repair(int count, char** args) {
   return repair(nullptr, chosen.c_str()) == 1 ? 0 : 1;
 }
 
+int Change(int count, char** args) {
+  const auto change =
+      reinterpret_cast<ChangeSetupFunction>(GetProcAddress(GetModuleHandleA("INSTENG.DLL"), "CHANGESETUP"));
+  if (!change || !SETUPINITIALIZE(0, args[0], args[0])) return 1;
+  SETVERIFYMODE(1);
+  const std::string target = args[1];
+  SETLOGFILE((target + "SETUP.LOG").c_str());
+  for (int i = 2; i < count; ++i) ADDSECTIONTOCOPYLIST(args[i], target.c_str());
+  return change(nullptr, "\0") == 1 ? 0 : 1;
+}
+
 long Flushes = 0;
 
 BOOL WINAPI NoFlush(HANDLE) {
@@ -163,6 +179,7 @@ int main(int argc, char** argv) {
   }
   if (argc >= 5 && std::strcmp(argv[1], "install") == 0) return Install(argc - 2, argv + 2);
   if (argc >= 5 && std::strcmp(argv[1], "repair") == 0) return Repair(argc - 2, argv + 2);
+  if (argc >= 5 && std::strcmp(argv[1], "change") == 0) return Change(argc - 2, argv + 2);
   if (argc == 5 && std::strcmp(argv[1], "screens") == 0) return Screens(argv[2], argv[3], argv[4]);
   return 2;
 }

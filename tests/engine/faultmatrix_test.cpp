@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -26,6 +27,7 @@
 #include "faultpoints.h"
 #include "insteng.h"
 #include "msgboxscript.h"
+#include "change.h"
 #include "repair.h"
 #include "testfiles.h"
 
@@ -342,37 +344,31 @@ TEST_F(FaultMatrix, AKillDuringTheRecoveryIsFinishedByTheRunAfter) {
   }
 }
 
-// A repair (REPAIRSETUP) of an installation with one file deleted and one damaged, on
-// two disks: each call k of the K a clean repair makes is failed (Cancel leaves the
-// installation and its log as before the repair, Retry ends repaired) and the place of
-// a kill (the next repair undoes the killed one and ends repaired).
-class RepairMatrix : public ::testing::Test {
+// A run over an installation GOSETUP made of `sections`, as it stands before the run
+// (kept to be put back before each case), and the K mutating calls a clean `Go` makes,
+// with the commit and the flush that makes it stand.
+class InstalledMatrix : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void Install(std::initializer_list<const char*> sections) {
     ASSERT_TRUE(CopyDisks(disks_.path()));
     disk1_ = disks_ / "DISK1\\";
     target_ = place_ / "LXLM\\";
     owner_ = CreateWindowExA(0, "STATIC", "Owner", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
                              nullptr, nullptr);
-    {
-      MessageBoxScript boxes;
-      ASSERT_TRUE(SETUPINITIALIZE(0, disk1_.c_str(), disk1_.c_str()));
-      SETVERIFYMODE(1);
-      SETLOGFILE((target_ + "SETUP.LOG").c_str());
-      for (const char* section : {"MAIN", "DOS", "PLAIN"}) ADDSECTIONTOCOPYLIST(section, target_.c_str());
-      ASSERT_EQ(1, GOSETUP(owner_, 1));
-    }
-    DeleteFileA((target_ + "READ.ME").c_str());
-    std::string bytes = ReadBytes(target_ + "BIG2.BIN");
-    const ULONGLONG time = WriteTime(target_ + "BIG2.BIN");
-    bytes[bytes.size() / 2] ^= 0x44;
-    WriteBytes(target_ + "BIG2.BIN", bytes);
-    SetWriteTime(target_ + "BIG2.BIN", time);
-    broken_ = std::make_unique<TreeCopy>(target_);
+    MessageBoxScript boxes;
+    ASSERT_TRUE(SETUPINITIALIZE(0, disk1_.c_str(), disk1_.c_str()));
+    SETVERIFYMODE(1);
+    SETLOGFILE((target_ + "SETUP.LOG").c_str());
+    for (const char* section : sections) ADDSECTIONTOCOPYLIST(section, target_.c_str());
+    ASSERT_EQ(1, GOSETUP(owner_, 1));
+  }
+  // The state each case starts from is the folder as it stands now; the clean run's
+  // calls are counted from there.
+  void CountCleanRun() {
+    start_ = std::make_unique<TreeCopy>(target_);
     before_ = Now();
-    ASSERT_TRUE(CountedCleanRun(Engine(), [&] { return Repair(); }, &calls_, &trace_));
+    ASSERT_TRUE(CountedCleanRun(Engine(), [&] { return Go(); }, &calls_, &trace_));
     complete_ = Now();
-    ASSERT_NE(before_, complete_);
     for (size_t i = 0; i < trace_.size(); ++i) {
       if (trace_[i].find("~SETUP.JNL COMMITTED") != std::string::npos) commitCall_ = static_cast<long>(i) + 1;
     }
@@ -384,22 +380,63 @@ class RepairMatrix : public ::testing::Test {
     ASSERT_GT(committed_, commitCall_);
   }
   void TearDown() override { DestroyWindow(owner_); }
-
-  int Repair() {
-    const auto repair = reinterpret_cast<RepairSetupFunction>(GetProcAddress(Engine(), "REPAIRSETUP"));
-    if (!repair || !SETUPINITIALIZE(0, disk1_.c_str(), disk1_.c_str())) return -1;
+  // The run under test, after SETUPINITIALIZE, SETLOGFILE and `sections` queued.
+  virtual int Go() = 0;
+  bool Prepare(std::initializer_list<const char*> sections) {
+    if (!SETUPINITIALIZE(0, disk1_.c_str(), disk1_.c_str())) return false;
     SETVERIFYMODE(1);
     SETLOGFILE((target_ + "SETUP.LOG").c_str());
-    for (const char* section : {"MAIN", "DOS", "PLAIN"}) ADDSECTIONTOCOPYLIST(section, target_.c_str());
-    const std::string chosen = target_ + "READ.ME" + std::string(1, '\0') + target_ + "BIG2.BIN" + std::string(2, '\0');
-    return repair(owner_, chosen.c_str());
+    for (const char* section : sections) ADDSECTIONTOCOPYLIST(section, target_.c_str());
+    return true;
   }
   FileListing Now() { return TreeListing(place_.path()); }
-  // The installation's files, its log left out.
+  // The installation's files as a run that went on left them, its log and journal left
+  // out: a backup that could not go is the next run's, with a folder it alone keeps.
   FileListing Files() {
     FileListing files = Now();
     files.erase("LXLM\\SETUP.LOG");
+    files.erase("LXLM\\~SETUP.JNL");
+    std::vector<std::string> backups;
+    for (const auto& [name, what] : files) {
+      if (name.find("\\~LB") != std::string::npos) backups.push_back(name);
+    }
+    for (const std::string& name : backups) {
+      files.erase(name);
+      const std::string folder = name.substr(0, name.rfind('\\') + 1);
+      if (!complete_.count(folder)) files.erase(folder);
+    }
     return files;
+  }
+  FileListing Complete() const {
+    FileListing want = complete_;
+    want.erase("LXLM\\SETUP.LOG");
+    return want;
+  }
+  // Each call k failed, its question answered Cancel, then Retry: Cancel before the
+  // commit's flush leaves everything as before (Go answers `stopped`); Retry, a failure
+  // nobody is asked about, or one past the commit ends complete (`lenient` may pass over
+  // what the failed call `k` may leave: a backup, an empty folder).
+  void FailEveryCall(int stopped, const std::function<void(long k, FileListing*)>& lenient = {}) {
+    for (long k = 1; k <= calls_; ++k) {
+      SCOPED_TRACE(Call(k));
+      for (int answer : {IDCANCEL, IDRETRY}) {
+        SCOPED_TRACE(answer == IDCANCEL ? "Cancel" : "Retry");
+        start_->PutBack(target_);
+        std::string problem;
+        const int result = WithCallFailed(Engine(), k, answer, &problem, [&] { return Go(); });
+        ASSERT_NE(-1, result);
+        if (problem.empty() || answer == IDRETRY || k > committed_) {
+          EXPECT_EQ(1, result) << problem;
+          FileListing files = Files();
+          if (lenient) lenient(k, &files);
+          EXPECT_EQ("", ListingDifferences(Complete(), files)) << problem;
+          if (problem.empty()) break;
+        } else {
+          EXPECT_EQ(stopped, result) << problem;
+          EXPECT_EQ("", ListingDifferences(before_, Now())) << problem;
+        }
+      }
+    }
   }
   std::string Call(long k) const {
     return "call " + std::to_string(k) + " of " + std::to_string(calls_) + ": " + trace_[k - 1];
@@ -408,52 +445,107 @@ class RepairMatrix : public ::testing::Test {
   TempDir disks_, place_;
   std::string disk1_, target_;
   HWND owner_ = nullptr;
-  std::unique_ptr<TreeCopy> broken_;
+  std::unique_ptr<TreeCopy> start_;
   FileListing before_, complete_;
   long calls_ = 0, commitCall_ = 0, committed_ = 0;
   std::vector<std::string> trace_;
 };
 
+// A repair (REPAIRSETUP) of an installation with one file deleted and one damaged, on
+// two disks: each call k of the K a clean repair makes is failed (Cancel leaves the
+// installation and its log as before the repair, Retry ends repaired) and the place of
+// a kill (the next repair undoes the killed one and ends repaired).
+class RepairMatrix : public InstalledMatrix {
+ protected:
+  void SetUp() override {
+    Install({"MAIN", "DOS", "PLAIN"});
+    DeleteFileA((target_ + "READ.ME").c_str());
+    std::string bytes = ReadBytes(target_ + "BIG2.BIN");
+    const ULONGLONG time = WriteTime(target_ + "BIG2.BIN");
+    bytes[bytes.size() / 2] ^= 0x44;
+    WriteBytes(target_ + "BIG2.BIN", bytes);
+    SetWriteTime(target_ + "BIG2.BIN", time);
+    CountCleanRun();
+    ASSERT_NE(before_, complete_);
+  }
+  int Go() override {
+    const auto repair = reinterpret_cast<RepairSetupFunction>(GetProcAddress(Engine(), "REPAIRSETUP"));
+    if (!repair || !Prepare({"MAIN", "DOS", "PLAIN"})) return -1;
+    const std::string chosen = target_ + "READ.ME" + std::string(1, '\0') + target_ + "BIG2.BIN" + std::string(2, '\0');
+    return repair(owner_, chosen.c_str());
+  }
+};
+
 TEST_F(RepairMatrix, EveryFailedCallIsAskedAboutAndCancelLeavesItAsBeforeOrRetryRepairs) {
   std::printf("K = %ld mutating calls of a repair, the commit at %ld (flushed at %ld)\n", calls_, commitCall_, committed_);
-  for (long k = 1; k <= calls_; ++k) {
-    SCOPED_TRACE(Call(k));
-    for (int answer : {IDCANCEL, IDRETRY}) {
-      SCOPED_TRACE(answer == IDCANCEL ? "Cancel" : "Retry");
-      broken_->PutBack(target_);
-      std::string problem;
-      const int result = WithCallFailed(Engine(), k, answer, &problem, [&] { return Repair(); });
-      ASSERT_NE(-1, result);
-      if (problem.empty() || answer == IDRETRY || k > committed_) {
-        // Retried, or past the commit (a backup left, or the log kept as it was): repaired.
-        EXPECT_EQ(1, result) << problem;
-        FileListing want = complete_;
-        want.erase("LXLM\\SETUP.LOG");
-        FileListing files = Files();
-        files.erase("LXLM\\~SETUP.JNL");
-        for (auto at = files.begin(); at != files.end();) at = at->first.find("\\~LB") != std::string::npos ? files.erase(at) : std::next(at);
-        EXPECT_EQ("", ListingDifferences(want, files)) << problem;
-        if (problem.empty()) break;
-      } else {
-        EXPECT_EQ(0, result) << problem;
-        EXPECT_EQ("", ListingDifferences(before_, Now())) << problem;
-      }
-    }
-  }
+  // Past the commit a backup may stay, or the log as it was: repaired all the same.
+  FailEveryCall(0);
 }
 
 TEST_F(RepairMatrix, AKillAnywhereIsUndoneByTheNextRepair) {
   for (const char* mode : {"kill-before", "kill-after"}) {
     for (long k = 1; k <= calls_; ++k) {
       SCOPED_TRACE(std::string(mode) + " " + Call(k));
-      broken_->PutBack(target_);
+      start_->PutBack(target_);
       ASSERT_EQ(static_cast<int>(kFaultKillCode),
                 RunAndWait("\"" + ProgramDir() + "enginedriver.exe\" " + mode + " " + std::to_string(k) + " repair " +
                            disk1_ + " " + target_ + " READ.ME BIG2.BIN"));
       MessageBoxScript boxes;
-      EXPECT_EQ(1, Repair());
+      EXPECT_EQ(1, Go());
       EXPECT_TRUE(boxes.Boxes().empty());
       EXPECT_EQ("", ListingDifferences(complete_, Now()));
+    }
+  }
+}
+
+// A change (CHANGESETUP) of an installation of MAIN and DOS to MAIN and PLAIN: DOS's file
+// goes, PLAIN's is written. Each call k of the K a clean change makes is failed (Cancel
+// leaves the installation and its log as they were, Retry ends changed; past the commit
+// it ends changed) and the place of a kill (the next change finishes or undoes the
+// killed one and ends changed).
+class ChangeMatrix : public InstalledMatrix {
+ protected:
+  void SetUp() override {
+    Install({"MAIN", "DOS"});
+    CountCleanRun();
+    ASSERT_FALSE(complete_.count("LXLM\\DOS\\DOS.TXT"));
+    ASSERT_TRUE(complete_.count("LXLM\\PLAIN.DAT"));
+  }
+  int Go() override {
+    const auto change = reinterpret_cast<ChangeSetupFunction>(GetProcAddress(Engine(), "CHANGESETUP"));
+    if (!change || !Prepare({"MAIN", "PLAIN"})) return -1;
+    return change(owner_, "\0");
+  }
+};
+
+TEST_F(ChangeMatrix, EveryFailedCallIsAskedAboutAndCancelLeavesItAsItWasOrRetryChanges) {
+  std::printf("K = %ld mutating calls of a change, the commit at %ld (flushed at %ld)\n", calls_, commitCall_, committed_);
+  FailEveryCall(3, [&](long k, FileListing* files) {
+    // A folder left empty that cannot go stays, on record, for the uninstall.
+    if (trace_[k - 1].compare(0, 16, "RemoveDirectoryA") == 0) files->erase("LXLM\\DOS\\");
+  });
+}
+
+TEST_F(ChangeMatrix, AKillAnywhereIsFinishedOrUndoneByTheNextChange) {
+  for (const char* mode : {"kill-before", "kill-after"}) {
+    for (long k = 1; k <= calls_; ++k) {
+      SCOPED_TRACE(std::string(mode) + " " + Call(k));
+      start_->PutBack(target_);
+      ASSERT_EQ(static_cast<int>(kFaultKillCode),
+                RunAndWait("\"" + ProgramDir() + "enginedriver.exe\" " + mode + " " + std::to_string(k) + " change " +
+                           disk1_ + " " + target_ + " MAIN PLAIN"));
+      MessageBoxScript boxes;
+      EXPECT_EQ(1, Go());
+      EXPECT_TRUE(boxes.Boxes().empty());
+      FileListing now = Now();
+      const FileListing want = Complete();
+      now.erase("LXLM\\SETUP.LOG");
+      // Killed as the log lost the lines of what went after the commit: its temporary
+      // file stays (as after the icons' lines; no journal is left to finish it).
+      for (auto at = now.begin(); at != now.end();) at = k > committed_ && at->first.find("\\~LX") != std::string::npos ? now.erase(at) : std::next(at);
+      EXPECT_EQ("", ListingDifferences(want, now));
+      const std::string log = ReadBytes(target_ + "SETUP.LOG");
+      EXPECT_TRUE(log.find("SECTION\tPLAIN\t") != std::string::npos && log.find("SECTION\tDOS\t") == std::string::npos) << log;
     }
   }
 }

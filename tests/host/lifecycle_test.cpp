@@ -1,8 +1,8 @@
 // An installation's whole life, on a model of the disk and of the product's entry: the
 // record's lines (setuprecord.h) and the rules of each file (fileplan.h) driven through
 // random sequences of installs, updates (files changed, dropped, added, moved between
-// components; components added; the same version again; a refused downgrade), repairs
-// and uninstalls, each perhaps cancelled or killed at any change it makes, with the
+// components; components added; the same version again; a refused downgrade), repairs,
+// changes of the components (from the entry's window) and uninstalls, each perhaps cancelled or killed at any change it makes, with the
 // user editing, adding, deleting and the machine damaging files in between. After every
 // step the invariants users rely on are checked: no byte the user wrote is lost; the
 // record says what is on the disk; a cancelled run leaves everything as it was; a killed
@@ -79,19 +79,20 @@ std::vector<Version> MakeVersions(std::mt19937& random) {
 
 // ---- The steps ----
 
-enum class Op { Install, Repair, RepairAll, Uninstall, Edit, Add, Delete, Damage };
+enum class Op { Install, Repair, RepairAll, Uninstall, Edit, Add, Delete, Damage, Change };
 enum class Fault { None, Cancel, Kill };
 
 struct Step {
   Op op;
   int version;     // Install: 1..3
-  int components;  // Install: a mask; Edit, Delete, Damage: which file (mod the count)
+  int components;  // Install, Change: a mask; Edit, Delete, Damage: which file (mod the count)
   Fault fault;
   int at;  // the change the fault comes at
 };
 
 std::string Describe(const Step& step) {
-  static const char* const ops[] = {"Install", "Repair", "RepairAll", "Uninstall", "Edit", "Add", "Delete", "Damage"};
+  static const char* const ops[] = {"Install", "Repair", "RepairAll", "Uninstall", "Edit",
+                                    "Add",     "Delete", "Damage",    "Change"};
   static const char* const faults[] = {"None", "Cancel", "Kill"};
   std::ostringstream out;
   out << "{Op::" << ops[static_cast<int>(step.op)] << ", " << step.version << ", " << step.components << ", Fault::"
@@ -115,12 +116,13 @@ struct Journal {
 struct World {
   std::map<std::string, File> disk;  // paths in capitals
   int entry = 0;                     // the installed version in Add/Remove Programs, 0 none
+  int components = 0;                // the components the record names (its SECTION lines)
   std::optional<Journal> journal;
   std::map<std::string, std::string> users;  // what the user wrote, by path: never lost
   std::set<std::string> dirty;               // changed by the user or the machine since the record
   std::set<std::string> left;                // named and left by an uninstall: no longer the installation's
   uint64_t clock = kEpoch + 10 * kDay;
-  bool SameInstallation(const World& o) const { return disk == o.disk && entry == o.entry; }
+  bool SameInstallation(const World& o) const { return disk == o.disk && entry == o.entry && components == o.components; }
 };
 
 std::string Sha(const std::string& bytes) {
@@ -232,8 +234,9 @@ class Run {
     else world_.disk.erase(path);
     return true;
   }
-  // The commit: a Cancel or a kill before it undoes everything; the entry follows it.
-  bool Commit(int entry) {
+  // The commit: a Cancel or a kill before it undoes everything; the entry (and the
+  // components on record) follow it.
+  bool Commit(int entry, int components = -1) {
     if (stopped_ || (step_.fault != Fault::None && count_++ == step_.at)) {
       if (!stopped_ && step_.fault == Fault::Cancel) Undo();
       stopped_ = true;
@@ -241,6 +244,7 @@ class Run {
     }
     if (world_.journal) world_.journal->committed = true;
     if (entry >= 0) world_.entry = entry;
+    if (components >= 0) world_.components = components;
     return true;
   }
   // After the commit the run ends whatever the user clicks; a kill leaves its backups,
@@ -298,32 +302,27 @@ std::string RecordText(const std::vector<Line>& lines) {
   return text + "RESULT\tCOMPLETE\r\n";
 }
 
-// Install or update: every scripted file by PlanScriptFile, the earlier files this
-// version no longer has by PlanDroppedFile, the record written, committed, the entry.
-Outcome Install(World& world, const std::vector<Version>& versions, const Step& step) {
-  Outcome outcome;
-  const Version& version = versions[step.version - 1];
-  if (world.entry > version.number) return {Ended::Refused, {}, {}};
-  std::map<std::string, Line> earlier;
-  std::string problem;
-  if (!ReadRecord(world, &earlier, &problem)) ADD_FAILURE() << problem;
-  Run run(world, step);
+// What a run does to the record and the disk, shared by an install and a change.
+struct Writing {
+  World& world;
+  Run& run;
+  const std::map<std::string, Line>& earlier;
+  Outcome& outcome;
   std::vector<Line> lines;
-  std::set<std::string> planned, scripted;
-  const auto lineOf = [&](const std::string& path) -> const Line* {
+  std::set<std::string> planned;
+  const Line* LineOf(const std::string& path) const {
     const auto found = earlier.find(path);
     return found == earlier.end() ? nullptr : &found->second;
-  };
-  for (const ScriptFile& file : version.files) scripted.insert(kRoot + file.name);
-  const auto place = [&](const std::string& path, const ScriptFile& file, RecordKind kind) {
+  }
+  void Place(const std::string& path, const ScriptFile& file, RecordKind kind) {
     const File written{file.bytes, file.time};
-    if (run.Change(path, written)) lines.push_back(LineOf(kind, path, written));
-  };
-  for (const ScriptFile& file : version.files) {
-    if (!(step.components & (1 << file.component))) continue;
+    if (run.Change(path, written)) lines.push_back(::LineOf(kind, path, written));
+  }
+  // A file of the script by PlanScriptFile (and its NAME.NEW by PlanBesideFile).
+  void Scripted(const ScriptFile& file) {
     const std::string path = kRoot + file.name;
-    const Line* line = lineOf(path);
-    const Line* beside = lineOf(path + ".NEW");
+    const Line* line = LineOf(path);
+    const Line* beside = LineOf(path + ".NEW");
     // The copy beside it is the later of the two vendor's files the user was given.
     const bool offered = beside && (beside->kind == kRecordBeside || beside->kind == kRecordVendor);
     const Line* given = offered ? beside : line && line->kind == kRecordVendor ? line : nullptr;
@@ -334,12 +333,12 @@ Outcome Install(World& world, const std::vector<Version>& versions, const Step& 
     const RecordLine besideRecord = beside ? AsRecord(*beside) : RecordLine{};
     const FileStep plan = PlanScriptFile(line ? &lineRecord : nullptr, Facts(world, path, line, &file), scriptSame, true);
     switch (plan) {
-      case FileStep::Write: place(path, file, kRecordVendor); break;
-      case FileStep::TakeAsIs: lines.push_back(LineOf(kRecordVendor, path, world.disk.at(path))); break;
-      case FileStep::KeepNewer: lines.push_back(LineOf(kRecordKeptNewer, path, world.disk.at(path))); break;
+      case FileStep::Write: Place(path, file, kRecordVendor); break;
+      case FileStep::TakeAsIs: lines.push_back(::LineOf(kRecordVendor, path, world.disk.at(path))); break;
+      case FileStep::KeepNewer: lines.push_back(::LineOf(kRecordKeptNewer, path, world.disk.at(path))); break;
       case FileStep::KeepUser:
       case FileStep::KeepBeside: {
-        lines.push_back(LineOf(kRecordUser, path, world.disk.at(path)));
+        lines.push_back(::LineOf(kRecordUser, path, world.disk.at(path)));
         outcome.named.insert(path);
         const std::string besidePath = path + ".NEW";
         if (!beside && plan == FileStep::KeepUser) break;
@@ -347,25 +346,19 @@ Outcome Install(World& world, const std::vector<Version>& versions, const Step& 
         outcome.fresh.insert(besidePath);
         const BesideStep next = PlanBesideFile(beside ? &besideRecord : nullptr, Facts(world, besidePath, beside, &file), plan == FileStep::KeepBeside);
         switch (next) {
-          case BesideStep::Write: place(besidePath, file, kRecordBeside); break;
-          case BesideStep::TakeAsIs: lines.push_back(LineOf(kRecordBeside, besidePath, world.disk.at(besidePath))); break;
+          case BesideStep::Write: Place(besidePath, file, kRecordBeside); break;
+          case BesideStep::TakeAsIs: lines.push_back(::LineOf(kRecordBeside, besidePath, world.disk.at(besidePath))); break;
           case BesideStep::Carry: lines.push_back(*beside); break;
-          case BesideStep::KeepUser: lines.push_back(LineOf(kRecordUser, besidePath, world.disk.at(besidePath))); break;
+          case BesideStep::KeepUser: lines.push_back(::LineOf(kRecordUser, besidePath, world.disk.at(besidePath))); break;
           case BesideStep::Forget: break;
         }
         break;
       }
     }
   }
-  for (const auto& [path, line] : earlier) {
-    if (planned.count(path)) continue;
-    // A file of a component not chosen now, or a NAME.NEW whose file stays: left alone.
-    const bool ownerStays = IsBesideName(path) && scripted.count(path.substr(0, path.size() - 4)) &&
-                            !planned.count(path.substr(0, path.size() - 4));
-    if (scripted.count(path) || ownerStays) {
-      lines.push_back(line);
-      continue;
-    }
+  // A file on record that the installation no longer has, by PlanDroppedFile.
+  void Dropped(const std::string& path, const Line& line) {
+    planned.insert(path);
     const DroppedStep dropped = PlanDroppedFile(AsRecord(line), Facts(world, path, &line, nullptr));
     if (dropped != DroppedStep::Leave) outcome.fresh.insert(path);
     switch (dropped) {
@@ -373,7 +366,7 @@ Outcome Install(World& world, const std::vector<Version>& versions, const Step& 
         if (!run.Change(path, std::nullopt)) lines.push_back(line);
         break;
       case DroppedStep::KeepUser:
-        lines.push_back(LineOf(kRecordUser, path, world.disk.at(path)));
+        lines.push_back(::LineOf(kRecordUser, path, world.disk.at(path)));
         outcome.named.insert(path);
         break;
       case DroppedStep::Leave: lines.push_back(line); break;
@@ -381,8 +374,69 @@ Outcome Install(World& world, const std::vector<Version>& versions, const Step& 
     }
   }
   // The record goes in with the files: the commit makes both the installation's.
-  if (run.Change(kLog, File{RecordText(lines), 0}) && run.Commit(version.number)) run.Finish();
-  outcome.ended = run.ended();
+  void Commit(int entry, int components) {
+    if (run.Change(kLog, File{RecordText(lines), 0}) && run.Commit(entry, components)) run.Finish();
+    outcome.ended = run.ended();
+  }
+};
+
+// Install or update: every scripted file of the components chosen by PlanScriptFile, the
+// earlier files this version no longer has by PlanDroppedFile, the record written,
+// committed, the entry.
+Outcome Install(World& world, const std::vector<Version>& versions, const Step& step) {
+  Outcome outcome;
+  const Version& version = versions[step.version - 1];
+  if (world.entry > version.number) return {Ended::Refused, {}, {}};
+  std::map<std::string, Line> earlier;
+  std::string problem;
+  if (!ReadRecord(world, &earlier, &problem)) ADD_FAILURE() << problem;
+  Run run(world, step);
+  Writing writing{world, run, earlier, outcome, {}, {}};
+  std::set<std::string> scripted;
+  for (const ScriptFile& file : version.files) scripted.insert(kRoot + file.name);
+  for (const ScriptFile& file : version.files) {
+    if (step.components & (1 << file.component)) writing.Scripted(file);
+  }
+  for (const auto& [path, line] : earlier) {
+    if (writing.planned.count(path)) continue;
+    // A file of a component not chosen now, or a NAME.NEW whose file stays: left alone.
+    const bool ownerStays = IsBesideName(path) && scripted.count(path.substr(0, path.size() - 4)) &&
+                            !writing.planned.count(path.substr(0, path.size() - 4));
+    if (scripted.count(path) || ownerStays) writing.lines.push_back(line);
+    else writing.Dropped(path, line);
+  }
+  writing.Commit(version.number, step.components & ((1 << version.components) - 1));
+  return outcome;
+}
+
+// A change of the installed version's components (the entry's window): the added
+// components' files as an install writes them, the removed ones' (and their NAME.NEW)
+// as an update drops a file, every other line as it was.
+Outcome Change(World& world, const std::vector<Version>& versions, const Step& step) {
+  Outcome outcome;
+  if (!world.entry) return {Ended::Refused, {}, {}};
+  const Version& version = versions[world.entry - 1];
+  const int wanted = step.components & ((1 << version.components) - 1);
+  // The window offers Change only for another choice, with a component left.
+  if (!wanted || wanted == world.components) return {Ended::Refused, {}, {}};
+  std::map<std::string, Line> earlier;
+  std::string problem;
+  if (!ReadRecord(world, &earlier, &problem)) ADD_FAILURE() << problem;
+  Run run(world, step);
+  Writing writing{world, run, earlier, outcome, {}, {}};
+  for (const ScriptFile& file : version.files) {
+    const int bit = 1 << file.component;
+    if ((wanted & bit) && !(world.components & bit)) writing.Scripted(file);
+    if (!(wanted & bit) && (world.components & bit)) {
+      for (const std::string& path : {kRoot + file.name, kRoot + file.name + ".NEW"}) {
+        if (const Line* line = writing.LineOf(path)) writing.Dropped(path, *line);
+      }
+    }
+  }
+  for (const auto& [path, line] : earlier) {
+    if (!writing.planned.count(path)) writing.lines.push_back(line);
+  }
+  writing.Commit(world.entry, wanted);
   return outcome;
 }
 
@@ -434,6 +488,7 @@ Outcome Uninstall(World& world, const Step& step) {
   if (step.fault == Fault::Kill && count == step.at) return {Ended::Killed, {}, {}};
   world.disk.erase(kLog);
   world.entry = 0;
+  world.components = 0;
   return outcome;
 }
 
@@ -523,6 +578,7 @@ std::string RunSequence(const std::vector<Version>& versions, const std::vector<
       case Op::Repair:
       case Op::RepairAll: outcome = Repair(world, versions, step); break;
       case Op::Uninstall: outcome = Uninstall(world, step); break;
+      case Op::Change: outcome = Change(world, versions, step); break;
       case Op::Edit:
       case Op::Damage:
         if (path.empty()) break;
@@ -553,7 +609,8 @@ std::string RunSequence(const std::vector<Version>& versions, const std::vector<
     if (step.op == Op::RepairAll) {
       for (const std::string& put : outcome.fresh) world.users.erase(put);
     }
-    if (outcome.ended == Ended::Done && (step.op == Op::Install || step.op == Op::Repair || step.op == Op::RepairAll)) {
+    const bool writes = step.op == Op::Install || step.op == Op::Repair || step.op == Op::RepairAll || step.op == Op::Change;
+    if (outcome.ended == Ended::Done && writes) {
       for (const std::string& fresh : outcome.fresh) world.dirty.erase(fresh);
     }
     if (step.op == Op::Uninstall && outcome.ended == Ended::Done) {
@@ -576,6 +633,7 @@ std::string RunSequence(const std::vector<Version>& versions, const std::vector<
       Step clean = step;
       clean.fault = Fault::None;
       if (step.op == Op::Install) Install(whole, versions, clean);
+      else if (step.op == Op::Change) Change(whole, versions, clean);
       else Repair(whole, versions, clean);
       killedCompleted = whole;
     }
@@ -588,11 +646,12 @@ std::vector<Step> RandomSteps(std::mt19937& random) {
   const int count = 2 + static_cast<int>(random() % 11);
   for (int i = 0; i < count; ++i) {
     Step step{};
-    const int roll = static_cast<int>(random() % 20);
+    const int roll = static_cast<int>(random() % 22);
     step.op = roll < 6 ? Op::Install : roll < 8 ? Op::Repair : roll < 9 ? Op::RepairAll : roll < 10 ? Op::Uninstall
-              : roll < 14 ? Op::Edit : roll < 15 ? Op::Add : roll < 17 ? Op::Delete : Op::Damage;
+              : roll < 14 ? Op::Edit : roll < 15 ? Op::Add : roll < 17 ? Op::Delete : roll < 20 ? Op::Damage : Op::Change;
     step.version = 1 + static_cast<int>(random() % 3);
-    step.components = step.op == Op::Install ? 1 + static_cast<int>(random() % 7) : static_cast<int>(random() % 64);
+    const bool mask = step.op == Op::Install || step.op == Op::Change;
+    step.components = mask ? 1 + static_cast<int>(random() % 7) : static_cast<int>(random() % 64);
     const int fault = static_cast<int>(random() % 6);
     step.fault = fault == 0 ? Fault::Cancel : fault == 1 ? Fault::Kill : Fault::None;
     step.at = static_cast<int>(random() % 14);

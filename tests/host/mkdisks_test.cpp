@@ -879,8 +879,8 @@ TEST_F(Product, BadManifestsAreRefusedWithTheirLine) {
   EXPECT_FALSE(Build("[Product]\nName=X\nUninstall=no\nDiskSize=4096\nClusterSize=512\nPrograms=bin\nSource=product\n"
                      "[System]\nMAIN.EXE\n[Component MAIN]\nREAD.ME\n",
                      "disks", &error));
-  EXPECT_EQ("SETUP.EXE, UNSQZ.XXX, SETUP.LST, SETUP.INF and the system files do not fit disk 1: they take 5632 "
-            "bytes of its 4096. The smallest DiskSize= that holds them is 5632 (signing adds a few KB to each "
+  EXPECT_EQ("SETUP.EXE, UNSQZ.XXX, SETUP.LST, SETUP.INF and the system files do not fit disk 1: they take 6144 "
+            "bytes of its 4096. The smallest DiskSize= that holds them is 6144 (signing adds a few KB to each "
             "program); DiskSize=0 makes one disk of no limit, a CD",
             error);
   for (const auto& c : cases) {

@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include <cstring>
+
+#include "infproduct.h"
 #include "setupinf.h"
 
 namespace {
@@ -99,6 +102,53 @@ TEST(SetupInf, MalformedOrUnsafeScriptsNameTheLine) {
     EXPECT_FALSE(ParseSetupInf(c.text, &inf, &error)) << c.text;
     EXPECT_EQ(0u, error.find(c.error)) << error;
   }
+}
+
+// What the product file says, for a change later: written after the files, passed over
+// by the engine's reader (no section of files), read back by the uninstaller's.
+TEST(SetupInf, TheProductsComponentsAndIconsAreReadBackByTheirOwnReader) {
+  static InfProduct product = {};
+  product.components = 2;
+  std::strcpy(product.component[0].section, "MAIN");
+  std::strcpy(product.component[0].description[0], "Main files, all of them.");
+  std::strcpy(product.component[0].description[1], "Fichiers principaux.");
+  std::strcpy(product.component[1].section, "DOS");
+  std::strcpy(product.component[1].folder, "DOS\\");
+  product.icons = 1;
+  InfProductIcon& icon = product.icon[0];
+  std::strcpy(icon.file, "LXLM.HLP");
+  std::strcpy(icon.group[0], "Lexiloom 2.0");
+  std::strcpy(icon.title[1], "Aide Lexiloom");
+  std::strcpy(icon.description[0], "Help = samples; more.");
+  std::strcpy(icon.htmlHelp, "LXLM.CHM");
+  const std::string text = WriteSetupInf(Sample(), &product);
+  SetupInf inf;
+  std::string error;
+  ASSERT_TRUE(ParseSetupInf(text, &inf, &error)) << error;
+  EXPECT_EQ(WriteSetupInf(Sample()), WriteSetupInf(inf));
+  static InfProduct back;
+  ASSERT_TRUE(ReadInfProduct(text.data(), text.size(), &back));
+  ASSERT_EQ(2, back.components);
+  EXPECT_STREQ("DOS\\", back.component[1].folder);
+  EXPECT_STREQ("Main files, all of them.", back.component[0].description[0]);
+  EXPECT_STREQ("Fichiers principaux.", back.component[0].description[1]);
+  ASSERT_EQ(1, back.icons);
+  EXPECT_STREQ("Aide Lexiloom", back.icon[0].title[1]);
+  EXPECT_STREQ("Help = samples; more.", back.icon[0].description[0]);
+  EXPECT_STREQ("LXLM.CHM", back.icon[0].htmlHelp);
+
+  // Refused: a folder or file that is no path below the destination, a section twice, a
+  // value too long or with a control character.
+  const std::string kCases[] = {
+      "[Component MAIN]\nFolder=..\\\n", "[Component MAIN]\nFolder=SUB\n", "[Component MAIN]\nFolder=C:\\X\\\n",
+      "[Component MAIN]\nFolder=CON\\\n", "[Component MAIN]\n[Component main]\n", "[Icon ..\\WIN.INI]\n",
+      "[Icon A\\]\n", "[Icon X.TXT]\nTitle=A\x01\n", "[Icon X.TXT]\nHtmlHelp=\\X.CHM\n",
+      "[Component MAIN]\nDescription=" + std::string(kInfText, 'x') + "\n",
+  };
+  for (const std::string& bad : kCases) EXPECT_FALSE(ReadInfProduct(bad.data(), bad.size(), &back)) << bad;
+  // A section name the product's sections keep for themselves is no component's.
+  EXPECT_FALSE(IsComponentName("Component MAIN"));
+  EXPECT_FALSE(IsComponentName("icon X"));
 }
 
 TEST(SetupInf, LeapDaysAndTheEngineLikeNamesThatAreNotItsOwnAreFine) {

@@ -45,6 +45,41 @@ TEST(RepairWindow, ItsTextsFitInBothLanguages) {
                             "indiquez ici DOSSIER\\DISK1 :"));
 }
 
+// The entry's window, in both languages, with the longest texts: its prompt for a product
+// name of 40 characters, the space lines with numbers of ten digits, a row's description
+// of the length the setup's options dialog holds.
+TEST(ChangeWindow, ItsTextsFitInBothLanguages) {
+  const std::string product = "Lexiloom Professional 2.0 for Windows NT";
+  const struct {
+    int dialog;
+    std::string prompt, needed, free;
+  } cases[] = {
+      {IDD_CHANGE,
+       "Tick the components " + product + " should have, then click Change: those you tick are added from the disks, "
+       "those you untick are removed, and the files you changed in them are kept. Repair puts back files that are "
+       "missing or damaged.",
+       "Space needed by the components added: 2147483647 K", "Space free on drive C: 2147483647 K"},
+      {IDD_CHANGE_FR,
+       "Cochez les composants que " + product + " doit avoir, puis cliquez sur Modifier : ceux que vous cochez sont "
+       "ajout\xE9s depuis les disquettes, ceux que vous d\xE9" "cochez sont retir\xE9s, et les fichiers que vous y avez "
+       "modifi\xE9s sont gard\xE9s. R\xE9parer remet en place les fichiers manquants ou endommag\xE9s.",
+       "Espace n\xE9" "cessaire aux composants ajout\xE9s : 2147483647 K", "Espace libre sur le lecteur C: : 2147483647 K"},
+  };
+  for (const auto& c : cases) {
+    HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(c.dialog), nullptr, Plain, 0);
+    ASSERT_TRUE(dialog) << c.dialog;
+    SetDlgItemTextA(dialog, IDC_CHANGE_TEXT, c.prompt.c_str());
+    SetDlgItemTextA(dialog, IDC_CHANGE_NEEDED, c.needed.c_str());
+    SetDlgItemTextA(dialog, IDC_CHANGE_FREE, c.free.c_str());
+    for (int i = 0; i < kChangeRows; ++i) {
+      SetDlgItemTextA(dialog, IDC_CHANGE_ROW + i, "Samples and tools for every routine, DOS too.");
+      SetDlgItemTextA(dialog, IDC_CHANGE_SIZE + i, "2147483647 K");
+    }
+    EXPECT_EQ("", TextsThatDoNotFit(dialog)) << c.dialog;
+    DestroyWindow(dialog);
+  }
+}
+
 // The letters of the controls' mnemonics ("&m" in "Remettre les fichiers &manquants"),
 // in capitals, each once per control that has it.
 BOOL CALLBACK TakeMnemonic(HWND control, LPARAM letters) {
@@ -63,7 +98,7 @@ BOOL CALLBACK TakeMnemonic(HWND control, LPARAM letters) {
 }
 
 TEST(RepairWindow, EachMnemonicLeadsToOneControlInBothLanguages) {
-  for (const int id : {IDD_REPAIR, IDD_REPAIR_FR, IDD_REPAIRDISK, IDD_REPAIRDISK_FR}) {
+  for (const int id : {IDD_REPAIR, IDD_REPAIR_FR, IDD_REPAIRDISK, IDD_REPAIRDISK_FR, IDD_CHANGE, IDD_CHANGE_FR}) {
     HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), nullptr, Plain, 0);
     ASSERT_TRUE(dialog) << id;
     std::string letters;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "diskcheck.h"
 #include "filebytes.h"
 #include "filenames.h"
+#include "infproduct.h"
 #include "pearch.h"
 #include "privatefolder.h"
 #include "scripttime.h"
@@ -305,6 +307,42 @@ bool ProgramFits(const Manifest& m, const std::string& path, const std::string& 
   return true;
 }
 
+// What SETUP.INF keeps of the product file for a change of the installation later:
+// the components the disks hold, and the icons; false with why when a text is too long
+// for the uninstaller's buffers.
+bool ProductSections(const Manifest& m, const SetupInf& inf, InfProduct* out, std::string* error) {
+  const Product& product = m.product;
+  std::memset(out, 0, sizeof *out);
+  const auto put = [&](const std::string& text, char* to, size_t size, int line) {
+    if (text.size() < size) return std::memcpy(to, text.c_str(), text.size() + 1), true;
+    *error = product.path + ":" + std::to_string(line) + ": \"" + text.substr(0, 40) + "...\" is longer than " +
+             std::to_string(size - 1) + " characters";
+    return false;
+  };
+  for (const ProductComponent& c : product.components) {
+    if (!inf.Find(c.section)) continue;
+    if (out->components == kInfMostComponents) break;
+    InfProductComponent& to = out->component[out->components++];
+    if (!put(c.section, to.section, kInfName, c.line) || !put(c.folder, to.folder, kInfPath, c.line) ||
+        !put(c.description, to.description[0], kInfText, c.line) || !put(c.descriptionFr, to.description[1], kInfText, c.line)) {
+      return false;
+    }
+  }
+  for (const ProductIcon& i : product.icons) {
+    if (out->icons == kInfMostIcons) return *error = product.path + ": more than " + std::to_string(kInfMostIcons) + " icons", false;
+    InfProductIcon& to = out->icon[out->icons++];
+    const bool help = !product.htmlHelp.empty() && UpperAscii(i.file) == UpperAscii(product.finalFile);
+    if (!put(i.file, to.file, kInfPath, i.line) || !put(i.group, to.group[0], kInfName, i.line) ||
+        !put(i.groupFr, to.group[1], kInfName, i.line) || !put(i.title, to.title[0], kInfName, i.line) ||
+        !put(i.titleFr, to.title[1], kInfName, i.line) || !put(i.description, to.description[0], kInfText, i.line) ||
+        !put(i.descriptionFr, to.description[1], kInfText, i.line) ||
+        !put(help ? product.htmlHelp : "", to.htmlHelp, kInfPath, i.line)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool BuildDisks(const Manifest& manifest, const std::string& outDir, std::ostream& progress, DiskSummary* summary,
@@ -404,42 +442,55 @@ bool BuildDisks(const Manifest& manifest, const std::string& outDir, std::ostrea
   summary->architecture = ArchitectureName(arch);
   SeparateComponents(&pieces, placed, fixedPieces);
 
-  // Room on disk 1 for SETUP.INF: its text with every file on a two-digit disk, and a
-  // line for as many disks as there can be (each file on a disk of its own at worst), is
-  // at least as long as the real one.
-  for (InfFile* f : placed) f->disk = 99;
-  const size_t mostDisks = std::min<size_t>(99, 1 + placed.size());
-  inf.disks.assign(mostDisks, {"DISK99", Label(m.label, 99)});
-  const unsigned long long infRoom = Clusters(WriteSetupInf(inf).size(), cluster);
-
-  if (capacity != 0 && Used(pieces, 1, cluster) + infRoom > capacity) {
-    const std::string need = std::to_string(Used(pieces, 1, cluster) + infRoom);
-    return fail("SETUP.EXE, UNSQZ.XXX, SETUP.LST, SETUP.INF and the system files do not fit disk 1: they take " +
-                need + " bytes of its " + std::to_string(capacity) + ". The smallest DiskSize= that holds them is " +
-                need + " (signing adds a few KB to each program); DiskSize=0 makes one disk of no limit, a CD");
-  }
+  static InfProduct productSections;
+  if (!ProductSections(m, inf, &productSections, error)) return false;
+  // The script as the layout `disks` would give it (every file on disk 1: a number of
+  // one digit is never longer than the real one).
+  const auto scriptFor = [&](int disks) {
+    for (InfFile* f : placed) f->disk = f->disk ? f->disk : 1;
+    inf.disks.clear();
+    for (int d = 1; d <= disks; ++d) inf.disks.push_back({"DISK" + std::to_string(d), Label(m.label, d)});
+    return WriteSetupInf(inf, &productSections);
+  };
+  // Room on disk 1 for SETUP.INF: first as one disk would have it; whenever the layout
+  // then needs a longer script (more disks, numbers of two digits), laid out again with
+  // that room, which only grows, until the script fits the room kept for it.
+  for (InfFile* f : placed) f->disk = 0;
+  unsigned long long infRoom = Clusters(scriptFor(1).size(), cluster);
   int disk = 1;
-  DiskUse use(cluster);
-  for (size_t i = 0; i < fixedPieces; ++i) use.Add(pieces[i]);
-  for (size_t i = fixedPieces; i < pieces.size(); ++i) {
-    Piece& piece = pieces[i];
-    const unsigned long long need = DiskUse(cluster).With(piece);  // on a disk of its own, with its folders
-    if (capacity != 0 && need > capacity) {
-      return fail(m.path + ":" + std::to_string(piece.line) + ": " + piece.diskName + " (" +
-                  std::to_string(piece.bytes.size()) + " bytes) is larger than a disk: give a DiskSize= of at least " +
-                  std::to_string(need) + ", or DiskSize=0 for one disk of no limit (a CD)");
+  for (;;) {
+    for (size_t i = fixedPieces; i < pieces.size(); ++i) pieces[i].disk = 0;  // placed below
+    if (capacity != 0 && Used(pieces, 1, cluster) + infRoom > capacity) {
+      const std::string need = std::to_string(Used(pieces, 1, cluster) + infRoom);
+      return fail("SETUP.EXE, UNSQZ.XXX, SETUP.LST, SETUP.INF and the system files do not fit disk 1: they take " +
+                  need + " bytes of its " + std::to_string(capacity) + ". The smallest DiskSize= that holds them is " +
+                  need + " (signing adds a few KB to each program); DiskSize=0 makes one disk of no limit, a CD");
     }
-    while (capacity != 0 && use.With(piece) + (disk == 1 ? infRoom : 0) > capacity) {
-      ++disk;
-      use = DiskUse(cluster);
+    disk = 1;
+    DiskUse use(cluster);
+    for (size_t i = 0; i < fixedPieces; ++i) use.Add(pieces[i]);
+    for (size_t i = fixedPieces; i < pieces.size(); ++i) {
+      Piece& piece = pieces[i];
+      const unsigned long long need = DiskUse(cluster).With(piece);  // on a disk of its own, with its folders
+      if (capacity != 0 && need > capacity) {
+        return fail(m.path + ":" + std::to_string(piece.line) + ": " + piece.diskName + " (" +
+                    std::to_string(piece.bytes.size()) + " bytes) is larger than a disk: give a DiskSize= of at least " +
+                    std::to_string(need) + ", or DiskSize=0 for one disk of no limit (a CD)");
+      }
+      while (capacity != 0 && use.With(piece) + (disk == 1 ? infRoom : 0) > capacity) {
+        ++disk;
+        use = DiskUse(cluster);
+      }
+      piece.disk = disk;
+      use.Add(piece);
+      placed[i - fixedPieces]->disk = disk;
     }
-    piece.disk = disk;
-    use.Add(piece);
-    placed[i - fixedPieces]->disk = disk;
+    const unsigned long long room = Clusters(scriptFor(disk).size(), cluster);
+    if (room <= infRoom) break;
+    infRoom = room;
   }
-  inf.disks.clear();
-  for (int d = 1; d <= disk; ++d) inf.disks.push_back({"DISK" + std::to_string(d), Label(m.label, d)});
-  pieces.push_back({"SETUP.INF", WriteSetupInf(inf), m.time.empty() ? "19940601T120000" : m.time, 0, 1});
+  scriptFor(disk);
+  pieces.push_back({"SETUP.INF", WriteSetupInf(inf, &productSections), m.time.empty() ? "19940601T120000" : m.time, 0, 1});
 
   // Two files may not share a name on the disks (A.TXT and A.TXX both pack as A.TX_),
   // whichever disks they fall on: one disk of no limit (a CD) would hold them both.
