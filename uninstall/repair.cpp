@@ -361,17 +361,18 @@ int Repair(const char* key) {
   // The entry's window: a change of the components, or on to the repair.
   Changing = true;
   const ChangeResult change = OfferChange(entry, held, records, &FindDisk1);
-  int result = ChangeReport(change);
+  const bool repair = change == ChangeResult::NotOffered || change == ChangeResult::Repair;
+  const int changed = repair ? 0 : ChangeReport(change);
   Changing = false;
-  if (change != ChangeResult::NotOffered && change != ChangeResult::Repair) {
+  if (!repair) {
     ReleaseChain(&held);
     FreeLogRecords(&records);
-    return result;
+    return changed;
   }
   Found found = {};
   const bool checked = Check(entry, records, &found);
   ReleaseChain(&held);
-  result = 2;
+  int result = 2;
   if (!checked) {
     result = Report("%s cannot be checked: memory ran out.", "%s ne peut pas \xEAtre v\xE9rifi\xE9 : m\xE9moire insuffisante.",
                     0, MB_ICONSTOP);

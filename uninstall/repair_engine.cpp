@@ -194,6 +194,15 @@ PutBackResult PutBack(const Entry& entry, const LogRecords& records, const char*
 
 namespace {
 
+// `first` then `second` into `out` (MAX_PATH + 1 bytes); false, `out` empty, when the
+// path would be too long for a file name (the script's paths are its own, of any length).
+bool Joined(char* out, const char* first, const char* second, const char* third = "") {
+  out[0] = '\0';
+  if (lstrlenA(first) + lstrlenA(second) + lstrlenA(third) >= MAX_PATH) return false;
+  wsprintfA(out, "%s%s%s", first, second, third);
+  return true;
+}
+
 // The kept engine's calls a change makes.
 struct ChangeCalls {
   InitializeFunction initialize;
@@ -273,9 +282,11 @@ void ItemsOfRemoved(const Entry& entry, const LogRecords& records, const InfProd
   int at = 0;
   for (int i = 0; entry.group[0] && i < product.icons; ++i) {
     char path[MAX_PATH + 1], link[MAX_PATH + 1];
-    wsprintfA(path, "%s%s", entry.root, product.icon[i].file);
-    wsprintfA(link, "%s%s.lnk", entry.group, InLanguage(product.icon[i].title, Language));
-    if (!Removed(rows, product, OwnerOf(records, path)) || at + lstrlenA(link) + 2 > size) continue;
+    if (!Joined(path, entry.root, product.icon[i].file) ||
+        !Joined(link, entry.group, InLanguage(product.icon[i].title, Language), ".lnk") ||
+        !Removed(rows, product, OwnerOf(records, path)) || at + lstrlenA(link) + 2 > size) {
+      continue;
+    }
     lstrcpyA(links + at, link);
     at += lstrlenA(link) + 1;
   }
@@ -292,8 +303,7 @@ void MakeItemsOfAdded(const Entry& entry, const HeldChain& held, const InfProduc
   for (int i = 0; i < product.icons; ++i) {
     const InfProductIcon& icon = product.icon[i];
     char path[MAX_PATH + 1], shown[MAX_PATH + 1];
-    wsprintfA(path, "%s%s", entry.root, icon.file);
-    const LogRecord* section = OwnerOf(now, path);
+    const LogRecord* section = Joined(path, entry.root, icon.file) ? OwnerOf(now, path) : nullptr;
     bool added = false;
     for (int c = 0; section && c < rows.count; ++c) {
       const char* name = product.component[c].section;
@@ -302,8 +312,7 @@ void MakeItemsOfAdded(const Entry& entry, const HeldChain& held, const InfProduc
     }
     if (!added || GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) continue;
     // The .CHM stands in for the help file where Windows has no WinHelp viewer.
-    wsprintfA(shown, "%s%s", entry.root, icon.htmlHelp);
-    const bool chm = icon.htmlHelp[0] && LOBYTE(LOWORD(GetVersion())) >= 6 && GetFileAttributesA(shown) != INVALID_FILE_ATTRIBUTES;
+    const bool chm = icon.htmlHelp[0] && Joined(shown, entry.root, icon.htmlHelp) && LOBYTE(LOWORD(GetVersion())) >= 6 && GetFileAttributesA(shown) != INVALID_FILE_ATTRIBUTES;
     const char* target = chm ? shown : path;
     const char* group = InLanguage(icon.group, Language);
     if (icon.description[0][0]) {
@@ -358,8 +367,8 @@ ChangeResult OfferChange(const Entry& entry, const HeldChain& held, const LogRec
     for (int c = 0; c < rows.count; ++c) {
       const LogRecord* section = SectionOf(records, product.component[c].section);
       char target[MAX_PATH + 1];
-      wsprintfA(target, "%s%s", entry.root, product.component[c].folder);
-      if (rows.wanted[c]) calls.queue(product.component[c].section, section ? section->path : target);
+      const bool placed = section || Joined(target, entry.root, product.component[c].folder);
+      if (rows.wanted[c] && placed) calls.queue(product.component[c].section, section ? section->path : target);
     }
     for (int i = 0; i < records.count; ++i) {
       const LogRecord& record = records.items[i];

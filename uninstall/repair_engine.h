@@ -1,5 +1,5 @@
-// The repair's putting back, and the finishing of a killed run: the engine the
-// installation kept (its ENGINE lines:
+// The repair's putting back, the change of the components, and the finishing of a killed
+// run: the engine the installation kept (its ENGINE lines:
 // ~SETUP\INSTENG.DLL and ~SETUP\SETUP.INF of the installation's folder, written by the
 // engine that installed it), each checked against the SHA-256 the log recorded through
 // a handle that keeps it closed to writers while it is used, loaded by full path from
