@@ -18,6 +18,15 @@ bool SameWord(const char* a, size_t length, const char* upper) {
   return true;
 }
 
+bool SameText(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    const char x = *a >= 'a' && *a <= 'z' ? static_cast<char>(*a - 32) : *a;
+    const char y = *b >= 'a' && *b <= 'z' ? static_cast<char>(*b - 32) : *b;
+    if (x != y) return false;
+    if (!x) return true;
+  }
+}
+
 // `text` (`length` bytes, blanks at either end dropped) into `out` of `size` bytes;
 // false when it does not fit or holds a control character.
 bool Take(const char* text, size_t length, char* out, size_t size) {
@@ -30,15 +39,6 @@ bool Take(const char* text, size_t length, char* out, size_t size) {
   std::memcpy(out, text, length);
   out[length] = '\0';
   return true;
-}
-
-// `text` in ASCII capitals, in a buffer of its own (until the next call).
-const char* Upper(const char* text) {
-  static char upper[kInfName];
-  size_t i = 0;
-  for (; text[i] && i + 1 < sizeof upper; ++i) upper[i] = text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 32) : text[i];
-  upper[i] = '\0';
-  return upper;
 }
 
 enum class In { Other, Component, Icon };
@@ -77,8 +77,7 @@ bool OpenSection(const char* name, size_t length, InfProduct* out, In* in) {
     std::memset(c, 0, sizeof *c);
     if (!Take(name + 10, length - 10, c->section, kInfName)) return false;
     for (int i = 0; i < out->components; ++i) {
-      const char* other = out->component[i].section;
-      if (SameWord(other, std::strlen(other), Upper(c->section))) return false;
+      if (SameText(out->component[i].section, c->section)) return false;
     }
     ++out->components;
     *in = In::Component;

@@ -36,10 +36,8 @@ struct InfProduct {
 
 // The value in the language (0 English, 1 French): a French value the same as the
 // English one is left out of the script.
-inline const char* InLanguage(const char (&value)[2][kInfText], int language) {
-  return language == 1 && value[1][0] ? value[1] : value[0];
-}
-inline const char* InLanguage(const char (&value)[2][kInfName], int language) {
+template <size_t N>
+const char* InLanguage(const char (&value)[2][N], int language) {
   return language == 1 && value[1][0] ? value[1] : value[0];
 }
 

@@ -70,6 +70,13 @@ void SetTarget(IShellLinkA* shell, const std::string& target) {
   shell->SetArguments(("\"" + target + "\"").c_str());
 }
 
+// Deletes the shortcut `link` while it is what the log's `line` recorded (as made);
+// whether it is gone now (so its line goes).
+bool RemoveAsMade(const std::string& link, const std::string& line) {
+  if (ShortcutLine(link) == line && DeleteFileA(link.c_str())) return true;
+  return GetFileAttributesA(link.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
 // An update's group takes the place of the earlier version's: once per installation,
 // at its first group, the shortcuts the log has directly in another group of the same
 // Programs folder go while they are as made, and that group's folder when it is then
@@ -96,8 +103,7 @@ void ReplaceEarlierGroups(const std::string& folder) {
     for (const std::string& group : groups) {
       if (UpperAscii(DirectoryOf(f[3])) != UpperAscii(group + "\\") || IsLink(f[3])) continue;
       // Still as made: its line is the one the setup wrote.
-      if (ShortcutLine(f[3]) == line && DeleteFileA(f[3].c_str())) gone.insert(f[3]);
-      else if (GetFileAttributesA(f[3].c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND) gone.insert(f[3]);
+      if (RemoveAsMade(f[3], line)) gone.insert(f[3]);
     }
   }
   for (const std::string& group : groups) {
@@ -168,8 +174,7 @@ void RemoveShortcutsAndFolders(const std::set<std::string>& links, const std::st
   for (const std::string& line : lines) {
     const std::vector<std::string> f = SplitAt(line, '\t');
     if (f.size() == 4 && f[0] == "SHORTCUT" && wanted.count(UpperAscii(f[3])) && !IsLink(f[3])) {
-      if (ShortcutLine(f[3]) == line && DeleteFileA(f[3].c_str())) gone.insert(f[3]);
-      else if (GetFileAttributesA(f[3].c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND) gone.insert(f[3]);
+      if (RemoveAsMade(f[3], line)) gone.insert(f[3]);
     }
     const bool inside = f.size() == 2 && f[0] == "FOLDER" && f[1].size() + 1 > root.size() &&
                         UpperAscii(f[1] + "\\").compare(0, root.size(), UpperAscii(root)) == 0 && UpperAscii(f[1] + "\\") != UpperAscii(root);

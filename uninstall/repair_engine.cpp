@@ -240,15 +240,13 @@ bool ReadKeptProduct(HANDLE script, InfProduct* product) {
   return read;
 }
 
-// The log's section `section` (any case), or null; `owner` of each record: the section
-// line it follows.
+// Section names are compared as the script's reader compares them: ASCII letters in any case.
+bool SameSection(const char* a, const char* b) { return lstrlenA(a) == lstrlenA(b) && SameAsciiNoCase(a, b, lstrlenA(a)); }
+
+// The log's section `section`, or null.
 const LogRecord* SectionOf(const LogRecords& records, const char* section) {
   for (int i = 0; i < records.count; ++i) {
-    const LogRecord& record = records.items[i];
-    if (record.kind == kSection && lstrlenA(record.section) == lstrlenA(section) &&
-        SameAsciiNoCase(record.section, section, lstrlenA(section))) {
-      return &record;
-    }
+    if (records.items[i].kind == kSection && SameSection(records.items[i].section, section)) return &records.items[i];
   }
   return nullptr;
 }
@@ -264,11 +262,10 @@ const LogRecord* OwnerOf(const LogRecords& records, const char* path) {
   return nullptr;
 }
 
-bool Removed(const ChangeRows& rows, const InfProduct& product, const LogRecord* section) {
+// Whether the log's `section` is a component the change removes (`added` false) or adds.
+bool Changes(const ChangeRows& rows, const InfProduct& product, const LogRecord* section, bool added) {
   for (int c = 0; section && c < rows.count; ++c) {
-    const char* name = product.component[c].section;
-    if (rows.installed[c] && !rows.wanted[c] && lstrlenA(name) == lstrlenA(section->section) &&
-        SameAsciiNoCase(name, section->section, lstrlenA(name))) {
+    if (rows.wanted[c] == added && rows.installed[c] != added && SameSection(product.component[c].section, section->section)) {
       return true;
     }
   }
@@ -284,7 +281,7 @@ void ItemsOfRemoved(const Entry& entry, const LogRecords& records, const InfProd
     char path[MAX_PATH + 1], link[MAX_PATH + 1];
     if (!Joined(path, entry.root, product.icon[i].file) ||
         !Joined(link, entry.group, InLanguage(product.icon[i].title, Language), ".lnk") ||
-        !Removed(rows, product, OwnerOf(records, path)) || at + lstrlenA(link) + 2 > size) {
+        !Changes(rows, product, OwnerOf(records, path), false) || at + lstrlenA(link) + 2 > size) {
       continue;
     }
     lstrcpyA(links + at, link);
@@ -304,13 +301,7 @@ void MakeItemsOfAdded(const Entry& entry, const HeldChain& held, const InfProduc
     const InfProductIcon& icon = product.icon[i];
     char path[MAX_PATH + 1], shown[MAX_PATH + 1];
     const LogRecord* section = Joined(path, entry.root, icon.file) ? OwnerOf(now, path) : nullptr;
-    bool added = false;
-    for (int c = 0; section && c < rows.count; ++c) {
-      const char* name = product.component[c].section;
-      added = added || (rows.wanted[c] && !rows.installed[c] && lstrlenA(name) == lstrlenA(section->section) &&
-                        SameAsciiNoCase(name, section->section, lstrlenA(name)));
-    }
-    if (!added || GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) continue;
+    if (!Changes(rows, product, section, true) || GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) continue;
     // The .CHM stands in for the help file where Windows has no WinHelp viewer.
     const bool chm = icon.htmlHelp[0] && Joined(shown, entry.root, icon.htmlHelp) && LOBYTE(LOWORD(GetVersion())) >= 6 && GetFileAttributesA(shown) != INVALID_FILE_ATTRIBUTES;
     const char* target = chm ? shown : path;
@@ -372,8 +363,8 @@ ChangeResult OfferChange(const Entry& entry, const HeldChain& held, const LogRec
     }
     for (int i = 0; i < records.count; ++i) {
       const LogRecord& record = records.items[i];
-      bool component = lstrcmpiA(record.section, "Uninstall") == 0;
-      for (int c = 0; c < product.components; ++c) component = component || !lstrcmpiA(record.section, product.component[c].section);
+      bool component = SameSection(record.section, "Uninstall");
+      for (int c = 0; c < product.components; ++c) component = component || SameSection(record.section, product.component[c].section);
       if (record.kind == kSection && !component) calls.queue(record.section, record.path);
     }
     static char links[16384];
